@@ -1,0 +1,69 @@
+# Helpers that register tests, benchmarks and fuzz targets in one way for every family.
+#
+#   suite_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [ARGS ...] [ENV VAR=value ...])
+#     One executable, one CTest entry. Links GoogleTest and GoogleMock (with their
+#     main) unless QT is given, in which case it is a QtTest program run on the
+#     offscreen platform.
+#   suite_add_benchmark(NAME name SOURCES ... LIBS ...)
+#     A Google Benchmark program; built with the suite, never run as a test.
+#   suite_add_fuzzer(NAME name SOURCES ... LIBS ... [CORPUS dir])
+#     With BUILD_FUZZERS on clang: a libFuzzer target. Otherwise: the same entry
+#     point driven by a small main over the files in CORPUS, registered as a
+#     test, so every input a fuzzer ever found stays a regression test.
+
+find_package(GTest QUIET)
+
+function(suite_add_test)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
+  set(_env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}")
+endfunction()
+
+function(suite_add_benchmark)
+  if(NOT BUILD_BENCHMARKS)
+    return()
+  endif()
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    message(STATUS "Google Benchmark not found; skipping ${ARGV1}")
+    return()
+  endif()
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+function(suite_add_fuzzer)
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(BUILD_FUZZERS)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      message(FATAL_ERROR "BUILD_FUZZERS needs clang (see fuzz/run)")
+    endif()
+    add_executable(${F_NAME} ${F_SOURCES})
+    target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  elseif(BUILD_TESTING)
+    add_executable(${F_NAME} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/replay_main.cpp)
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    if(F_CORPUS)
+      add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME} ${F_CORPUS})
+      set_tests_properties(${F_NAME}_replay PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+  endif()
+endfunction()
