@@ -1,0 +1,17 @@
+#pragma once
+
+// Every primitive of the kernel.
+#include "geometry/types.h"
+#include "geometry/geometry.h"
+#include "geometry/point.h"
+#include "geometry/segment.h"
+#include "geometry/ray.h"
+#include "geometry/line.h"
+#include "geometry/circle.h"
+#include "geometry/arc.h"
+#include "geometry/circleinterior.h"
+#include "geometry/arcsector.h"
+#include "geometry/arcsegment.h"
+#include "geometry/polygon.h"
+#include "geometry/locus.h"
+#include "geometry/transform.h"
