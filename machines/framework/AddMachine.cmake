@@ -3,7 +3,8 @@
 #   ${CMAKE_BINARY_DIR}/machines (TEST_ONLY: ${CMAKE_BINARY_DIR}/tests/machines),
 #   compiled with hidden visibility and linked with a version script so that it
 #   exports GetInfo, CreateMachine and DeleteMachine and nothing else.
-#   Registers the test `validate_<name>`: `machine-host validate name.so VALIDATE_ARGS`.
+#   Registers the test `validate_<name>`: `machine-host validate name.so VALIDATE_ARGS`
+#   (not for TEST_ONLY modules, which exist to be driven by tests).
 #
 # add_machine_test(NAME test MACHINE name SOURCES a.cpp ... [LIBS lib ...])
 #   A GoogleTest program linked with machine_testkit that is built after the
@@ -37,7 +38,7 @@ function(add_machine)
     # Unresolved symbols are a build error, not a load-time surprise in the host.
     target_link_options(${M_NAME} PRIVATE "LINKER:-z,defs")
   endif()
-  if(BUILD_TESTING)
+  if(BUILD_TESTING AND NOT M_TEST_ONLY)
     add_test(NAME validate_${M_NAME}
              COMMAND machine-host validate $<TARGET_FILE:${M_NAME}> ${M_VALIDATE_ARGS})
   endif()
