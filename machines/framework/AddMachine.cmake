@@ -1,0 +1,56 @@
+# add_machine(NAME name SOURCES a.cpp ... [LIBS lib ...] [VALIDATE_ARGS arg ...] [TEST_ONLY])
+#   Builds the loadable module `name.so` (no lib prefix) into
+#   ${CMAKE_BINARY_DIR}/machines (TEST_ONLY: ${CMAKE_BINARY_DIR}/tests/machines),
+#   compiled with hidden visibility and linked with a version script so that it
+#   exports GetInfo, CreateMachine and DeleteMachine and nothing else.
+#   Registers the test `validate_<name>`: `machine-host validate name.so VALIDATE_ARGS`
+#   (not for TEST_ONLY modules, which exist to be driven by tests).
+#
+# add_machine_test(NAME test MACHINE name SOURCES a.cpp ... [LIBS lib ...])
+#   A GoogleTest program linked with machine_testkit that is built after the
+#   module; machine_testkit::machinePath("name") finds the module.
+
+set(VELK_MACHINE_DIR ${CMAKE_BINARY_DIR}/machines CACHE INTERNAL "where machine modules land")
+set(VELK_TEST_MACHINE_DIR ${CMAKE_BINARY_DIR}/tests/machines CACHE INTERNAL "where test-only machine modules land")
+set(VELK_MACHINE_EXPORT_MAP ${CMAKE_CURRENT_LIST_DIR}/machine_exports.map CACHE INTERNAL "")
+
+function(add_machine)
+  cmake_parse_arguments(M "TEST_ONLY" "NAME" "SOURCES;LIBS;VALIDATE_ARGS" ${ARGN})
+  if(NOT M_NAME OR NOT M_SOURCES)
+    message(FATAL_ERROR "add_machine needs NAME and SOURCES")
+  endif()
+  set(out ${VELK_MACHINE_DIR})
+  if(M_TEST_ONLY)
+    set(out ${VELK_TEST_MACHINE_DIR})
+  endif()
+  add_library(${M_NAME} MODULE ${M_SOURCES})
+  target_link_libraries(${M_NAME} PRIVATE machine_contract ${M_LIBS})
+  set_target_properties(${M_NAME} PROPERTIES
+    PREFIX ""
+    SUFFIX ".so"
+    LIBRARY_OUTPUT_DIRECTORY ${out}
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON
+    LINK_DEPENDS ${VELK_MACHINE_EXPORT_MAP})
+  target_link_options(${M_NAME} PRIVATE "LINKER:--version-script=${VELK_MACHINE_EXPORT_MAP}")
+  if(NOT SANITIZE)
+    # Unresolved symbols are a build error, not a load-time surprise in the host.
+    target_link_options(${M_NAME} PRIVATE "LINKER:-z,defs")
+  endif()
+  if(BUILD_TESTING AND NOT M_TEST_ONLY)
+    add_test(NAME validate_${M_NAME}
+             COMMAND machine-host validate $<TARGET_FILE:${M_NAME}> ${M_VALIDATE_ARGS})
+  endif()
+endfunction()
+
+function(add_machine_test)
+  cmake_parse_arguments(T "" "NAME;MACHINE" "SOURCES;LIBS" ${ARGN})
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
+  suite_add_test(NAME ${T_NAME} SOURCES ${T_SOURCES} LIBS machine_testkit ${T_LIBS})
+  if(T_MACHINE)
+    add_dependencies(${T_NAME} ${T_MACHINE})
+  endif()
+endfunction()
