@@ -499,75 +499,69 @@ bool SimDisplay::deleteObject(GdiHandle object)
     return true;
 }
 
-bool SimDisplay::targetSize(const Dc& d, int32_t* width, int32_t* height) const
+// Where a context draws, resolved once per call: the desktop, a bitmap or a surface.
+struct SimDisplay::Pixels {
+    int32_t width = 0, height = 0;
+    uint32_t* words = nullptr;   // desktop or bitmap, one word a pixel
+    bool bottomUp = false;
+    uint8_t* bytes = nullptr;    // RGB surface
+    int32_t pitch = 0;
+    PixelFormat format;
+
+    // Callers clip to width and height first.
+    uint32_t read(int32_t x, int32_t y) const
+    {
+        if (words)
+            return words[size_t(bottomUp ? height - 1 - y : y) * size_t(width) + size_t(x)];
+        uint32_t v = 0;
+        std::memcpy(&v, bytes + size_t(y) * size_t(pitch) + size_t(x) * (format.bitCount / 8), format.bitCount / 8);
+        return decodeRgbPixel(format, v);
+    }
+    void write(int32_t x, int32_t y, uint32_t colour) const
+    {
+        if (words) {
+            words[size_t(bottomUp ? height - 1 - y : y) * size_t(width) + size_t(x)] = colour;
+            return;
+        }
+        const uint32_t v = encodeRgb(format, colour);
+        std::memcpy(bytes + size_t(y) * size_t(pitch) + size_t(x) * (format.bitCount / 8), &v, format.bitCount / 8);
+    }
+};
+
+bool SimDisplay::pixelsOf(const Dc& d, Pixels* out)
 {
+    *out = {};
     switch (d.kind) {
     case Dc::screen:
-        *width = desktop_.width;
-        *height = desktop_.height;
+        out->width = desktop_.width;
+        out->height = desktop_.height;
+        out->words = desktop_.pixels.data();
         return true;
     case Dc::memory: {
         auto it = objects_.find(d.bitmap);
         if (it == objects_.end())
             return false;
-        *width = it->second->width;
-        *height = it->second->height;
+        GdiObject& b = *it->second;
+        out->width = b.width;
+        out->height = b.height;
+        out->words = b.pixels.data();
+        out->bottomUp = b.bottomUp;
         return true;
     }
     case Dc::onSurface: {
         auto it = surfaces_.find(d.surface);
         if (it == surfaces_.end())
             return false;
-        *width = it->second->width;
-        *height = it->second->height;
+        Surface& s = *it->second;
+        out->width = s.width;
+        out->height = s.height;
+        out->bytes = s.bytes.data();
+        out->pitch = s.pitch;
+        out->format = s.format;
         return true;
     }
     }
     return false;
-}
-
-// Callers clip to targetSize first.
-uint32_t SimDisplay::readPixel(const Dc& d, int32_t x, int32_t y) const
-{
-    switch (d.kind) {
-    case Dc::screen:
-        return desktop_.at(x, y);
-    case Dc::memory: {
-        const GdiObject& b = *objects_.at(d.bitmap);
-        const int32_t row = b.bottomUp ? b.height - 1 - y : y;
-        return b.pixels[size_t(row) * size_t(b.width) + size_t(x)];
-    }
-    case Dc::onSurface: {
-        const Surface& s = *surfaces_.at(d.surface);
-        const uint8_t* p = s.bytes.data() + size_t(y) * size_t(s.pitch) + size_t(x) * (s.format.bitCount / 8);
-        uint32_t v = 0;
-        std::memcpy(&v, p, s.format.bitCount / 8);
-        return decodeRgbPixel(s.format, v);
-    }
-    }
-    return 0;
-}
-
-void SimDisplay::writePixel(Dc& d, int32_t x, int32_t y, uint32_t colour)
-{
-    switch (d.kind) {
-    case Dc::screen:
-        desktop_.at(x, y) = colour;
-        return;
-    case Dc::memory: {
-        GdiObject& b = *objects_.at(d.bitmap);
-        const int32_t row = b.bottomUp ? b.height - 1 - y : y;
-        b.pixels[size_t(row) * size_t(b.width) + size_t(x)] = colour;
-        return;
-    }
-    case Dc::onSurface: {
-        Surface& s = *surfaces_.at(d.surface);
-        uint8_t* p = s.bytes.data() + size_t(y) * size_t(s.pitch) + size_t(x) * (s.format.bitCount / 8);
-        const uint32_t v = encodeRgb(s.format, colour);
-        std::memcpy(p, &v, s.format.bitCount / 8);
-        return;
-    }
-    }
 }
 
 bool SimDisplay::stretchBlt(DcHandle destHandle, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -576,10 +570,11 @@ bool SimDisplay::stretchBlt(DcHandle destHandle, int32_t x, int32_t y, int32_t w
 {
     Dc* dest = dc(destHandle);
     Dc* source = dc(sourceHandle);
-    int32_t dw = 0, dh = 0, sw = 0, sh = 0;
+    Pixels to, from;
     if (!dest || !source || rop != ropSourceCopy || width <= 0 || height <= 0 || sourceWidth <= 0 ||
-        sourceHeight <= 0 || !targetSize(*dest, &dw, &dh) || !targetSize(*source, &sw, &sh))
+        sourceHeight <= 0 || !pixelsOf(*dest, &to) || !pixelsOf(*source, &from))
         return false;
+    const int32_t dw = to.width, dh = to.height, sw = from.width, sh = from.height;
     // Nearest pixel, sampled at each destination pixel's centre; outside the
     // source reads black. Read everything first so overlapping blits work.
     std::vector<uint32_t> block(size_t(width) * size_t(height));
@@ -588,7 +583,7 @@ bool SimDisplay::stretchBlt(DcHandle destHandle, int32_t x, int32_t y, int32_t w
         for (int32_t i = 0; i < width; ++i) {
             const int32_t sxx = sourceX + int32_t((int64_t(2 * i + 1) * sourceWidth) / (2 * int64_t(width)));
             const bool inside = sxx >= 0 && syy >= 0 && sxx < sw && syy < sh;
-            block[size_t(j) * size_t(width) + size_t(i)] = inside ? readPixel(*source, sxx, syy) : 0;
+            block[size_t(j) * size_t(width) + size_t(i)] = inside ? from.read(sxx, syy) : 0;
         }
     }
     for (int32_t j = 0; j < height; ++j) {
@@ -598,7 +593,7 @@ bool SimDisplay::stretchBlt(DcHandle destHandle, int32_t x, int32_t y, int32_t w
         for (int32_t i = 0; i < width; ++i) {
             const int32_t tx = x + i;
             if (tx >= 0 && tx < dw)
-                writePixel(*dest, tx, ty, block[size_t(j) * size_t(width) + size_t(i)]);
+                to.write(tx, ty, block[size_t(j) * size_t(width) + size_t(i)]);
         }
     }
     return true;
@@ -617,9 +612,10 @@ bool SimDisplay::moveTo(DcHandle h, int32_t x, int32_t y)
 bool SimDisplay::lineTo(DcHandle h, int32_t x, int32_t y)
 {
     Dc* d = dc(h);
-    int32_t dw = 0, dh = 0;
-    if (!d || !targetSize(*d, &dw, &dh))
+    Pixels to;
+    if (!d || !pixelsOf(*d, &to))
         return false;
+    const int32_t dw = to.width, dh = to.height;
     auto penIt = objects_.find(d->pen);
     const int32_t w = penIt == objects_.end() ? 1 : penIt->second->penWidth;
     const uint32_t colour = penIt == objects_.end() ? 0 : penIt->second->colour;
@@ -627,7 +623,7 @@ bool SimDisplay::lineTo(DcHandle h, int32_t x, int32_t y)
         for (int32_t yy = py - w / 2; yy < py - w / 2 + w; ++yy)
             for (int32_t xx = px - w / 2; xx < px - w / 2 + w; ++xx)
                 if (xx >= 0 && yy >= 0 && xx < dw && yy < dh)
-                    writePixel(*d, xx, yy, colour);
+                    to.write(xx, yy, colour);
     };
     // Bresenham from the current position, the end point excluded.
     int32_t cx = d->x, cy = d->y;

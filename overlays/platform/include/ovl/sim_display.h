@@ -153,9 +153,8 @@ private:
 
     Dc* dc(DcHandle h);
     Surface* surfaceOf(SurfaceHandle h);
-    uint32_t readPixel(const Dc& dc, int32_t x, int32_t y) const;
-    void writePixel(Dc& dc, int32_t x, int32_t y, uint32_t colour);
-    bool targetSize(const Dc& dc, int32_t* width, int32_t* height) const;
+    struct Pixels;
+    bool pixelsOf(const Dc& dc, Pixels* out);
 
     Image desktop_;
     Card card_;
