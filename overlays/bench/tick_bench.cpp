@@ -60,7 +60,7 @@ void convert(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(tick, rgb32_gdi_copy, 0)->Args({320, 240})->Args({640, 480})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(tick, rgb32_context_copy, 0)->Args({320, 240})->Args({640, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(tick, yuy2, 4)->Args({320, 240})->Args({640, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK(convert)->Args({640, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

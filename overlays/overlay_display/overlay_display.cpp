@@ -36,9 +36,9 @@ struct State {
 
     DisplaySet display;
     ovl::SurfaceHandle overlay;
-    ovl::GdiHandle bitmap;
+    ovl::ObjectHandle bitmap;
     const uint8_t* bitmapBits = nullptr;
-    YuvOrder mode = YuvOrder::gdiCopy;
+    YuvOrder mode = YuvOrder::contextCopy;
     ovl::TimerId timer = 0;
     bool busy = false;
 };
@@ -77,13 +77,13 @@ int32_t roundToEven(double v)
     return int32_t(std::nearbyint(v));
 }
 
-// The drawing mode follows the surface the card actually gave us: a GDI copy
+// The drawing mode follows the surface the card actually gave us: a device-context copy
 // for RGB surfaces, the matching byte order for YUV ones.
 YuvOrder modeFor(const ovl::PixelFormat& format)
 {
     if (format.kind == ovl::pixelFourCC)
         return format.fourCC == ovl::makeFourCC('U', 'Y', 'V', 'Y') ? YuvOrder::uyvy : YuvOrder::yuy2;
-    return YuvOrder::gdiCopy;
+    return YuvOrder::contextCopy;
 }
 
 const char* createOverlaySurface()
@@ -114,9 +114,9 @@ bool convertToYuv()
 void drawFrame(ovl::DcHandle dc)
 {
     const int32_t w = g.width, h = g.height;
-    const ovl::GdiHandle black = ovl::createPen(ovl::penSolid, 2, ovl::makeColour(0, 0, 0));
-    const ovl::GdiHandle grey = ovl::createPen(ovl::penSolid, 2, ovl::makeColour(0xA0, 0xA0, 0xA0));
-    const ovl::GdiHandle before = ovl::selectObject(dc, black);
+    const ovl::ObjectHandle black = ovl::createPen(ovl::penSolid, 2, ovl::makeColour(0, 0, 0));
+    const ovl::ObjectHandle grey = ovl::createPen(ovl::penSolid, 2, ovl::makeColour(0xA0, 0xA0, 0xA0));
+    const ovl::ObjectHandle before = ovl::selectObject(dc, black);
     ovl::moveTo(dc, 0, 0);
     ovl::lineTo(dc, w, 0);
     ovl::lineTo(dc, w, h);
@@ -141,12 +141,12 @@ const char* drawTick()
 
     const ovl::DcHandle screen = ovl::getScreenDC();
     const ovl::DcHandle memory = ovl::createCompatibleDC(screen);
-    const ovl::GdiHandle memoryBefore = ovl::selectObject(memory, g.bitmap);
+    const ovl::ObjectHandle memoryBefore = ovl::selectObject(memory, g.bitmap);
 
     const int32_t a = roundToEven(g.width / g.zoom);
     const int32_t b = roundToEven(g.height / g.zoom);
     ovl::DcHandle capture;
-    ovl::GdiHandle captureBitmap, captureBefore;
+    ovl::ObjectHandle captureBitmap, captureBefore;
     if (a > 0 && b > 0) {
         capture = ovl::createCompatibleDC(screen);
         captureBitmap = ovl::createCompatibleBitmap(screen, a, b);
@@ -157,7 +157,7 @@ const char* drawTick()
     drawFrame(memory);
 
     const char* failure = nullptr;
-    if (g.mode == YuvOrder::gdiCopy) {
+    if (g.mode == YuvOrder::contextCopy) {
         ovl::DcHandle surfaceDc;
         bool drawn = ovl::getSurfaceDC(g.overlay, &surfaceDc);
         if (drawn) {
@@ -260,7 +260,7 @@ OVERLAY_EXPORT int32_t Initialize(int32_t hostValue1, int32_t hostValue2, int32_
     header.sizeImage = uint32_t(g.width) * uint32_t(g.height) * 4;
     const ovl::DcHandle screen = ovl::getScreenDC();
     void* bits = nullptr;
-    g.bitmap = ovl::createDibSection(screen, header, &bits);
+    g.bitmap = ovl::createBitmapSection(screen, header, &bits);
     ovl::releaseScreenDC(screen);
     g.bitmapBits = static_cast<const uint8_t*>(bits);
     if (!g.bitmap || !bits)

@@ -29,7 +29,7 @@ Yuv yuvPair(uint8_t r0, uint8_t g0, uint8_t b0, uint8_t r1, uint8_t g1, uint8_t 
 void rgbBitmapToYuv(const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHeight, const YuvImage& target,
                     YuvOrder order)
 {
-    if (!bitmap || !target.bits || order == YuvOrder::gdiCopy)
+    if (!bitmap || !target.bits || order == YuvOrder::contextCopy)
         return;
     const int32_t width = target.width < bitmapWidth ? target.width : bitmapWidth;
     const int32_t height = target.height < bitmapHeight ? target.height : bitmapHeight;

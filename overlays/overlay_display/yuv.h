@@ -8,7 +8,7 @@ namespace overlay {
 enum class YuvOrder {
     yuy2 = 0,      // Y0 U Y1 V
     uyvy = 1,      // U Y0 V Y1
-    gdiCopy = 2,   // not YUV: the surface takes a device-context copy
+    contextCopy = 2,   // not YUV: the surface takes a device-context copy
 };
 
 struct YuvImage {

@@ -59,16 +59,16 @@ DcHandle getScreenDC() { OVL_FORWARD(DcHandle{}, getScreenDC()); }
 bool releaseScreenDC(DcHandle dc) { OVL_FORWARD(false, releaseScreenDC(dc)); }
 DcHandle createCompatibleDC(DcHandle dc) { OVL_FORWARD(DcHandle{}, createCompatibleDC(dc)); }
 bool deleteDC(DcHandle dc) { OVL_FORWARD(false, deleteDC(dc)); }
-GdiHandle createDibSection(DcHandle dc, const BitmapInfoHeader& header, void** bits)
+ObjectHandle createBitmapSection(DcHandle dc, const BitmapInfoHeader& header, void** bits)
 {
     if (bits)
         *bits = nullptr;
-    OVL_FORWARD(GdiHandle{}, createDibSection(dc, header, bits));
+    OVL_FORWARD(ObjectHandle{}, createBitmapSection(dc, header, bits));
 }
-GdiHandle createCompatibleBitmap(DcHandle dc, int32_t w, int32_t h) { OVL_FORWARD(GdiHandle{}, createCompatibleBitmap(dc, w, h)); }
-GdiHandle createPen(uint32_t style, int32_t width, uint32_t colour) { OVL_FORWARD(GdiHandle{}, createPen(style, width, colour)); }
-GdiHandle selectObject(DcHandle dc, GdiHandle object) { OVL_FORWARD(GdiHandle{}, selectObject(dc, object)); }
-bool deleteObject(GdiHandle object) { OVL_FORWARD(false, deleteObject(object)); }
+ObjectHandle createCompatibleBitmap(DcHandle dc, int32_t w, int32_t h) { OVL_FORWARD(ObjectHandle{}, createCompatibleBitmap(dc, w, h)); }
+ObjectHandle createPen(uint32_t style, int32_t width, uint32_t colour) { OVL_FORWARD(ObjectHandle{}, createPen(style, width, colour)); }
+ObjectHandle selectObject(DcHandle dc, ObjectHandle object) { OVL_FORWARD(ObjectHandle{}, selectObject(dc, object)); }
+bool deleteObject(ObjectHandle object) { OVL_FORWARD(false, deleteObject(object)); }
 bool bitBlt(DcHandle dest, int32_t x, int32_t y, int32_t w, int32_t h, DcHandle src, int32_t sx, int32_t sy, uint32_t rop)
 {
     OVL_FORWARD(false, stretchBlt(dest, x, y, w, h, src, sx, sy, w, h, rop));

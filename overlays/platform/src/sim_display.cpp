@@ -16,7 +16,7 @@ struct SimDisplay::Surface {
     uint32_t dcOut = 0;   // device context handed out by getSurfaceDC
 };
 
-struct SimDisplay::GdiObject {
+struct SimDisplay::DrawObject {
     enum Kind { bitmap, pen } kind = bitmap;
     bool stock = false;
     // bitmap
@@ -105,15 +105,15 @@ uint32_t decodeRgbPixel(const PixelFormat& format, uint32_t value)
 SimDisplay::SimDisplay(Image desktop, Card card) : desktop_(std::move(desktop)), card_(std::move(card))
 {
     // Stock objects every new context starts with: a 1x1 bitmap and a black pen.
-    auto bmp = std::make_unique<GdiObject>();
-    bmp->kind = GdiObject::bitmap;
+    auto bmp = std::make_unique<DrawObject>();
+    bmp->kind = DrawObject::bitmap;
     bmp->stock = true;
     bmp->width = bmp->height = 1;
     bmp->pixels.assign(1, 0);
     stockBitmap_ = newHandle();
     objects_[stockBitmap_] = std::move(bmp);
-    auto pen = std::make_unique<GdiObject>();
-    pen->kind = GdiObject::pen;
+    auto pen = std::make_unique<DrawObject>();
+    pen->kind = DrawObject::pen;
     pen->stock = true;
     stockPen_ = newHandle();
     objects_[stockPen_] = std::move(pen);
@@ -411,7 +411,7 @@ bool SimDisplay::deleteDC(DcHandle h)
     return true;
 }
 
-GdiHandle SimDisplay::createDibSection(DcHandle h, const BitmapInfoHeader& header, void** bits)
+ObjectHandle SimDisplay::createBitmapSection(DcHandle h, const BitmapInfoHeader& header, void** bits)
 {
     if (h.id && !dc(h))
         return {};
@@ -419,8 +419,8 @@ GdiHandle SimDisplay::createDibSection(DcHandle h, const BitmapInfoHeader& heade
         header.width <= 0 || header.height == 0 || header.width > card_.maxSurfaceSide ||
         std::abs(header.height) > card_.maxSurfaceSide)
         return {};
-    auto b = std::make_unique<GdiObject>();
-    b->kind = GdiObject::bitmap;
+    auto b = std::make_unique<DrawObject>();
+    b->kind = DrawObject::bitmap;
     b->width = header.width;
     b->height = std::abs(header.height);
     b->bottomUp = header.height > 0;
@@ -429,44 +429,44 @@ GdiHandle SimDisplay::createDibSection(DcHandle h, const BitmapInfoHeader& heade
         *bits = b->pixels.data();
     const uint32_t id = newHandle();
     objects_[id] = std::move(b);
-    return GdiHandle{id};
+    return ObjectHandle{id};
 }
 
-GdiHandle SimDisplay::createCompatibleBitmap(DcHandle h, int32_t width, int32_t height)
+ObjectHandle SimDisplay::createCompatibleBitmap(DcHandle h, int32_t width, int32_t height)
 {
     if (!dc(h) || width <= 0 || height <= 0 || width > card_.maxSurfaceSide || height > card_.maxSurfaceSide)
         return {};
-    auto b = std::make_unique<GdiObject>();
-    b->kind = GdiObject::bitmap;
+    auto b = std::make_unique<DrawObject>();
+    b->kind = DrawObject::bitmap;
     b->width = width;
     b->height = height;
     b->pixels.assign(size_t(width) * size_t(height), 0);
     const uint32_t id = newHandle();
     objects_[id] = std::move(b);
-    return GdiHandle{id};
+    return ObjectHandle{id};
 }
 
-GdiHandle SimDisplay::createPen(uint32_t style, int32_t width, uint32_t colour)
+ObjectHandle SimDisplay::createPen(uint32_t style, int32_t width, uint32_t colour)
 {
     if (style != penSolid || width < 0)
         return {};
-    auto p = std::make_unique<GdiObject>();
-    p->kind = GdiObject::pen;
+    auto p = std::make_unique<DrawObject>();
+    p->kind = DrawObject::pen;
     p->penWidth = std::max(1, width);
     p->colour = colour & 0xFFFFFF;
     const uint32_t id = newHandle();
     objects_[id] = std::move(p);
-    return GdiHandle{id};
+    return ObjectHandle{id};
 }
 
-GdiHandle SimDisplay::selectObject(DcHandle h, GdiHandle object)
+ObjectHandle SimDisplay::selectObject(DcHandle h, ObjectHandle object)
 {
     Dc* d = dc(h);
     auto it = objects_.find(object.id);
     if (!d || it == objects_.end())
         return {};
-    GdiObject& o = *it->second;
-    if (o.kind == GdiObject::bitmap) {
+    DrawObject& o = *it->second;
+    if (o.kind == DrawObject::bitmap) {
         if (d->kind != Dc::memory || (!o.stock && o.selectedInto && o.selectedInto != h.id))
             return {};
         const uint32_t before = d->bitmap;
@@ -475,22 +475,22 @@ GdiHandle SimDisplay::selectObject(DcHandle h, GdiHandle object)
         if (!o.stock)
             o.selectedInto = h.id;
         d->bitmap = object.id;
-        return GdiHandle{before};
+        return ObjectHandle{before};
     }
     const uint32_t before = d->pen;
     if (auto old = objects_.find(before); old != objects_.end())
         old->second->selections--;
     o.selections++;
     d->pen = object.id;
-    return GdiHandle{before};
+    return ObjectHandle{before};
 }
 
-bool SimDisplay::deleteObject(GdiHandle object)
+bool SimDisplay::deleteObject(ObjectHandle object)
 {
     auto it = objects_.find(object.id);
     if (it == objects_.end())
         return false;
-    const GdiObject& o = *it->second;
+    const DrawObject& o = *it->second;
     if (o.stock)
         return true;
     if (o.selectedInto || o.selections > 0)
@@ -541,7 +541,7 @@ bool SimDisplay::pixelsOf(const Dc& d, Pixels* out)
         auto it = objects_.find(d.bitmap);
         if (it == objects_.end())
             return false;
-        GdiObject& b = *it->second;
+        DrawObject& b = *it->second;
         out->width = b.width;
         out->height = b.height;
         out->words = b.pixels.data();

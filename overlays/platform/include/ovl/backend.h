@@ -31,11 +31,11 @@ public:
     virtual bool releaseScreenDC(DcHandle dc) = 0;
     virtual DcHandle createCompatibleDC(DcHandle dc) = 0;
     virtual bool deleteDC(DcHandle dc) = 0;
-    virtual GdiHandle createDibSection(DcHandle dc, const BitmapInfoHeader& header, void** bits) = 0;
-    virtual GdiHandle createCompatibleBitmap(DcHandle dc, int32_t width, int32_t height) = 0;
-    virtual GdiHandle createPen(uint32_t style, int32_t width, uint32_t colour) = 0;
-    virtual GdiHandle selectObject(DcHandle dc, GdiHandle object) = 0;
-    virtual bool deleteObject(GdiHandle object) = 0;
+    virtual ObjectHandle createBitmapSection(DcHandle dc, const BitmapInfoHeader& header, void** bits) = 0;
+    virtual ObjectHandle createCompatibleBitmap(DcHandle dc, int32_t width, int32_t height) = 0;
+    virtual ObjectHandle createPen(uint32_t style, int32_t width, uint32_t colour) = 0;
+    virtual ObjectHandle selectObject(DcHandle dc, ObjectHandle object) = 0;
+    virtual bool deleteObject(ObjectHandle object) = 0;
     virtual bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height,
                             DcHandle source, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
                             int32_t sourceHeight, uint32_t rop) = 0;

@@ -27,7 +27,7 @@ struct Rect {
 struct DisplayHandle { uint32_t id = 0; explicit operator bool() const { return id != 0; } };
 struct SurfaceHandle { uint32_t id = 0; explicit operator bool() const { return id != 0; } };
 struct DcHandle      { uint32_t id = 0; explicit operator bool() const { return id != 0; } };
-struct GdiHandle     { uint32_t id = 0; explicit operator bool() const { return id != 0; } };   // bitmap or pen
+struct ObjectHandle     { uint32_t id = 0; explicit operator bool() const { return id != 0; } };   // bitmap or pen
 struct WindowHandle  { uint32_t id = 0; explicit operator bool() const { return id != 0; } };
 using TimerId = uint32_t;   // 0 = no timer
 
@@ -136,15 +136,15 @@ OVL_API DcHandle getScreenDC();
 OVL_API bool releaseScreenDC(DcHandle dc);
 OVL_API DcHandle createCompatibleDC(DcHandle dc);
 OVL_API bool deleteDC(DcHandle dc);
-OVL_API GdiHandle createDibSection(DcHandle dc, const BitmapInfoHeader& header, void** bits);
-OVL_API GdiHandle createCompatibleBitmap(DcHandle dc, int32_t width, int32_t height);
+OVL_API ObjectHandle createBitmapSection(DcHandle dc, const BitmapInfoHeader& header, void** bits);
+OVL_API ObjectHandle createCompatibleBitmap(DcHandle dc, int32_t width, int32_t height);
 // A pen of `width` pixels covers, around each point p of its line, the pixels
 // from p - width/2 to p - width/2 + width - 1 in both directions.
-OVL_API GdiHandle createPen(uint32_t style, int32_t width, uint32_t colour);
+OVL_API ObjectHandle createPen(uint32_t style, int32_t width, uint32_t colour);
 // Returns the object the context held before (null on failure).
-OVL_API GdiHandle selectObject(DcHandle dc, GdiHandle object);
+OVL_API ObjectHandle selectObject(DcHandle dc, ObjectHandle object);
 // Fails while the object is selected into a context.
-OVL_API bool deleteObject(GdiHandle object);
+OVL_API bool deleteObject(ObjectHandle object);
 OVL_API bool bitBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height,
                     DcHandle source, int32_t sourceX, int32_t sourceY, uint32_t rop);
 OVL_API bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height,

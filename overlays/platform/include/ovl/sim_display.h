@@ -101,7 +101,7 @@ public:
     // into its destination rectangle.
     Image screenImage() const;
 
-    // Objects alive in the backend: displays, surfaces, device contexts, GDI objects.
+    // Objects alive in the backend: displays, surfaces, device contexts, pens and bitmaps.
     size_t liveObjects() const;
     int overlaySurfaces() const;
 
@@ -123,11 +123,11 @@ public:
     bool releaseScreenDC(DcHandle dc) override;
     DcHandle createCompatibleDC(DcHandle dc) override;
     bool deleteDC(DcHandle dc) override;
-    GdiHandle createDibSection(DcHandle dc, const BitmapInfoHeader& header, void** bits) override;
-    GdiHandle createCompatibleBitmap(DcHandle dc, int32_t width, int32_t height) override;
-    GdiHandle createPen(uint32_t style, int32_t width, uint32_t colour) override;
-    GdiHandle selectObject(DcHandle dc, GdiHandle object) override;
-    bool deleteObject(GdiHandle object) override;
+    ObjectHandle createBitmapSection(DcHandle dc, const BitmapInfoHeader& header, void** bits) override;
+    ObjectHandle createCompatibleBitmap(DcHandle dc, int32_t width, int32_t height) override;
+    ObjectHandle createPen(uint32_t style, int32_t width, uint32_t colour) override;
+    ObjectHandle selectObject(DcHandle dc, ObjectHandle object) override;
+    bool deleteObject(ObjectHandle object) override;
     bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height, DcHandle source,
                     int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
                     uint32_t rop) override;
@@ -139,7 +139,7 @@ public:
 
     struct Surface;
     struct Dc;
-    struct GdiObject;
+    struct DrawObject;
 
 private:
     struct Display {
@@ -164,7 +164,7 @@ private:
     std::map<uint32_t, Display> displays_;
     std::map<uint32_t, std::unique_ptr<Surface>> surfaces_;
     std::map<uint32_t, std::unique_ptr<Dc>> dcs_;
-    std::map<uint32_t, std::unique_ptr<GdiObject>> objects_;
+    std::map<uint32_t, std::unique_ptr<DrawObject>> objects_;
     std::map<uint32_t, Timer> timers_;
     std::vector<MessageBoxRecord> boxes_;
     OverlayState overlay_;
