@@ -1,0 +1,21 @@
+# Fails unless MODULE's defined dynamic symbols are exactly EXPECTED
+# (names separated by ':'). The toolchain's own symbols start with an
+# underscore and are left out.
+string(REPLACE ":" ";" _want "${EXPECTED}")
+list(SORT _want)
+execute_process(COMMAND ${NM} -D --defined-only ${MODULE} OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${MODULE}")
+endif()
+string(REPLACE "\n" ";" _lines "${_out}")
+set(_have)
+foreach(_line IN LISTS _lines)
+  if(_line MATCHES "^[0-9a-fA-F]* *[A-Za-z] ([A-Za-z][A-Za-z0-9_@.]*)$")
+    list(APPEND _have ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+list(SORT _have)
+if(NOT "${_have}" STREQUAL "${_want}")
+  message(FATAL_ERROR "${MODULE} exports '${_have}', expected '${_want}'")
+endif()
+message(STATUS "${MODULE} exports ${_have}")
