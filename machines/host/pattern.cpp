@@ -49,6 +49,11 @@ std::vector<PatternLine> parsePattern(const std::string& text) {
   std::istringstream in(text);
   int number = 0;
   while (std::getline(in, raw)) {
+    if (trim(raw).empty()) {
+      ++number;
+      lines.emplace_back();
+      continue;
+    }
     std::istringstream parts(raw);
     std::string line_text;
     while (std::getline(parts, line_text, ';')) {

@@ -25,6 +25,15 @@ namespace pi = velk::plugin_interface;
 constexpr float kTiny = 1.2e-38f;  // just above the smallest normal float
 const std::vector<int> kBlockSizes{1, 2, 3, 7, 127, 256, 1000, 4096};
 
+// A row name in quotes, for messages.
+std::string quoted(const char* name, const char* before = "") {
+  std::string s(before);
+  s += '"';
+  s += name;
+  s += '"';
+  return s;
+}
+
 std::string fmt(double v) {
   std::ostringstream s;
   s << v;
@@ -263,7 +272,7 @@ bool Validation::checkDescription() {
       problem = "kind " + std::to_string(p->kind) + " is neither 1 (heading) nor 2 (value)";
     }
     if (!problem.empty()) {
-      fail("parameters", where + (p->name ? " \"" + std::string(p->name) + "\"" : "") + ": " + problem);
+      fail("parameters", where + (p->name ? quoted(p->name, " ") : "") + ": " + problem);
       ++bad;
     }
   }
@@ -285,7 +294,7 @@ void Validation::checkLifecycle() {
     if (values_ok)
       for (int i : valueRows())
         if (m->values[i] != row(i).default_value && wrong.empty())
-          wrong = "\"" + std::string(row(i).name) + "\" starts at " + std::to_string(m->values[i]) +
+          wrong = quoted(row(i).name) + " starts at " + std::to_string(m->values[i]) +
                   ", its default is " + std::to_string(row(i).default_value);
     module_->destroy(m);
     expect(values_ok && wrong.empty() && host_null, "fresh machine", "values at the defaults, host not set",
@@ -435,12 +444,12 @@ void Validation::checkParameters() {
       m->setParameter(i, v);
       std::string why;
       if (m->value(i) != v) {
-        fail("parameters", "\"" + std::string(p.name) + "\" set to " + std::to_string(v) + " reads back " +
+        fail("parameters", quoted(p.name) + " set to " + std::to_string(v) + " reads back " +
                                std::to_string(m->value(i)) + " in values");
         ++failures;
       }
       if (!render(*m, &why)) {
-        fail("parameters", "\"" + std::string(p.name) + "\" = " + std::to_string(v) + ": " + why);
+        fail("parameters", quoted(p.name) + " = " + std::to_string(v) + ": " + why);
         ++failures;
         break;
       }
@@ -558,7 +567,7 @@ void Validation::checkDescribe() {
       char buffer[256];
       std::memset(buffer, 0xA5, sizeof buffer);
       bool ok = m->machine()->DescribeParameter(buffer, i, v);
-      std::string where = "\"" + std::string(p.name) + "\" at " + std::to_string(v);
+      std::string where = quoted(p.name) + " at " + std::to_string(v);
       if (ok) {
         ++answered;
         const void* nul = std::memchr(buffer, 0, sizeof buffer);

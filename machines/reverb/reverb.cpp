@@ -1,5 +1,6 @@
 #include "reverb.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,27 +79,59 @@ void mi::flushSubnormals() {
       if (exponentIsZero(line.buffer[i])) line.buffer[i] = 0.0f;
 }
 
-inline float mi::processChannel(float input, DelayLine* combs, DelayLine* allpasses) {
-  const float x = input * amount_ * kInputScale;
-  float sum = 0.0f;
-  for (int c = 0; c < 4; ++c) {
-    DelayLine& d = combs[c];
-    const float y = d.gain * d.buffer[d.position] + x;
-    sum += y;
-    d.state += damping_ * (y - d.state);
-    if (std::fabs(d.state) < kStateFloor) d.state = 0.0f;
-    d.buffer[d.position] = d.state;
-    if (++d.position == d.length) d.position = 0;
+void mi::processRun(float* left, float* right, int32_t count) {
+  // A run never crosses the end of any line, so the loop indexes every line
+  // from its current position without wrapping. Everything the loop touches
+  // is local: stores into the lines could otherwise alias the members and
+  // force reloads on every sample. Both channels go in one loop so that their
+  // independent recursions overlap.
+  float* b[kLines];
+  for (int k = 0; k < kLines; ++k) b[k] = lines_[k].buffer + lines_[k].position;
+  float s[8];
+  for (int k = 0; k < 8; ++k) s[k] = lines_[k].state;
+  const float g[4] = {lines_[0].gain, lines_[1].gain, lines_[2].gain, lines_[3].gain};
+  const float ga = lines_[8].gain;  // every all-pass has the same gain
+  const float input_gain = amount_;
+  const float damping = damping_;
+
+  auto comb = [&](int k, float x) {
+    const float y = g[k & 3] * b[k][0] + x;
+    s[k] += damping * (y - s[k]);
+    if (std::fabs(s[k]) < kStateFloor) s[k] = 0.0f;
+    b[k][0] = s[k];
+    ++b[k];
+    return y;
+  };
+  auto allpass = [&](int k, float v) {
+    const float old = b[k][0];
+    b[k][0] = v + ga * old;
+    ++b[k];
+    return old - v;
+  };
+
+  for (int32_t i = 0; i < count; ++i) {
+    const float in_l = left[i], in_r = right[i];
+    const float x_l = in_l * input_gain * kInputScale;
+    const float x_r = in_r * input_gain * kInputScale;
+    float sum_l = comb(0, x_l);
+    float sum_r = comb(4, x_r);
+    sum_l += comb(1, x_l);
+    sum_r += comb(5, x_r);
+    sum_l += comb(2, x_l);
+    sum_r += comb(6, x_r);
+    sum_l += comb(3, x_l);
+    sum_r += comb(7, x_r);
+    const float v_l = allpass(9, allpass(8, sum_l));
+    const float v_r = allpass(11, allpass(10, sum_r));
+    left[i] = in_l + v_l;
+    right[i] = in_r + v_r;
   }
-  float v = sum;
-  for (int a = 0; a < 2; ++a) {
-    DelayLine& d = allpasses[a];
-    const float b = d.buffer[d.position];
-    d.buffer[d.position] = v + d.gain * b;
-    v = b - v;
-    if (++d.position == d.length) d.position = 0;
+
+  for (int k = 0; k < kLines; ++k) {
+    lines_[k].position += count;
+    if (lines_[k].position == lines_[k].length) lines_[k].position = 0;
   }
-  return input + v;
+  for (int k = 0; k < 8; ++k) lines_[k].state = s[k];
 }
 
 namespace {
@@ -122,14 +155,17 @@ class FlushToZero {
 void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*track_count*/) {
   if (sample_count <= 0) return;
   FlushToZero ftz;
-  for (int32_t i = 0; i < sample_count; ++i) {
+  // Runs up to the next sweep or the next end of a line, whichever is first.
+  for (int32_t done = 0; done < sample_count;) {
     if (counter_ >= kSweepInterval) {
       flushSubnormals();
       counter_ = 0;
     }
-    left[i] = processChannel(left[i], &lines_[0], &lines_[8]);
-    right[i] = processChannel(right[i], &lines_[4], &lines_[10]);
-    ++counter_;
+    int32_t n = std::min(sample_count - done, kSweepInterval - counter_);
+    for (const DelayLine& line : lines_) n = std::min(n, line.length - line.position);
+    processRun(left + done, right + done, n);
+    counter_ += n;
+    done += n;
   }
 }
 

@@ -39,7 +39,8 @@ class mi final : public pi::Machine<mi> {
   const DelayLine& line(int i) const { return lines_[i]; }
 
  private:
-  float processChannel(float input, DelayLine* combs, DelayLine* allpasses);
+  // Runs `count` samples, none of which crosses the end of a line.
+  void processRun(float* left, float* right, int32_t count);
   void flushSubnormals();
 
   int32_t cells_[kParameterCount];
