@@ -156,6 +156,11 @@ void G_refs::topologicalSort(const G_refs& roots, G_ref* target)
     std::unordered_map<G_ref*, bool> reachable;
     std::vector<Frame> stack;
     std::vector<Frame> searchStack;
+    // With a target, a root that cannot reach it is still taken; entering it
+    // as a child too keeps it after any other root it descends from.
+    std::unordered_set<G_ref*> rootSet;
+    if (target)
+        rootSet.insert(rootList.begin(), rootList.end());
 
     for (G_ref* root : rootList) {
         if (root->type == G_LOOP && std::find(loops.begin(), loops.end(), root) == loops.end())
@@ -181,7 +186,7 @@ void G_refs::topologicalSort(const G_refs& roots, G_ref* target)
             if (visited.count(child))
                 continue;
             // A child refused for want of a path stays unvisited.
-            if (target && !reaches(child, target, reachable, searchStack))
+            if (target && !rootSet.count(child) && !reaches(child, target, reachable, searchStack))
                 continue;
             visited.insert(child);
             stack.push_back({child, 0});
