@@ -84,4 +84,13 @@ public:
 
     static qint16 packHeader(int type, int kind, bool visible, bool labelVisible, bool given,
                              bool final);
+
+private:
+    friend class G_refs;
+    // Per-sort bookkeeping of topologicalSort: a node is visited, or has its
+    // reachability answer, when its stamp equals the running sort's number.
+    // Marks on the nodes keep a sort of many thousand nodes free of hashing.
+    quint64 visitStamp = 0;
+    quint64 reachStamp = 0;
+    bool reachAnswer = false;
 };

@@ -4,7 +4,6 @@
 #include "graph/g_ref.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <vector>
 
 G_refs::G_refs(std::initializer_list<G_ref*> refs)
@@ -96,22 +95,20 @@ void G_refs::releaseRemovals()
 
 namespace {
 
-struct Frame
-{
-    G_ref* node;
-    int next;
-};
+// Numbers the sorts; a node's stamps are compared with the running sort's.
+quint64 sortNumber = 0;
+
+} // namespace
 
 // Whether target can be reached from start along children links. Answers are
-// remembered in memo for the rest of the sort, so every node is examined at
-// most once; the search stops at the first path that reaches the target.
-bool reaches(G_ref* start, G_ref* target, std::unordered_map<G_ref*, bool>& memo,
-             std::vector<Frame>& stack)
+// remembered on the nodes for the rest of the sort, so every node is examined
+// at most once; the search stops at the first path that reaches the target.
+bool G_refs::reaches(G_ref* start, G_ref* target, quint64 sort, std::vector<Frame>& stack)
 {
     if (start == target)
         return true;
-    if (auto known = memo.find(start); known != memo.end())
-        return known->second;
+    if (start->reachStamp == sort)
+        return start->reachAnswer;
     stack.clear();
     stack.push_back({start, 0});
     while (!stack.empty()) {
@@ -121,39 +118,38 @@ bool reaches(G_ref* start, G_ref* target, std::unordered_map<G_ref*, bool>& memo
             bool found;
             if (child == target) {
                 found = true;
-            } else if (auto known = memo.find(child); known != memo.end()) {
-                found = known->second;
+            } else if (child->reachStamp == sort) {
+                found = child->reachAnswer;
             } else {
                 stack.push_back({child, 0});
                 continue;
             }
             if (found) {
                 // Every node on the current path leads to the target.
-                for (const Frame& f : stack)
-                    memo[f.node] = true;
+                for (const Frame& f : stack) {
+                    f.node->reachStamp = sort;
+                    f.node->reachAnswer = true;
+                }
                 return true;
             }
         } else {
-            memo[top.node] = false;
+            top.node->reachStamp = sort;
+            top.node->reachAnswer = false;
             stack.pop_back();
         }
     }
     return false;
 }
 
-} // namespace
-
 void G_refs::topologicalSort(const G_refs& roots, G_ref* target)
 {
     // roots may be this very list.
     const QList<G_ref*> rootList = roots.elements;
+    const quint64 sort = ++sortNumber;
 
     std::vector<G_ref*> output;
     output.reserve(size_t(rootList.size()) * 2);
     std::vector<G_ref*> loops;
-    std::unordered_set<G_ref*> visited;
-    visited.reserve(size_t(rootList.size()) * 4 + 16);
-    std::unordered_map<G_ref*, bool> reachable;
     std::vector<Frame> stack;
     std::vector<Frame> searchStack;
     // With a target, a root that cannot reach it is still taken; entering it
@@ -168,8 +164,9 @@ void G_refs::topologicalSort(const G_refs& roots, G_ref* target)
     }
 
     for (G_ref* root : rootList) {
-        if (!visited.insert(root).second)
+        if (root->visitStamp == sort)
             continue;
+        root->visitStamp = sort;
         stack.push_back({root, 0});
         while (!stack.empty()) {
             Frame& top = stack.back();
@@ -183,12 +180,12 @@ void G_refs::topologicalSort(const G_refs& roots, G_ref* target)
                 continue;
             }
             G_ref* child = top.node->children.at(top.next++);
-            if (visited.count(child))
+            if (child->visitStamp == sort)
                 continue;
             // A child refused for want of a path stays unvisited.
-            if (target && !rootSet.count(child) && !reaches(child, target, reachable, searchStack))
+            if (target && !rootSet.count(child) && !reaches(child, target, sort, searchStack))
                 continue;
-            visited.insert(child);
+            child->visitStamp = sort;
             stack.push_back({child, 0});
         }
     }

@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <unordered_set>
+#include <vector>
 
 class G_ref;
 
@@ -60,6 +61,13 @@ public:
     bool operator!=(const G_refs& other) const { return !(*this == other); }
 
 private:
+    struct Frame
+    {
+        G_ref* node;
+        int next;
+    };
+    static bool reaches(G_ref* start, G_ref* target, quint64 sort, std::vector<Frame>& stack);
+
     QList<G_ref*> elements;
     bool mHoldingRemovals = false;
     std::unordered_set<G_ref*>* pending = nullptr;
