@@ -113,9 +113,14 @@ double G_arc::getCurveParam(const G_point& p) const
     const double half = halfAngle();
     double t = 0.5;
     if (half > 0.0) {
-        const double u = dot((p - centre).unit(), (mid - centre).unit());
+        // The angle between p's direction and mid's: acos of the dot product of
+        // the unit vectors, taken through atan2 so that it keeps its precision
+        // next to mid, where acos is flat.
+        const G_point up = (p - centre).unit();
+        const G_point um = (mid - centre).unit();
+        const double angle = std::atan2(std::abs(cross(um, up)), dot(um, up));
         const double s = cross(mid - centre, p - centre) >= 0.0 ? 1.0 : -1.0;
-        t = safeAcos(u) / half * 0.5 * s + 0.5;
+        t = angle / half * 0.5 * s + 0.5;
     }
     return reversed ? 1.0 - t : t;
 }
