@@ -1,0 +1,86 @@
+// Moving one free point: topologicalSort of its dependants plus updateAll, as
+// every mouse move of a drag does.
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Sketch
+{
+    std::vector<std::unique_ptr<G_ref>> nodes;
+    G_ref* root = nullptr;
+
+    G_ref* add(int type, int kind, const G_refs& parents)
+    {
+        nodes.push_back(std::make_unique<G_ref>());
+        nodes.back()->create(type, kind, parents, nullptr, false);
+        return nodes.back().get();
+    }
+    G_ref* point(double x, double y)
+    {
+        G_ref* r = add(G_POINT, G_POINT_FREE, {});
+        static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
+        r->update();
+        return r;
+    }
+};
+
+// Each point is the previous one translated by a fixed vector.
+void buildChain(Sketch& s, int n)
+{
+    s.root = s.point(0, 0);
+    G_ref* v1 = s.point(0, 0);
+    G_ref* v2 = s.point(0.001, 0.002);
+    G_ref* prev = s.root;
+    for (int i = 0; i < n; ++i)
+        prev = s.add(G_POINT, G_TRANSLATED, {prev, v1, v2});
+}
+
+// Every dependant is a segment from the moved point to a point of its own.
+void buildFan(Sketch& s, int n)
+{
+    s.root = s.point(0, 0);
+    for (int i = 0; i < n; ++i)
+        s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.root, s.point(i + 1, 1)});
+}
+
+void moveRoot(benchmark::State& state, void (*build)(Sketch&, int))
+{
+    Sketch s;
+    build(s, int(state.range(0)));
+    const G_refs roots{s.root};
+    G_refs list;
+    double dx = 0.5;
+    for (auto _ : state) {
+        s.root->object->translate(G_point(dx, 0));
+        dx = -dx;
+        list.topologicalSort(roots);
+        list.updateAll();
+        benchmark::DoNotOptimize(list.last()->exists);
+    }
+    if (list.count() != state.range(0) + 1)
+        state.SkipWithError("sort missed dependants");
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_MovePointChain(benchmark::State& state)
+{
+    moveRoot(state, buildChain);
+}
+
+void BM_MovePointFanOut(benchmark::State& state)
+{
+    moveRoot(state, buildFan);
+}
+
+BENCHMARK(BM_MovePointChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_MovePointFanOut)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "geometry/primitives.h"
+
+class QDataStream;
+class G_ref;
+
+// What a node owns: the current geometry or value of one object. Every object
+// knows its node, through which it reads parents, kind and flags and clears
+// exists when its result is undefined.
+class G_object
+{
+public:
+    explicit G_object(G_ref* ref) : ref(ref) {}
+    virtual ~G_object() = default;
+    G_object(const G_object&) = delete;
+    G_object& operator=(const G_object&) = delete;
+
+    virtual G_point getNearestPoint(const G_point& p) const;
+    virtual void translate(const G_point& vector);
+    virtual void save(QDataStream& stream) const;
+    virtual void load(QDataStream& stream);
+    // Moves by shift, then scales about the origin by factor; the document
+    // uses it to draw into a zoomed or panned view and back.
+    virtual void shiftAndScale(const G_point& shift, double factor);
+
+    virtual G_geometry* geometry() { return nullptr; }
+    const G_geometry* geometry() const { return const_cast<G_object*>(this)->geometry(); }
+    virtual const G_straight* getStraightRef() const;
+    virtual const G_curve* getCurveRef() const;
+    virtual const G_filled* getFilledRef() const;
+
+    virtual G_point getPoint() const { return G_point(0, 0); }
+    virtual G_line getLine() const { return G_line(); }
+    virtual G_ray getRay() const { return G_ray(); }
+    virtual G_segment getSegment() const { return G_segment(); }
+    virtual G_circle getCircle() const { return G_circle(); }
+    virtual G_arc getArc() const { return G_arc(); }
+    virtual G_locus getLocus() const { return G_locus(); }
+    virtual double getValue() const { return 0.0; }
+
+    // Recomputes from the parents; clears the node's exists when the result
+    // is undefined.
+    virtual void update() {}
+    // Value objects: computes the value only (no text layout).
+    virtual void calculate() {}
+
+    G_ref* ref;
+};

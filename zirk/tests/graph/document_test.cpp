@@ -1,0 +1,151 @@
+#include "document/zirkdocument.h"
+
+#include "graph/g_drawstyle.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+#include "graph/g_undorecord.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+namespace {
+
+G_ref* freePoint(ZirkDocument& doc, double x, double y)
+{
+    auto* r = new G_ref(&doc);
+    r->create(G_POINT, G_POINT_FREE, {}, &doc, true);
+    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
+    r->update();
+    return r;
+}
+
+G_ref* make(ZirkDocument& doc, int type, int kind, const G_refs& parents)
+{
+    auto* r = new G_ref(&doc);
+    r->create(type, kind, parents, &doc, true);
+    return r;
+}
+
+// Deletes roots and everything built from them, as the delete command does.
+void deleteWithDependants(ZirkDocument& doc, const G_refs& roots)
+{
+    G_refs list;
+    list.topologicalSort(roots);
+    doc.allRefs.holdRemovals();
+    for (int i = list.count() - 1; i >= 0; --i)
+        list.at(i)->children.clear();
+    for (int i = list.count() - 1; i >= 0; --i)
+        list.at(i)->remove();
+    doc.allRefs.releaseRemovals();
+}
+
+// Replays records newest first, as undo and redo do with one group.
+void replay(const QList<G_undoRecord*>& records, int count)
+{
+    for (int i = 0; i < count; ++i)
+        records.at(i)->undo();
+}
+
+// A point on a circle whose centre is deleted: the chain goes in reverse
+// order, and undo brings it back with its children relinked.
+TEST(ZirkDocument, DeletingAChainAndUndoingIt)
+{
+    const qsizetype styles = G_drawstyle::pool().size();
+    {
+        ZirkDocument doc;
+        QSignalSpy modified(&doc, &ZirkDocument::documentModified);
+        G_ref* a = freePoint(doc, 0, 0);
+        G_ref* b = freePoint(doc, 5, 0);
+        G_ref* circle = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});
+        G_ref* p = make(doc, G_POINT, G_POINT_ON_CURVE, {circle});
+        // Placed where the user clicked: a drag snaps it onto the circle.
+        p->object->translate(G_point(0, 9) - p->object->getPoint());
+        p->update();
+        G_ref* s = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, b});
+        EXPECT_EQ(modified.count(), 1);
+        EXPECT_EQ(doc.allRefs.count(), 5);
+        EXPECT_EQ(doc.undoStack().size(), 5);
+        const G_point onCircle = p->object->getPoint();
+        EXPECT_NEAR(onCircle.y, 5, 1e-12);
+
+        deleteWithDependants(doc, G_refs{a});
+        EXPECT_EQ(doc.allRefs, G_refs{b});
+        for (G_ref* r : {a, circle, p, s})
+            EXPECT_TRUE(r->deleted);
+        EXPECT_TRUE(b->children.isEmpty());
+        // Removed leaf first: the newest record is the root's.
+        ASSERT_EQ(doc.undoStack().size(), 9);
+        EXPECT_EQ(doc.undoStack().first()->ref, a);
+        EXPECT_EQ(doc.undoStack().at(3)->ref, s);
+
+        doc.undoing = true;
+        replay(doc.undoStack(), 4);
+        doc.undoing = false;
+        for (G_ref* r : {a, circle, p, s}) {
+            EXPECT_FALSE(r->deleted);
+            EXPECT_TRUE(r->exists);
+            EXPECT_TRUE(doc.allRefs.contains(r));
+        }
+        EXPECT_EQ(b->children, (G_refs{circle, s}));
+        EXPECT_EQ(circle->children, G_refs{p});
+        // Rebuilt from its stored curve parameter.
+        EXPECT_NEAR((p->object->getPoint() - onCircle).length(), 0, 1e-12);
+        EXPECT_EQ(s->object->getSegment().p1, p->object->getPoint());
+        // The inverse records wait on the redo stack, the leaf's newest.
+        ASSERT_EQ(doc.redoStack().size(), 4);
+        EXPECT_EQ(doc.redoStack().first()->ref, s);
+
+        doc.redoing = true;
+        replay(doc.redoStack(), 4);
+        doc.redoing = false;
+        EXPECT_EQ(doc.allRefs, G_refs{b});
+        EXPECT_TRUE(p->deleted);
+        EXPECT_EQ(doc.redoStack().size(), 4); // redoing keeps the redo stack
+
+        // A fresh change outside undo and redo clears it.
+        freePoint(doc, 1, 1);
+        EXPECT_TRUE(doc.redoStack().isEmpty());
+    }
+    // Every style reference was given back.
+    EXPECT_EQ(G_drawstyle::pool().size(), styles);
+}
+
+TEST(ZirkDocument, DefaultLabels)
+{
+    ZirkDocument doc;
+    QStringList points;
+    G_ref* first = nullptr;
+    for (int i = 0; i < 28; ++i) {
+        G_ref* r = freePoint(doc, i, 0);
+        if (!first)
+            first = r;
+        points.append(r->label.text());
+    }
+    EXPECT_EQ(points.at(0), QStringLiteral("A"));
+    EXPECT_EQ(points.at(25), QStringLiteral("Z"));
+    EXPECT_EQ(points.at(26), QStringLiteral("AA"));
+    EXPECT_EQ(points.at(27), QStringLiteral("AB"));
+    G_ref* second = doc.allRefs.at(1);
+    EXPECT_EQ(make(doc, G_SEGMENT, 4, {first, second})->label.text(), QStringLiteral("s_(1)"));
+    EXPECT_EQ(make(doc, G_SEGMENT, 4, {second, first})->label.text(), QStringLiteral("s_(2)"));
+    G_ref* image = make(doc, G_POINT, G_TRANSLATED, {first, first, second});
+    EXPECT_EQ(image->label.text(), QStringLiteral("A'"));
+    EXPECT_EQ(make(doc, G_POLYGON, 4, {first, second, image})->label.text(), QStringLiteral("P1"));
+    // An image takes no number from the point counter.
+    EXPECT_EQ(freePoint(doc, 0, 1)->label.text(), QStringLiteral("AC"));
+}
+
+TEST(ZirkDocument, DelRefDropsTheSelection)
+{
+    ZirkDocument doc;
+    G_ref* a = freePoint(doc, 0, 0);
+    a->selected = true;
+    doc.selectedRefs.append(a);
+    a->remove();
+    EXPECT_TRUE(doc.selectedRefs.isEmpty());
+    EXPECT_FALSE(a->selected);
+    EXPECT_TRUE(doc.allRefs.isEmpty());
+}
+
+} // namespace
