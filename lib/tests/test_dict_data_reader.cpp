@@ -385,25 +385,36 @@ TEST_F(DictDataTest, ChunkThatDoesNotInflateFailsOnlyItsReads)
 TEST_F(DictDataTest, ChunksOfTheWrongSizeAreReported)
 {
     const std::string a(1000, 'a'), c(1000, 'c');
+    const std::string full(DICT_INFLATE_BUFFER, 'a');
     struct Case {
         const char *what;
         std::vector<std::string> pieces;
+        unsigned long bad;  // the chunk of the wrong size
+        int chunkLength;
     };
     const Case cases[] = {
-        {"middle chunk one short", {a, std::string(999, 'b'), c}},
-        {"middle chunk one long", {a, std::string(1001, 'b'), c}},
-        {"last chunk longer than a chunk", {a, std::string(1000, 'b'), std::string(1001, 'c')}},
-        {"middle chunk empty", {a, std::string(), c}},
+        {"middle chunk one short", {a, std::string(999, 'b'), c}, 1, 1000},
+        {"middle chunk one long", {a, std::string(1001, 'b'), c}, 1, 1000},
+        {"last chunk longer than a chunk", {a, std::string(1000, 'b'), std::string(1001, 'c')}, 2, 1000},
+        {"middle chunk empty", {a, std::string(), c}, 1, 1000},
+        // One byte more than the inflate buffer holds: it must not pass as a full chunk.
+        {"chunk overflowing the buffer", {full, full + "b", full}, 1, DICT_INFLATE_BUFFER},
+        {"last chunk overflowing the buffer in a match", {full, full + "a"}, 1, DICT_INFLATE_BUFFER},
     };
     for (const Case &k : cases) {
         Options opt;
         opt.pieces = k.pieces;
+        opt.chunkLength = k.chunkLength;
         dictData d;
         ASSERT_TRUE(d.open(dir.write("sizes.dz", build("", opt).file), 0)) << k.what;
-        std::string out(d.length, '\0');
-        EXPECT_FALSE(d.read(out.data(), 0, d.length)) << k.what;
+        bool ok = true;
+        const unsigned long L = static_cast<unsigned long>(k.chunkLength);
+        read_range(d, k.bad * L, L, &ok);
+        EXPECT_FALSE(ok) << k.what;
+        read_range(d, 0, d.length, &ok);
+        EXPECT_FALSE(ok) << k.what;
         // The first chunk is sound on its own.
-        EXPECT_EQ(read_range(d, 0, 1000), a) << k.what;
+        EXPECT_EQ(read_range(d, 0, L), k.pieces[0]) << k.what;
     }
 }
 
