@@ -25,7 +25,7 @@ bool parse_number(const char *text, unsigned long &value)
         return false;
     char *endp = nullptr;
     errno = 0;
-    value = std::strtoul(text, &endp, 0);
+    value = std::strtoul(text, &endp, 10);
     return errno == 0 && endp != text && *endp == '\0';
 }
 
