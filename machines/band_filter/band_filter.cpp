@@ -109,8 +109,7 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
   const bool width_moves = cells_[kFrequencyLfo] != 0 && cells_[kFrequencyInfluence] != 0;
   const bool centre_moves = cells_[kWidthLfo] != 0 && cells_[kWidthInfluence] != 0;
   if (!width_moves && !centre_moves) {
-    processDirect(left, sample_count, channel_[0]);
-    processDirect(right, sample_count, channel_[1]);
+    processDirect(left, right, sample_count);
     return;
   }
   // Once per block, whatever its length. The oscillator of rows 3 and 5
@@ -122,43 +121,75 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
   const double c =
       std::max(0.0, std::sin(time_ * cells_[kWidthLfo] * kTwoPi) * cells_[kWidthInfluence] + cells_[kCentral]);
   redesign(c, w);
-  processStateVariable(left, sample_count, moving_[0]);
-  processStateVariable(right, sample_count, moving_[1]);
+  processStateVariable(left, right, sample_count);
 }
 
-void mi::processDirect(float* io, int32_t count, History& state) const {
+// Both channels in one pass: their two recursions are independent, so the
+// processor overlaps them.
+void mi::processDirect(float* left, float* right, int32_t count) {
   const Coefficients k = c_;
-  History h = state;
+  History l = channel_[0], r = channel_[1];
   // b2 is 0 for the band-pass, so one loop serves both types.
   for (int32_t i = 0; i < count; ++i) {
-    const double x = io[i];
-    const double y = quiet(k.b0 * x + k.b1 * h.x1 + k.b2 * h.x2 - k.a1 * h.y1 - k.a2 * h.y2);
-    h.x2 = h.x1;
-    h.x1 = x;
-    h.y2 = h.y1;
-    h.y1 = y;
-    io[i] = static_cast<float>(y);
+    const double xl = left[i], xr = right[i];
+    const double yl = quiet(k.b0 * xl + k.b1 * l.x1 + k.b2 * l.x2 - k.a1 * l.y1 - k.a2 * l.y2);
+    const double yr = quiet(k.b0 * xr + k.b1 * r.x1 + k.b2 * r.x2 - k.a1 * r.y1 - k.a2 * r.y2);
+    l.x2 = l.x1;
+    l.x1 = xl;
+    l.y2 = l.y1;
+    l.y1 = yl;
+    r.x2 = r.x1;
+    r.x1 = xr;
+    r.y2 = r.y1;
+    r.y1 = yr;
+    left[i] = static_cast<float>(yl);
+    right[i] = static_cast<float>(yr);
   }
-  state = h;
+  channel_[0] = l;
+  channel_[1] = r;
 }
 
-void mi::processStateVariable(float* io, int32_t count, Integrators& state) const {
+void mi::processStateVariable(float* left, float* right, int32_t count) {
+  // The trapezoidal integrators written out as one 2x2 update of their two
+  // states (band s1, low s2), which keeps the per-sample dependency short:
+  //   s1' = a11 s1 + a12 s2 + b1 x,   s2' = a21 s1 + a22 s2 + b2 x,
+  //   y = d x + c1 s1 + c2 s2.
   const StateVariable f = stateVariable(c_);
   const double m1 = 1.0 / (1.0 + f.g * (f.g + f.k));
   const double m2 = f.g * m1;
   const double m3 = f.g * m2;
-  double band_state = state.band, low_state = state.low;
-  for (int32_t i = 0; i < count; ++i) {
-    const double x = io[i];
-    const double v3 = x - low_state;
-    const double band = m1 * band_state + m2 * v3;
-    const double low = low_state + m2 * band_state + m3 * v3;
-    band_state = quiet(2.0 * band - band_state);
-    low_state = quiet(2.0 * low - low_state);
-    io[i] = static_cast<float>(quiet(f.input * x + f.band * band + f.low * low));
+  const double a11 = 2.0 * m1 - 1.0, a12 = -2.0 * m2, b1 = 2.0 * m2;
+  const double a21 = 2.0 * m2, a22 = 1.0 - 2.0 * m3, b2 = 2.0 * m3;
+  const double d = f.input + f.band * m2 + f.low * m3;
+  const double c1 = f.band * m1 + f.low * m2;
+  const double c2 = -f.band * m2 + f.low * (1.0 - m3);
+  Integrators l = moving_[0], r = moving_[1];
+  for (int32_t done = 0; done < count;) {
+    // States are flushed between short stretches rather than every sample;
+    // no stretch is long enough for them to decay from the floor into the
+    // subnormal range.
+    const int32_t end = done + std::min<int32_t>(count - done, kFlushInterval);
+    for (int32_t i = done; i < end; ++i) {
+      const double xl = left[i], xr = right[i];
+      const double yl = d * xl + c1 * l.band + c2 * l.low;
+      const double yr = d * xr + c1 * r.band + c2 * r.low;
+      const double band_l = a11 * l.band + a12 * l.low + b1 * xl;
+      l.low = a21 * l.band + a22 * l.low + b2 * xl;
+      l.band = band_l;
+      const double band_r = a11 * r.band + a12 * r.low + b1 * xr;
+      r.low = a21 * r.band + a22 * r.low + b2 * xr;
+      r.band = band_r;
+      left[i] = static_cast<float>(quiet(yl));
+      right[i] = static_cast<float>(quiet(yr));
+    }
+    for (Integrators* s : {&l, &r}) {
+      s->band = quiet(s->band);
+      s->low = quiet(s->low);
+    }
+    done = end;
   }
-  state.band = band_state;
-  state.low = low_state;
+  moving_[0] = l;
+  moving_[1] = r;
 }
 
 void mi::OnCommand() {

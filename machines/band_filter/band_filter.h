@@ -52,6 +52,8 @@ class mi final : public pi::Machine<mi> {
   // Filter states smaller than this (at the ±32767 scale) are silence; the
   // decaying histories never reach the subnormal range.
   static constexpr double kSilenceFloor = 1e-20;
+  // Samples between two flushes of the moving filter's states.
+  static constexpr int32_t kFlushInterval = 256;
 
   mi();
 
@@ -81,8 +83,8 @@ class mi final : public pi::Machine<mi> {
   };
   void clearHistories();
   void redesign(double centre, double width);
-  void processDirect(float* io, int32_t count, History& h) const;
-  void processStateVariable(float* io, int32_t count, Integrators& s) const;
+  void processDirect(float* left, float* right, int32_t count);
+  void processStateVariable(float* left, float* right, int32_t count);
 
   int32_t cells_[kParameterCount];
   Coefficients c_;
