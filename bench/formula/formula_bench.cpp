@@ -31,8 +31,10 @@ QPainter& painter()
 class Values : public ReferenceFetcher
 {
 public:
-    KFormula* formulaAt(int) override { return nullptr; }
+    Values() { label.parse(QStringLiteral("m")); }
+    KFormula* formulaAt(int) override { return &label; }
     double valueAt(int i) override { return 1.25 + i; }
+    KFormula label{false};
 };
 
 // A label as users name objects: a letter with a subscript.
@@ -74,7 +76,7 @@ void BM_LabelDrawUnchanged(benchmark::State& state)
 }
 BENCHMARK(BM_LabelDrawUnchanged);
 
-// 21 boxes: every operator of a calculation, two references and a function.
+// A calculation of about twenty boxes: most operators, two references and a function.
 QString calculationText()
 {
     QString s = KFormula::plainToFormula(QStringLiteral("sqrt((a)/(4))*3-2^(3)+abs(b-1)/0.5+sin 1"));
@@ -83,7 +85,7 @@ QString calculationText()
     return s;
 }
 
-void BM_Evaluate21Boxes(benchmark::State& state)
+void BM_EvaluateCalculation(benchmark::State& state)
 {
     KFormula f(true);
     f.setReferenceFetcher(new Values);
@@ -98,7 +100,7 @@ void BM_Evaluate21Boxes(benchmark::State& state)
         state.SkipWithError("calculation failed");
     state.counters["boxes"] = double(f.allBoxes().size());
 }
-BENCHMARK(BM_Evaluate21Boxes);
+BENCHMARK(BM_EvaluateCalculation);
 
 void BM_CalculationParse(benchmark::State& state)
 {
