@@ -14,6 +14,11 @@ namespace velk::dsp {
 // Filter types as the machines' parameters give them (0..3).
 enum FilterType : uint8_t { kLowPass = 0, kHighPass = 1, kBandPass = 2, kNotch = 3 };
 
+// The smallest damping that keeps a stage from ringing forever: at 0 the
+// stage is an undamped resonator that accumulates its input at the cutoff
+// without bound. 0.02 is a Q of 50; controls that would go below it stop there.
+constexpr float kMinSvfDamping = 0.02f;
+
 // One stage's state: its low-pass and band-pass integrators.
 struct SvfStage {
   float low = 0.0f;
@@ -41,11 +46,12 @@ inline SvfOutputs svfStep(SvfStage& s, float in, float g, float damping) {
   s.low += g * s.band;
   const float high = in - s.low - damping * s.band;
   s.band += g * high;
+  const float notch = high + s.low;
   if (kFlush) {
     s.low = flushed(s.low);
     s.band = flushed(s.band);
   }
-  return SvfOutputs{s.low, high, s.band, high + s.low};
+  return SvfOutputs{s.low, high, s.band, notch};
 }
 
 // Stage 1 with damping 1, then stage 2 with `damping` on stage 1's output of
