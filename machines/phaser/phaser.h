@@ -58,7 +58,7 @@ class mi final : public pi::Machine<mi> {
 // frequency, back into its input; at a feedback of 1 it is an undamped
 // resonator that accumulates its input without bound. The top of the
 // control range stops just short of that.
-constexpr float kMaxFeedback = 0.99f;
+constexpr float kMaxFeedback = 0.98f;
 
 // The coefficient all six sections take for sweep position v in 0..1.
 inline float allPassCoefficient(float v) { return (1.0f - v) / (1.0f + v); }
