@@ -2,8 +2,10 @@
 
 #include <flush.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace velk::compressor {
 
@@ -22,6 +24,38 @@ const pi::MachineInfo kInfo{
     pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "compressor", "Compressor",
     "Velk Audio",          "About",            1,
 };
+
+// tanh(x) = sign(x)·(1 − e)/(1 + e) with e = exp(−2|x|) = 2^(−2|x|·log2 e).
+// The power of two is split into an integer part, placed in the exponent
+// bits, and a fraction in (−0.5, 0.5], whose 2^f = exp(f·ln 2) comes from its
+// Taylor series to the 7th power (remainder below 2e-9). Agrees with the
+// library's tanh within a few parts in 10^7 and, being branch-free arithmetic
+// without calls, runs over a block in vector registers.
+inline float softClip(float x) {
+  // |x| limited to 20 (tanh is 1 in float long before) by comparing the bit
+  // patterns, which keeps the loop free of float compares; NaN becomes 20 too.
+  uint32_t magnitude;
+  std::memcpy(&magnitude, &x, sizeof magnitude);
+  magnitude = std::min(magnitude & 0x7fffffffu, 0x41a00000u);
+  float ax;
+  std::memcpy(&ax, &magnitude, sizeof ax);
+  const float y = ax * -2.8853900817779268f;                    // −2|x|·log2 e, down to −57.7
+  const int32_t k = static_cast<int32_t>(y - 0.5f);             // toward zero: f = y − k in (−0.5, 0.5]
+  const float f = (y - static_cast<float>(k)) * 0.69314718055994531f;
+  float p = 1.0f / 5040.0f;
+  p = p * f + 1.0f / 720.0f;
+  p = p * f + 1.0f / 120.0f;
+  p = p * f + 1.0f / 24.0f;
+  p = p * f + 1.0f / 6.0f;
+  p = p * f + 0.5f;
+  p = p * f + 1.0f;
+  p = p * f + 1.0f;
+  const uint32_t bits = static_cast<uint32_t>(k + 127) << 23;  // 2^k
+  float scale;
+  std::memcpy(&scale, &bits, sizeof scale);
+  const float e = p * scale;
+  return std::copysign((1.0f - e) / (1.0f + e), x);
+}
 
 // Smoothing divisors: (time value + 1) milliseconds of 44.1 samples.
 inline float smoothing(int32_t time_value) { return static_cast<float>((time_value + 1) * 44.1); }
@@ -67,10 +101,8 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
   }
 
   if (cells_[kSoftClip] == 1) {
-    for (int32_t i = 0; i < n; ++i) {
-      left[i] = std::tanh(left[i]);
-      right[i] = std::tanh(right[i]);
-    }
+    for (int32_t i = 0; i < n; ++i) left[i] = softClip(left[i]);
+    for (int32_t i = 0; i < n; ++i) right[i] = softClip(right[i]);
   }
 
   for (int32_t i = 0; i < n; ++i) {

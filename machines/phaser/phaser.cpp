@@ -25,37 +25,56 @@ const pi::MachineInfo kInfo{
 constexpr double kRate = 44100.0;
 constexpr double kCycle = 268435456.0;  // 2^28 phase steps per oscillator cycle
 
-// One channel over a block. Both channels start from the same phase and
-// increment, so they sweep together.
-void phaseBlock(PhaserChannel& c, const dsp::SineTable& table, float mix, float* io, int32_t n) {
-  const float span = c.max - c.min;
+// Both channels over a block in one loop: each channel's chain is a long
+// serial dependency, and running the two side by side lets the processor
+// overlap them. Both channels start from the same phase and increment and
+// take the same bounds, so they always sweep in step and share one
+// coefficient per sample.
+void phaseBlock(PhaserChannel& l, PhaserChannel& r, const dsp::SineTable& table, float mix, float* left,
+                float* right, int32_t n) {
+  constexpr int kSections = PhaserChannel::kSections;
+  const float min = l.min;
+  const float span = l.max - l.min;
   const float dry = 1.0f - mix;
-  float s[PhaserChannel::kSections];
-  for (int k = 0; k < PhaserChannel::kSections; ++k) s[k] = c.sections[k].state;
-  float a = c.sections[0].coefficient;
-  float last = c.last;
-  uint32_t phase = c.phase;
+  float sl[kSections], sr[kSections];
+  for (int k = 0; k < kSections; ++k) {
+    sl[k] = l.sections[k].state;
+    sr[k] = r.sections[k].state;
+  }
+  float al = l.sections[0].coefficient, ar = r.sections[0].coefficient;
+  float last_l = l.last, last_r = r.last;
+  uint32_t phase_l = l.phase, phase_r = r.phase;
   for (int32_t i = 0; i < n; ++i) {
-    const float sine = table[phase >> 16];
-    phase += c.increment;
-    const float v = c.min + (sine + 1.0f) / 2.0f * span;
-    a = allPassCoefficient(v);
-    const float x = io[i];
-    float u = x + c.feedback * last;
-    for (int k = 0; k < PhaserChannel::kSections; ++k) {
-      const float y = s[k] - a * u;
-      s[k] = u + a * y;
-      u = y;
+    al = allPassCoefficient(min + (table[phase_l >> 16] + 1.0f) / 2.0f * span);
+    ar = phase_r == phase_l ? al : allPassCoefficient(r.min + (table[phase_r >> 16] + 1.0f) / 2.0f * (r.max - r.min));
+    phase_l += l.increment;
+    phase_r += r.increment;
+    const float xl = left[i], xr = right[i];
+    float ul = xl + l.feedback * last_l;
+    float ur = xr + r.feedback * last_r;
+    for (int k = 0; k < kSections; ++k) {
+      const float yl = sl[k] - al * ul;
+      const float yr = sr[k] - ar * ur;
+      sl[k] = ul + al * yl;
+      sr[k] = ur + ar * yr;
+      ul = yl;
+      ur = yr;
     }
-    last = u;
-    io[i] = mix * (x + u * c.depth) + dry * x;
+    last_l = ul;
+    last_r = ur;
+    left[i] = mix * (xl + ul * l.depth) + dry * xl;
+    right[i] = mix * (xr + ur * r.depth) + dry * xr;
   }
-  for (int k = 0; k < PhaserChannel::kSections; ++k) {
-    c.sections[k].state = dsp::flushed(s[k]);
-    c.sections[k].coefficient = dsp::flushed(a);
+  for (int k = 0; k < kSections; ++k) {
+    l.sections[k].state = dsp::flushed(sl[k]);
+    r.sections[k].state = dsp::flushed(sr[k]);
+    l.sections[k].coefficient = dsp::flushed(al);
+    r.sections[k].coefficient = dsp::flushed(ar);
   }
-  c.last = last;
-  c.phase = phase;
+  l.last = last_l;
+  r.last = last_r;
+  l.phase = phase_l;
+  r.phase = phase_r;
 }
 
 }  // namespace
@@ -99,8 +118,7 @@ void mi::SetParameter(int32_t index, int32_t value) {
 void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*track_count*/) {
   if (sample_count <= 0) return;
   dsp::ScopedFlushToZero ftz;
-  phaseBlock(channels_[0], table_, mix_, left, sample_count);
-  phaseBlock(channels_[1], table_, mix_, right, sample_count);
+  phaseBlock(channels_[0], channels_[1], table_, mix_, left, right, sample_count);
 }
 
 }  // namespace velk::phaser

@@ -130,7 +130,7 @@ TEST(Compressor, SoftClipperBoundsTheOutput) {
   for (size_t i = 0; i < in.size(); ++i) {
     ASSERT_LE(std::fabs(out.left[i]), kScale);
     const double expected = kScale * std::tanh(in.left[i] * 3.0 / kScale);
-    ASSERT_NEAR(out.left[i], expected, 1e-5 * kScale) << i;
+    ASSERT_NEAR(out.left[i], expected, 1e-6 * kScale) << i;
   }
   EXPECT_GT(analysis::peak(out.left), kScale * std::tanh(2.9));
 }
