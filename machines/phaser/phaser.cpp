@@ -41,22 +41,20 @@ void phaseBlock(PhaserChannel& l, PhaserChannel& r, const dsp::SineTable& table,
     sl[k] = l.sections[k].state;
     sr[k] = r.sections[k].state;
   }
-  float al = l.sections[0].coefficient, ar = r.sections[0].coefficient;
+  float a = l.sections[0].coefficient;
   float last_l = l.last, last_r = r.last;
-  uint32_t phase_l = l.phase, phase_r = r.phase;
+  uint32_t phase = l.phase;
   for (int32_t i = 0; i < n; ++i) {
-    al = allPassCoefficient(min + (table[phase_l >> 16] + 1.0f) / 2.0f * span);
-    ar = phase_r == phase_l ? al : allPassCoefficient(r.min + (table[phase_r >> 16] + 1.0f) / 2.0f * (r.max - r.min));
-    phase_l += l.increment;
-    phase_r += r.increment;
+    a = allPassCoefficient(min + (table[phase >> 16] + 1.0f) / 2.0f * span);
+    phase += l.increment;
     const float xl = left[i], xr = right[i];
     float ul = xl + l.feedback * last_l;
     float ur = xr + r.feedback * last_r;
     for (int k = 0; k < kSections; ++k) {
-      const float yl = sl[k] - al * ul;
-      const float yr = sr[k] - ar * ur;
-      sl[k] = ul + al * yl;
-      sr[k] = ur + ar * yr;
+      const float yl = sl[k] - a * ul;
+      const float yr = sr[k] - a * ur;
+      sl[k] = ul + a * yl;
+      sr[k] = ur + a * yr;
       ul = yl;
       ur = yr;
     }
@@ -68,13 +66,11 @@ void phaseBlock(PhaserChannel& l, PhaserChannel& r, const dsp::SineTable& table,
   for (int k = 0; k < kSections; ++k) {
     l.sections[k].state = dsp::flushed(sl[k]);
     r.sections[k].state = dsp::flushed(sr[k]);
-    l.sections[k].coefficient = dsp::flushed(al);
-    r.sections[k].coefficient = dsp::flushed(ar);
+    l.sections[k].coefficient = r.sections[k].coefficient = dsp::flushed(a);
   }
   l.last = last_l;
   r.last = last_r;
-  l.phase = phase_l;
-  r.phase = phase_r;
+  l.phase = r.phase = phase;
 }
 
 }  // namespace
