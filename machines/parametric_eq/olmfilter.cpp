@@ -10,10 +10,11 @@
 namespace velk::eq {
 
 void olmfilter::design() {
-  // A band set above the Nyquist frequency (the host's rate fell after the
-  // frequency was accepted) is designed at the Nyquist frequency: beyond it
-  // the shelf formulas put a pole outside the unit circle.
-  const double f = frequency_ > nyquist_ ? static_cast<double>(nyquist_) : frequency_;
+  // At the Nyquist frequency every type puts a pole on the unit circle, and
+  // above it (the host's rate fell after the frequency was accepted) a shelf
+  // puts one outside: bands within 2% of it are designed 2% below it.
+  const double top = 0.98 * nyquist_;
+  const double f = frequency_ > top ? top : frequency_;
   angle_ = helpers::kPi * f / nyquist_;
   cosine_ = std::cos(angle_);
   const double c = cosine_;
