@@ -63,14 +63,35 @@ void olmfilter::design() {
 float olmfilter::process_sample(float x, int channel) {
   if (channel != 0 && channel != 1) return 0.0f;
   const double z1 = z1_[channel], z2 = z2_[channel];
-  const double w = x - a1_ * z1 - a2_ * z2;
-  // The check on the double keeps the narrowing from making a subnormal.
+  const double w = x - a2_ * z2 - a1_ * z1;
+  // Zero or subnormal in single precision is stored as 0 (tested on the
+  // double, so the narrowing never makes a subnormal).
   const float ws = std::fabs(w) < FLT_MIN ? 0.0f : static_cast<float>(w);
   const double y = b0_ * ws + b1_ * z1 + b2_ * z2;
   w_[channel] = ws;
   z2_[channel] = z1_[channel];
   z1_[channel] = ws;
   return helpers::to_sample(y);
+}
+
+olmfilter::Kernel olmfilter::kernel() const {
+  Kernel k;
+  k.b0 = Pair{b0_, b0_};
+  k.b1 = Pair{b1_, b1_};
+  k.b2 = Pair{b2_, b2_};
+  k.a1 = Pair{a1_, a1_};
+  k.a2 = Pair{a2_, a2_};
+  k.z1 = Pair{z1_[0], z1_[1]};
+  k.z2 = Pair{z2_[0], z2_[1]};
+  return k;
+}
+
+void olmfilter::keep_state(const Kernel& k) {
+  for (int c = 0; c < 2; ++c) {
+    // step() keeps single-precision values in the wide state.
+    w_[c] = z1_[c] = static_cast<float>(k.z1[c]);
+    z2_[c] = static_cast<float>(k.z2[c]);
+  }
 }
 
 bool olmfilter::set_type(int32_t t) {

@@ -4,6 +4,8 @@
 // accepted a new value and redesigned the band.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 
 namespace velk::eq {
@@ -41,6 +43,19 @@ class olmfilter final {
 
   int32_t nyquist() const { return nyquist_; }
 
+  // The band's arithmetic with its state widened to doubles, both channels
+  // side by side (lane 0 left, lane 1 right), for a block loop that keeps
+  // the bands in registers. step() does for both channels exactly what
+  // process_sample does for each.
+  typedef double Pair __attribute__((vector_size(16)));
+  struct Kernel {
+    Pair b0, b1, b2, a1, a2;
+    Pair z1, z2;
+  };
+  Kernel kernel() const;
+  void keep_state(const Kernel& k);
+  static inline Pair step(Kernel& k, Pair x);
+
  private:
   int32_t type_;
   double frequency_;
@@ -54,5 +69,31 @@ class olmfilter final {
   double tangent_, cosine_, angle_, sqrt_gain_, beta_, sine_, sqrt_gain_cosine_, beta_sine_;
   double slope_;
 };
+
+namespace detail {
+
+typedef float FloatPair __attribute__((vector_size(8)));
+typedef long long Mask __attribute__((vector_size(16)));
+
+// Rounds both lanes to single precision; lanes with a magnitude below the
+// smallest normal float become 0 first, so the narrowing never makes a
+// subnormal (and never raises the underflow flag).
+inline olmfilter::Pair to_single(olmfilter::Pair v) {
+  const olmfilter::Pair magnitude = (olmfilter::Pair)((Mask)v & (Mask){0x7fffffffffffffffLL, 0x7fffffffffffffffLL});
+  const Mask keep = magnitude >= (olmfilter::Pair){FLT_MIN, FLT_MIN};
+  const olmfilter::Pair kept = (olmfilter::Pair)((Mask)v & keep);
+  return __builtin_convertvector(__builtin_convertvector(kept, FloatPair), olmfilter::Pair);
+}
+
+}  // namespace detail
+
+inline olmfilter::Pair olmfilter::step(Kernel& k, Pair x) {
+  const Pair w = x - k.a2 * k.z2 - k.a1 * k.z1;  // the older state first: z1 is on the critical path
+  const Pair ws = detail::to_single(w);  // zero or subnormal in single precision is stored as 0
+  const Pair y = k.b0 * ws + k.b1 * k.z1 + k.b2 * k.z2;
+  k.z2 = k.z1;
+  k.z1 = ws;
+  return detail::to_single(y);
+}
 
 }  // namespace velk::eq

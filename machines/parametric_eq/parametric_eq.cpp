@@ -52,19 +52,66 @@ inline float limit(float v) { return v < -kOutputLimit ? -kOutputLimit : v > kOu
 
 }  // namespace
 
+namespace {
+
+// The active bands, all in locals, run skewed: in step i band b works on
+// sample i - b, with the output of band b - 1 from the step before. The bands'
+// work within a step is then independent and the processor overlaps it;
+// each band still sees its samples in order, so the result is the same as
+// band after band on every sample.
+template <int N>
+void run(olmfilter::Kernel (&k)[kBands], float* left, float* right, int32_t count) {
+  olmfilter::Pair carry[N] = {};  // carry[b]: band b's next input
+  auto step = [&](int32_t i, bool edge) {
+    for (int b = N - 1; b >= 0; --b) {
+      const int32_t s = i - b;
+      if (edge && (s < 0 || s >= count)) continue;
+      const olmfilter::Pair in = b == 0 ? olmfilter::Pair{left[s], right[s]} : carry[b];
+      const olmfilter::Pair out = olmfilter::step(k[b], in);
+      if (b == N - 1) {
+        left[s] = limit(static_cast<float>(out[0]));
+        right[s] = limit(static_cast<float>(out[1]));
+      } else {
+        carry[b + 1] = out;
+      }
+    }
+  };
+  const int32_t steps = count + N - 1;
+  int32_t i = 0;
+  for (; i < N - 1 && i < steps; ++i) step(i, true);
+  for (; i < count; ++i) step(i, false);
+  for (; i < steps; ++i) step(i, true);
+}
+
+}  // namespace
+
 void parametric_eq::Process(float* left, float* right, int32_t sample_count, int32_t) {
   if (sample_count <= 0) return;
-  const bool a0 = active[0], a1 = active[1], a2 = active[2], a3 = active[3];
-  if (!(a0 || a1 || a2 || a3)) return;  // every band at unity: the signal passes untouched
-  for (int32_t i = 0; i < sample_count; ++i) {
-    float l = left[i], r = right[i];
-    if (a0) l = bands[0].process_sample(l, 0), r = bands[0].process_sample(r, 1);
-    if (a1) l = bands[1].process_sample(l, 0), r = bands[1].process_sample(r, 1);
-    if (a2) l = bands[2].process_sample(l, 0), r = bands[2].process_sample(r, 1);
-    if (a3) l = bands[3].process_sample(l, 0), r = bands[3].process_sample(r, 1);
-    left[i] = limit(l);
-    right[i] = limit(r);
+  olmfilter::Kernel k[kBands];
+  olmfilter* used[kBands];
+  int n = 0;
+  for (int b = 0; b < kBands; ++b)
+    if (active[b]) {
+      used[n] = &bands[b];
+      k[n++] = bands[b].kernel();
+    }
+  switch (n) {
+    case 0:
+      return;  // every band at unity: the signal passes untouched
+    case 1:
+      run<1>(k, left, right, sample_count);
+      break;
+    case 2:
+      run<2>(k, left, right, sample_count);
+      break;
+    case 3:
+      run<3>(k, left, right, sample_count);
+      break;
+    default:
+      run<4>(k, left, right, sample_count);
+      break;
   }
+  for (int b = 0; b < n; ++b) used[b]->keep_state(k[b]);
 }
 
 void parametric_eq::on_parameter(const int& index) {

@@ -1,9 +1,11 @@
 #include "olmfilter.h"
+#include "parametric_eq.h"
 
 #include <testkit.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <complex>
@@ -319,6 +321,34 @@ TEST(Olmfilter, DecayNeverLeavesSubnormalsBehind) {
     ASSERT_FALSE(analysis::isSubnormal(y)) << i;
   }
   EXPECT_EQ(y, 0.0f);
+}
+
+// The block loop keeps the bands in locals; it must give exactly what the
+// bands' own process_sample gives, sample by sample, band after band.
+TEST(ParametricEqInternals, BlockLoopMatchesTheBandsSampleBySample) {
+  velk::host::HostContext host;
+  velk::eq::parametric_eq m;
+  m.host = &host;
+  m.Prepare();
+  velk::host::Random random(11);
+  for (int round = 0; round < 4; ++round) {
+    for (int row = 0; row < 12; ++row) m.SetParameter(row, random.integer(0, 65535));
+    if (round == 3) m.SetParameter(kGain + 2, 32767);  // one band at unity
+    olmfilter reference[4] = {m.bands[0], m.bands[1], m.bands[2], m.bands[3]};
+    Stereo in = signals::noise(3000, 30000.0f, 20 + round);
+    Stereo out = in;
+    for (size_t at = 0; at < in.size(); at += 1000) m.Process(&out.left[at], &out.right[at], 1000, 1);
+    for (size_t i = 0; i < in.size(); ++i) {
+      float l = in.left[i], r = in.right[i];
+      for (int b = 0; b < 4; ++b)
+        if (m.active[b]) l = reference[b].process_sample(l, 0), r = reference[b].process_sample(r, 1);
+      const float limit = 16.0f * 32768.0f;
+      l = std::clamp(l, -limit, limit);
+      r = std::clamp(r, -limit, limit);
+      ASSERT_EQ(out.left[i], l) << round << " " << i;
+      ASSERT_EQ(out.right[i], r) << round << " " << i;
+    }
+  }
 }
 
 }  // namespace
