@@ -25,12 +25,43 @@ const pi::MachineInfo* machine_info() {
 
 ring_mod_effect::ring_mod_effect() : Machine(machine_info()) {}
 
+namespace {
+
+// sin(x) for any phase the carrier reaches within a block, to within about
+// 1e-9 (far below what a float sample holds) and without a library call:
+// reduced to [-pi, pi] with 2*pi in two parts, folded to [-pi/2, pi/2], then
+// the odd series up to x^13.
+inline double carrier_sine(double x) {
+  constexpr double kTwoPiHigh = 6.28318530717958623200e+00;
+  constexpr double kTwoPiLow = 2.44929359829470635445e-16;
+  constexpr double kHalfPi = 1.57079632679489661923;
+  constexpr double kPiValue = 3.14159265358979323846;
+  const double n = std::nearbyint(x * (1.0 / kTwoPiHigh));
+  double r = (x - n * kTwoPiHigh) - n * kTwoPiLow;
+  if (r > kHalfPi) r = kPiValue - r;
+  else if (r < -kHalfPi) r = -kPiValue - r;
+  const double r2 = r * r;
+  double p = -1.0 / 6227020800.0;      // -1/13!
+  p = p * r2 + 1.0 / 39916800.0;       // 1/11!
+  p = p * r2 - 1.0 / 362880.0;         // -1/9!
+  p = p * r2 + 1.0 / 5040.0;           // 1/7!
+  p = p * r2 - 1.0 / 120.0;
+  p = p * r2 + 1.0 / 6.0;
+  return r - r * r2 * p;
+}
+
+}  // namespace
+
 void ring_mod_effect::Process(float* left, float* right, int32_t sample_count, int32_t) {
   if (sample_count <= 0) return;
   double am = am_phase, fm = fm_phase, speed = am_increment;
   const double target = am_target, step = glide_step, depth = fm_depth, fm_step = fm_increment;
+  // The modulator turns at a constant speed: a rotation, restarted from its
+  // phase at every block, gives sin(fm) without a call per sample.
+  const double turn_sin = std::sin(fm_step), turn_cos = std::cos(fm_step);
+  double fm_sin = std::sin(fm), fm_cos = std::cos(fm);
   for (int32_t i = 0; i < sample_count; ++i) {
-    const double carrier = std::sin(am);
+    const double carrier = carrier_sine(am);
     left[i] = helpers::to_sample(left[i] * carrier);
     right[i] = helpers::to_sample(right[i] * carrier);
     double next = speed;
@@ -41,10 +72,13 @@ void ring_mod_effect::Process(float* left, float* right, int32_t sample_count, i
       next = speed - step;
       if (next < target) next = target;
     }
-    am += std::sin(fm) * depth + speed;
-    fm += fm_step;
+    am += fm_sin * depth + speed;
+    const double s = fm_sin * turn_cos + fm_cos * turn_sin;
+    fm_cos = fm_cos * turn_cos - fm_sin * turn_sin;
+    fm_sin = s;
     speed = next;
   }
+  fm += sample_count * fm_step;
   helpers::wrap_phase(am);
   helpers::wrap_phase(fm);
   am_phase = am;

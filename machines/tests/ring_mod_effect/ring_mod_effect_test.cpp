@@ -195,4 +195,36 @@ TEST(RingModInternals, PhasesStayBelowTwoPi) {
   EXPECT_DOUBLE_EQ(m.fm_phase, M_PI / 4);
 }
 
+// The block loop computes its sines without library calls; it must follow
+// the plain per-sample recipe with library sines to well within a float.
+TEST(RingModInternals, BlockLoopFollowsThePlainRecipe) {
+  velk::host::Random random(5);
+  for (int round = 0; round < 6; ++round) {
+    velk::host::HostContext host;
+    velk::ring_mod::ring_mod_effect m;
+    m.host = &host;
+    m.Prepare();
+    for (int row = 0; row < 4; ++row) m.SetParameter(row, random.integer(round < 3 ? 30000 : 50000, 65535));
+    m.TrackEvent(0, 255, 0, 0x01, random.integer(0, 255));
+    m.TrackEvent(0, 255, 0, 0x02, random.integer(0, 255));
+    double am = m.am_phase, fm = m.fm_phase, speed = m.am_increment;
+    Stereo in = signals::noise(20000, 30000.0f, 30 + round);
+    Stereo out = in;
+    for (size_t at = 0; at < in.size(); at += 2500) m.Process(&out.left[at], &out.right[at], 2500, 1);
+    double worst = 0.0;
+    for (size_t i = 0; i < in.size(); ++i) {
+      const double carrier = std::sin(am);
+      worst = std::max(worst, std::fabs(out.left[i] - in.left[i] * carrier));
+      worst = std::max(worst, std::fabs(out.right[i] - in.right[i] * carrier));
+      double next = speed;
+      if (m.am_target > speed) next = std::min(speed + m.glide_step, m.am_target);
+      else if (m.am_target < speed) next = std::max(speed - m.glide_step, m.am_target);
+      am += std::sin(fm) * m.fm_depth + speed;
+      fm += m.fm_increment;
+      speed = next;
+    }
+    EXPECT_LT(worst, 30000.0 * 1e-6) << round;
+  }
+}
+
 }  // namespace
