@@ -298,11 +298,14 @@ void mi::StopAll() {
 void mi::OnCommand() { runModal(host, aboutDialog()); }
 
 template <int Type, bool Modulated>
-void mi::renderVoice(Voice& v, float* sum, int n) {
+void mi::renderVoice(Voice& v, float* __restrict sum, int n) {
   constexpr Organ organ = kOrgans[Type - 1];
   constexpr int count = organ.count;
-  double step[8];
-  for (int j = 0; j < count; ++j) step[j] = v.inc / organ.divisor[j];
+  double step[count], phase[count];
+  for (int j = 0; j < count; ++j) {
+    step[j] = v.inc / organ.divisor[j];
+    phase[j] = v.phase[j];
+  }
   const int add_mode = additional_mode_;
   const bool advance1 = add_mode == 1 || (add_mode >= 3 && add_mode <= 5);
   const bool advance2 = add_mode >= 2 && add_mode <= 5;
@@ -312,7 +315,10 @@ void mi::renderVoice(Voice& v, float* sum, int n) {
   const double mod_step2 = v.inc / (40.0 + mod_term_[1]);
   const float vol1 = additional_volume_[0], vol2 = additional_volume_[1];
   const bool use_scale = (mode_ & 1) != 0, use_offset = (mode_ & 2) != 0;
+  const ModulationEffect effect[2] = {mod_effect_[0], mod_effect_[1]};
+  const float mod_volume[2] = {mod_volume_[0], mod_volume_[1]};
   const float attack = attack_rate_, decay = decay_rate_, release = release_rate_;
+  const float attack_peak = v.attack_peak, sustain = v.sustain;
   const float click = click_limit_;
   const bool limit_clicks = click < 32766.0f;
   const float* const A = wave1_;
@@ -321,120 +327,189 @@ void mi::renderVoice(Voice& v, float* sum, int n) {
   const float* const Bc = wave2c_;
   const float* const D = additional_;
   const float* const S = sine_;
-  float level = v.level;
+  const FilterDesign note_design = v.note_design, global_design = global_design_;
+  float saturation[8];
+  std::copy(std::begin(saturation_), std::end(saturation_), saturation);
 
-  for (int i = 0; i < n; ++i) {
-    // A voice falls silent at the sample its level does, not at the end of
-    // the block, so that the output does not depend on the block size.
-    if (level < kSilentLevel && (v.released || !v.retrigger || !v.held)) break;
-    // Reading positions: Part 1, Part 2 and the additional oscillators.
-    double k1 = 1.0, k2 = 1.0, o1 = 0.0, o2 = 0.0, kA = 1.0, oA = 0.0;
+  // The voice's running state in locals, written back at the end.
+  double mod_phase[2] = {v.mod_phase[0], v.mod_phase[1]};
+  double add_phase[2] = {v.add_phase[0], v.add_phase[1]};
+  FilterState note_state = v.note_state, global_state = v.global_state;
+  float level = v.level, click_memory = v.click_memory, dc_x = v.dc_x, dc_y = v.dc_y;
+  bool in_attack = v.attack, retrigger = v.retrigger;
+  const bool released = v.released, held = v.held;
+  int position = v.saturation, reduce_count = v.reduce_count;
+
+  // The modulation stage runs ahead over short stretches: its table reads
+  // then overlap instead of lengthening every sample's chain of reads.
+  constexpr int kStretch = Modulated ? 64 : 1 << 30;
+  struct Reading {
+    double k1, o1, k2, o2, kA, oA;
+  };
+  Reading reading[Modulated ? kStretch : 1];
+  bool silent = false;
+  for (int base = 0; base < n && !silent; base += kStretch) {
+    const int stretch_end = std::min(n, base + kStretch);
     if constexpr (Modulated) {
-      float k[3] = {1.0f, 1.0f, 1.0f}, o[3] = {0.0f, 0.0f, 0.0f};
-      const float m[2] = {mod_volume_[0] * S[tableIndex(v.mod_phase[0])],
-                          mod_volume_[1] * S[tableIndex(v.mod_phase[1])]};
-      for (int osc = 0; osc < 2; ++osc) {
-        const ModulationEffect& e = mod_effect_[osc];
-        const float u = e.sine ? S[tableIndex(m[osc])] : m[osc];
-        for (int g = 0; g < 3; ++g) {
-          o[g] += e.offset[g] * u;
-          k[g] += e.scale[g] * u;
+      double mp[2] = {mod_phase[0], mod_phase[1]};
+      int pos = position, rc = reduce_count;
+      for (int i = base; i < stretch_end; ++i) {
+        float k[3] = {1.0f, 1.0f, 1.0f}, o[3] = {0.0f, 0.0f, 0.0f};
+        const float m[2] = {mod_volume[0] * S[tableIndex(mp[0])], mod_volume[1] * S[tableIndex(mp[1])]};
+        for (int osc = 0; osc < 2; ++osc) {
+          const ModulationEffect& e = effect[osc];
+          const float u = e.sine ? S[tableIndex(m[osc])] : m[osc];
+          for (int g = 0; g < 3; ++g) {
+            o[g] += e.offset[g] * u;
+            k[g] += e.scale[g] * u;
+          }
+        }
+        Reading& r = reading[i - base];
+        r.k1 = use_scale ? k[0] : 1.0;
+        r.k2 = use_scale ? k[1] : 1.0;
+        r.o1 = use_offset ? o[0] : 0.0;
+        r.o2 = use_offset ? o[1] : 0.0;
+        r.kA = k[2];
+        r.oA = o[2];
+        // The same steps and reductions as the stored phases below.
+        mp[0] += mod_step1;
+        mp[1] += mod_step2;
+        pos = (pos + 1) & 7;
+        if (pos == 3 && ++rc >= 4) {
+          rc = 0;
+          for (double& p : mp)
+            if (p >= kTwoPi) p -= kTwoPi * std::floor(p / kTwoPi);
         }
       }
-      if (use_scale) k1 = k[0], k2 = k[1];
-      if (use_offset) o1 = o[0], o2 = o[1];
-      kA = k[2];
-      oA = o[2];
     }
-    auto a = [&](int j) { return A[tableIndex(Modulated ? k1 * v.phase[j] + o1 : v.phase[j])]; };
-    auto ac = [&](int j) { return Ac[tableIndex(Modulated ? k1 * v.phase[j] + o1 : v.phase[j])]; };
-    auto b = [&](int j) { return B[tableIndex(Modulated ? k2 * v.phase[j] + o2 : v.phase[j])]; };
-    auto bc = [&](int j) { return Bc[tableIndex(Modulated ? k2 * v.phase[j] + o2 : v.phase[j])]; };
-    float x;
-    if constexpr (Type == 1 || Type == 2) {
-      x = a(0) * a(1) + a(2) * b(3) - bc(4);
-    } else if constexpr (Type == 3 || Type == 4) {
-      x = a(0) * a(1) + a(2) * b(3) - bc(4) * b(5);
-    } else if constexpr (Type == 5 || Type == 8) {
-      x = a(0) * a(1) + a(2) * b(3) - bc(4) - 0.7f * bc(5);
-    } else if constexpr (Type == 6) {
-      x = a(0) * a(1) + a(2) * a(3) - bc(4) - 0.5f * bc(5) * bc(6) * bc(7);
-    } else if constexpr (Type == 7) {
-      x = a(0) + a(1) * a(2) - ac(3) - 0.6f * bc(4) * bc(5) * bc(6);
-    } else {
-      x = a(0) * a(1) * a(2) * b(3) - 1.1f * bc(4) * bc(5);
-    }
-    x *= 0.3125f;
-
-    if (add_mode >= 1 && add_mode <= 5) {
-      auto d = [&](int j) { return D[tableIndex(Modulated ? kA * v.add_phase[j] + oA : v.add_phase[j])]; };
-      switch (add_mode) {
-        case 1: x += vol1 * d(0); break;
-        case 2: x += vol2 * d(1); break;
-        case 3: x += vol1 * d(0) + vol2 * d(1); break;
-        case 4: x += vol1 * d(0) - vol2 * d(1); break;
-        default: x += (vol1 + vol2) * d(0) * d(1); break;
+    for (int i = base; i < stretch_end; ++i) {
+      // A voice falls silent at the sample its level does, not at the end of
+      // the block, so that the output does not depend on the block size.
+      if (level < kSilentLevel && (released || !retrigger || !held)) {
+        silent = true;
+        break;
       }
-    }
-
-    // Envelope.
-    if (v.retrigger) {
-      v.attack = true;
-      v.retrigger = false;
-    }
-    if (v.released) {
-      if (level >= 0.8f) level -= release;
-      if (level < 0.0f) level = 0.0f;
-    } else if (v.attack) {
-      level += attack;
-      if (level > v.attack_peak) v.attack = false;
-    } else if (level >= v.sustain) {
-      level -= decay;
-    }
-    float y = flushTiny(x * (2.0f * level));
-
-    // Click remover.
-    if (limit_clicks) y = std::clamp(y, v.click_memory - click, v.click_memory + click);
-    v.click_memory = y;
-
-    y = runFilter(v.note_design, v.note_state, y);
-    y = runFilter(global_design_, v.global_state, y);
-
-    // DC blocker.
-    const float dc = flushTiny(0.9912f * v.dc_y + (y - v.dc_x));
-    v.dc_x = y;
-    v.dc_y = dc;
-
-    // Saturation cycle.
-    v.saturation = (v.saturation + 1) & 7;
-    sum[i] += dc / saturation_[v.saturation];
-
-    for (int j = 0; j < count; ++j) v.phase[j] += step[j];
-    if constexpr (Modulated) {
-      v.mod_phase[0] += mod_step1;
-      v.mod_phase[1] += mod_step2;
-    }
-    if (advance1) v.add_phase[0] += add_step1;
-    if (advance2) v.add_phase[1] += add_step2;
-
-    // About every 32 samples the phases go back into one cycle.
-    if (v.saturation == 3 && ++v.reduce_count >= 4) {
-      v.reduce_count = 0;
-      auto reduce = [](double& p) {
-        if (p >= kTwoPi) p -= kTwoPi * std::floor(p / kTwoPi);
-      };
-      for (int j = 0; j < count; ++j) reduce(v.phase[j]);
-      if (Modulated) {
-        reduce(v.mod_phase[0]);
-        reduce(v.mod_phase[1]);
+      // Reading positions: Part 1, Part 2 and the additional oscillators.
+      double k1 = 1.0, k2 = 1.0, o1 = 0.0, o2 = 0.0, kA = 1.0, oA = 0.0;
+      if constexpr (Modulated) {
+        const Reading& r = reading[i - base];
+        k1 = r.k1, o1 = r.o1, k2 = r.k2, o2 = r.o2, kA = r.kA, oA = r.oA;
       }
-      if (add_mode > 0) {
-        reduce(v.add_phase[0]);
-        reduce(v.add_phase[1]);
+      auto a = [&](int j) { return A[tableIndex(Modulated ? k1 * phase[j] + o1 : phase[j])]; };
+      auto ac = [&](int j) { return Ac[tableIndex(Modulated ? k1 * phase[j] + o1 : phase[j])]; };
+      auto b = [&](int j) { return B[tableIndex(Modulated ? k2 * phase[j] + o2 : phase[j])]; };
+      auto bc = [&](int j) { return Bc[tableIndex(Modulated ? k2 * phase[j] + o2 : phase[j])]; };
+      float x;
+      if constexpr (Type == 1 || Type == 2) {
+        x = a(0) * a(1) + a(2) * b(3) - bc(4);
+      } else if constexpr (Type == 3 || Type == 4) {
+        x = a(0) * a(1) + a(2) * b(3) - bc(4) * b(5);
+      } else if constexpr (Type == 5 || Type == 8) {
+        x = a(0) * a(1) + a(2) * b(3) - bc(4) - 0.7f * bc(5);
+      } else if constexpr (Type == 6) {
+        x = a(0) * a(1) + a(2) * a(3) - bc(4) - 0.5f * bc(5) * bc(6) * bc(7);
+      } else if constexpr (Type == 7) {
+        x = a(0) + a(1) * a(2) - ac(3) - 0.6f * bc(4) * bc(5) * bc(6);
+      } else {
+        x = a(0) * a(1) * a(2) * b(3) - 1.1f * bc(4) * bc(5);
+      }
+      x *= 0.3125f;
+
+      if (add_mode >= 1 && add_mode <= 5) {
+        auto d = [&](int j) { return D[tableIndex(Modulated ? kA * add_phase[j] + oA : add_phase[j])]; };
+        switch (add_mode) {
+          case 1:
+            x += vol1 * d(0);
+            break;
+          case 2:
+            x += vol2 * d(1);
+            break;
+          case 3:
+            x += vol1 * d(0) + vol2 * d(1);
+            break;
+          case 4:
+            x += vol1 * d(0) - vol2 * d(1);
+            break;
+          default:
+            x += (vol1 + vol2) * d(0) * d(1);
+            break;
+        }
+      }
+
+      // Envelope.
+      if (retrigger) {
+        in_attack = true;
+        retrigger = false;
+      }
+      if (released) {
+        if (level >= 0.8f) level -= release;
+        if (level < 0.0f) level = 0.0f;
+      } else if (in_attack) {
+        level += attack;
+        if (level > attack_peak) in_attack = false;
+      } else if (level >= sustain) {
+        level -= decay;
+      }
+      float y = flushTiny(x * (2.0f * level));
+
+      // Click remover.
+      if (limit_clicks) y = std::clamp(y, click_memory - click, click_memory + click);
+      click_memory = y;
+
+      y = runFilter(note_design, note_state, y);
+      y = runFilter(global_design, global_state, y);
+
+      // DC blocker.
+      const float dc = flushTiny(0.9912f * dc_y + (y - dc_x));
+      dc_x = y;
+      dc_y = dc;
+
+      // Saturation cycle.
+      position = (position + 1) & 7;
+      sum[i] += dc / saturation[position];
+
+      for (int j = 0; j < count; ++j) phase[j] += step[j];
+      if constexpr (Modulated) {
+        mod_phase[0] += mod_step1;
+        mod_phase[1] += mod_step2;
+      }
+      if (advance1) add_phase[0] += add_step1;
+      if (advance2) add_phase[1] += add_step2;
+
+      // About every 32 samples the phases go back into one cycle.
+      if (position == 3 && ++reduce_count >= 4) {
+        reduce_count = 0;
+        auto reduce = [](double& p) {
+          if (p >= kTwoPi) p -= kTwoPi * std::floor(p / kTwoPi);
+        };
+        for (int j = 0; j < count; ++j) reduce(phase[j]);
+        if (Modulated) {
+          reduce(mod_phase[0]);
+          reduce(mod_phase[1]);
+        }
+        if (add_mode > 0) {
+          reduce(add_phase[0]);
+          reduce(add_phase[1]);
+        }
       }
     }
   }
+
+  for (int j = 0; j < count; ++j) v.phase[j] = phase[j];
+  v.mod_phase[0] = mod_phase[0];
+  v.mod_phase[1] = mod_phase[1];
+  v.add_phase[0] = add_phase[0];
+  v.add_phase[1] = add_phase[1];
+  v.note_state = note_state;
+  v.global_state = global_state;
   v.level = level;
+  v.click_memory = click_memory;
+  v.dc_x = dc_x;
+  v.dc_y = dc_y;
+  v.attack = in_attack;
+  v.retrigger = retrigger;
+  v.saturation = position;
+  v.reduce_count = reduce_count;
 }
 
 const mi::Renderer mi::kRenderers[9][2] = {

@@ -67,7 +67,7 @@ class mi final : public pi::Machine<mi> {
 
   using Renderer = void (mi::*)(Voice&, float*, int);
   template <int Type, bool Modulated>
-  void renderVoice(Voice& v, float* sum, int n);
+  void renderVoice(Voice& v, float* __restrict sum, int n);
   static const Renderer kRenderers[9][2];
 
   void resetDerived();

@@ -35,7 +35,8 @@ inline float flushTiny(float v) { return std::fabs(v) < 1e-20f ? 0.0f : v; }
 
 inline float runFilter(const FilterDesign& d, FilterState& s, float x) {
   if (d.kind == FilterKind::kBiquad) {
-    float y = d.b0 * x + d.b1 * s.x1 + d.b2 * s.x2 - d.a1 * s.y1 - d.a2 * s.y2;
+    // The last output enters last: it is all that waits on the previous sample.
+    float y = (d.b0 * x + d.b1 * s.x1 + d.b2 * s.x2 - d.a2 * s.y2) - d.a1 * s.y1;
     s.x2 = s.x1;
     s.x1 = x;
     s.y2 = s.y1;
@@ -44,13 +45,16 @@ inline float runFilter(const FilterDesign& d, FilterState& s, float x) {
   }
   if (d.kind == FilterKind::kLadder) {
     x = std::fmin(std::fmax(x, -50000.0f), 50000.0f);
+    // Each stage is (input + previous input) × p − k × previous output; the
+    // parts known from the previous sample are summed first so that only one
+    // multiply and add per stage wait on the stage before.
     const float in = x * (1.0f / 50000.0f) - d.gain * s.s4;
-    const float y1 = (in + s.in) * d.p - d.k * s.s1;
-    const float y2 = (y1 + s.p1) * d.p - d.k * s.s2;
-    const float y3 = (y2 + s.p2) * d.p - d.k * s.s3;
-    float y4 = (y3 + s.p3) * d.p - d.k * s.s4;
+    const float y1 = d.p * in + (d.p * s.in - d.k * s.s1);
+    const float y2 = d.p * y1 + (d.p * s.p1 - d.k * s.s2);
+    const float y3 = d.p * y2 + (d.p * s.p2 - d.k * s.s3);
+    float y4 = d.p * y3 + (d.p * s.p3 - d.k * s.s4);
     // The cube of a state this small would leave the normal float range.
-    if (std::fabs(y4) > 1e-12f) y4 -= y4 * y4 * y4 * 0.166667f;
+    if (std::fabs(y4) > 1e-12f) y4 -= (y4 * y4) * (y4 * 0.166667f);
     s.in = flushTiny(in);
     s.s1 = s.p1 = flushTiny(y1);
     s.s2 = s.p2 = flushTiny(y2);

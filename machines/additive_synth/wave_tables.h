@@ -28,8 +28,10 @@ inline int tableIndex(double phase) {
 #else
   int64_t i = std::llrint(t);
 #endif
+  // Without branches: modulated reading positions wander over several cycles
+  // and either side of zero, which no branch predictor follows.
   i %= kTableSize;
-  if (i < 0) i += kTableSize;
+  i += (i >> 63) & kTableSize;
   return static_cast<int>(i);
 }
 
