@@ -198,7 +198,8 @@ std::vector<double> levels(const std::vector<float>& x, size_t w) {
   reference.event(0, 70);
   const std::vector<float> r = reference.run(Stereo(x.size())).left;
   std::vector<double> e;
-  for (size_t at = 0; at + w <= x.size(); at += w) e.push_back(285.0 * analysis::rms(x, at, at + w) / analysis::rms(r, at, at + w));
+  for (size_t at = 0; at + w <= x.size(); at += w)
+    e.push_back(285.0 * analysis::rms(x, at, at + w) / analysis::rms(r, at, at + w));
   return e;
 }
 
