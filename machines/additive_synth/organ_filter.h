@@ -44,7 +44,7 @@ inline float runFilter(const FilterDesign& d, FilterState& s, float x) {
     return s.y1;
   }
   if (d.kind == FilterKind::kLadder) {
-    x = std::fmin(std::fmax(x, -50000.0f), 50000.0f);
+    x = x < -50000.0f ? -50000.0f : (x > 50000.0f ? 50000.0f : x);
     // Each stage is (input + previous input) × p − k × previous output; the
     // parts known from the previous sample are summed first so that only one
     // multiply and add per stage wait on the stage before.

@@ -2,6 +2,7 @@
 // nearest entry. Every oscillator keeps its phase in radians.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -23,16 +24,19 @@ constexpr int kWaveTypeCount = 8;
 // to even), modulo 11025, negative indices counting back from the end.
 inline int tableIndex(double phase) {
   const double t = phase * kEntriesPerRadian;
+  // Reading positions stay within a few thousand radians (phases go back
+  // into one cycle every 32 samples), far inside 32 bits; a position beyond
+  // converts to INT32_MIN and still lands on a valid entry.
 #if defined(__SSE2__) || defined(__x86_64__)
-  int64_t i = _mm_cvtsd_si64(_mm_set_sd(t));  // rounds to nearest even
+  int32_t i = _mm_cvtsd_si32(_mm_set_sd(t));  // rounds to nearest even
 #else
-  int64_t i = std::llrint(t);
+  int32_t i = static_cast<int32_t>(std::clamp(std::nearbyint(t), -2147483648.0, 2147483647.0));
 #endif
   // Without branches: modulated reading positions wander over several cycles
   // and either side of zero, which no branch predictor follows.
   i %= kTableSize;
-  i += (i >> 63) & kTableSize;
-  return static_cast<int>(i);
+  i += (i >> 31) & kTableSize;
+  return i;
 }
 
 // The shared sine and cosine tables (angle step 2π ÷ 11025).
