@@ -34,6 +34,7 @@ const char* kUsage =
     "  render    run audio through the machine into a WAV file\n"
     "  validate  check the machine against the contract (PASS/FAIL lines; exit 1 on any FAIL)\n"
     "  bench     nanoseconds per stereo sample in blocks of 256\n"
+    "  command   press the machine's command button and print what it shows\n"
     "\n"
     "render options:\n"
     "  -o, --output FILE        WAV file to write (required)\n"
@@ -260,6 +261,19 @@ int commandRender(const Args& a) {
   return 0;
 }
 
+// The host's message boxes (and the dialogs machines show through them) as
+// text: the caption, then the message.
+int commandCommand(const Args& a) {
+  auto module = std::make_shared<MachineModule>(a.machine);
+  MachineInstance m(module);
+  applySettings(a, m);
+  m.machine()->OnCommand();
+  for (const HostContext::Message& msg : m.host().messages)
+    std::printf("[%s]\n%s\n", msg.caption.c_str(), msg.text.c_str());
+  if (m.host().messages.empty()) std::printf("(the command showed nothing)\n");
+  return 0;
+}
+
 int commandValidate(const Args& a) {
   ValidateOptions o;
   o.block_dependent = a.has("block-dependent");
@@ -341,6 +355,7 @@ int main(int argc, char** argv) {
     if (a.command == "render") return commandRender(a);
     if (a.command == "validate") return commandValidate(a);
     if (a.command == "bench") return commandBench(a);
+    if (a.command == "command") return commandCommand(a);
     throw std::invalid_argument("unknown command \"" + a.command + "\"");
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "machine-host: %s\n\n%s", e.what(), kUsage);
