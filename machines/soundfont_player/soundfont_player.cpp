@@ -185,11 +185,17 @@ void mi::applySettings() {
   std::memset(keys_, kNoKey, sizeof keys_);
   if (!synth_) return;
   fluid_synth_set_interp_method(synth_, -1, state_.interpolation);
-  fluid_synth_set_polyphony(synth_, state_.polyphony);
+  setPolyphony(state_.polyphony);
   fluid_synth_reverb_on(synth_, -1, state_.reverb_on ? 1 : 0);
   if (state_.reverb_on) sendReverb();
   fluid_synth_chorus_on(synth_, -1, state_.chorus_on ? 1 : 0);
   if (state_.chorus_on) sendChorus();
+}
+
+void mi::setPolyphony(int32_t voices) {
+  // The library resizes its voice tables during the next rendering call,
+  // which then allocates: only when the number really changes.
+  if (synth_ && fluid_synth_get_polyphony(synth_) != voices) fluid_synth_set_polyphony(synth_, voices);
 }
 
 void mi::sendReverb() {
@@ -282,7 +288,7 @@ void mi::SetParameter(int32_t index, int32_t value) {
       break;
     case kRowPolyphony:
       state_.polyphony = value;
-      if (synth_) fluid_synth_set_polyphony(synth_, value);
+      setPolyphony(value);
       break;
     case kRowInterpolation:
       state_.interpolation = value;

@@ -93,6 +93,7 @@ class mi final : public pi::Machine<mi> {
  private:
   void resetState();
   void applySettings();
+  void setPolyphony(int32_t voices);
   void sendReverb();
   void sendChorus();
   void sendChannel(int channel, bool with_program);
