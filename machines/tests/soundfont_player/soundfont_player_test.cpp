@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -494,6 +495,54 @@ TEST_F(BadInput, StateNamingAFileThatNoLongerExists) {
     EXPECT_EQ(rig.machine().saveState(), block);
     expectSilentThenUsable(rig);
   }
+}
+
+TEST_F(BadInput, SampleRateTheLibraryCannotRun) {
+  for (int rate : {4000, 192000}) {
+    Rig rig("soundfont_player", rate);
+    ASSERT_EQ(rig.hostContext().messages.size(), 1u) << rate;
+    EXPECT_EQ(rig.hostContext().messages[0].caption, "FluidSynth");
+    EXPECT_NE(rig.hostContext().messages[0].text.find(std::to_string(rate)), std::string::npos);
+    loadByCommand(rig, kSoundFont);
+    rig.event(0, 60, 0);
+    EXPECT_EQ(peakOf(rig.run(Stereo(4096))), 0.0) << rate;
+  }
+}
+
+// The host's side of the dialog: how machine-host answers it.
+TEST_F(BadInput, HostAnswersTheDialogFromTheTerminalOrAGivenPath) {
+  const std::string font = dir_ / "font.sf2";
+  std::ofstream(font) << "x";
+  const VelkFileOpenRequest request{kVelkFileMustExist, "SF2", "*.sf2", "SF2 (*.sf2)|*.sf2||"};
+  char path[4097] = "untouched";
+  auto ask = [&](host::FileOpenAnswerer a) {
+    DialogAnswer answer(std::move(a));
+    return VelkShowFileOpenDialog(&request, path, sizeof path);
+  };
+  // Typed without the extension after a name that does not exist: asked again.
+  std::istringstream typed((dir_ / "missing").string() + "\n" + (dir_ / "font").string() + "\n");
+  std::ostringstream prompt;
+  EXPECT_EQ(ask(host::answerFromTerminal(typed, prompt)), 1);
+  EXPECT_EQ(std::string(path), font);
+  EXPECT_NE(prompt.str().find("no such file"), std::string::npos);
+  // An empty line or the end of input cancels and leaves the buffer alone.
+  std::strcpy(path, "untouched");
+  for (const char* input : {"\n", ""}) {
+    std::istringstream in(input);
+    EXPECT_EQ(ask(host::answerFromTerminal(in, prompt)), 0);
+    EXPECT_STREQ(path, "untouched");
+  }
+  // A given path must exist when the dialog asks for an existing file.
+  EXPECT_EQ(ask(host::answerWith((dir_ / "missing.sf2").string())), 0);
+  EXPECT_EQ(ask(host::answerWith(font)), 1);
+  EXPECT_EQ(std::string(path), font);
+  // No answerer: every dialog is cancelled.
+  EXPECT_EQ(ask({}), 0);
+  // A path that does not fit the machine's buffer is not cut short.
+  char small[8] = "same";
+  DialogAnswer answer(host::answerWith(font));
+  EXPECT_EQ(VelkShowFileOpenDialog(&request, small, sizeof small), 0);
+  EXPECT_STREQ(small, "same");
 }
 
 TEST_F(SoundFontPlayer, StopAllSilencesEveryChannel) {
