@@ -67,11 +67,7 @@ constexpr int kBankLimit = 16383;  // largest MIDI bank number (14 bits)
 
 void quietLog(int, const char*, void*) {}
 
-// Once per process, before the first synthesizer exists.
-void prepareLibrary() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+void setUpLibrary() {
   // The library's sample loader leaves worker threads behind, which must
   // never outlive the code they run: keep the library loaded for the rest of
   // the process even when the host unloads this module.
@@ -81,6 +77,13 @@ void prepareLibrary() {
   // The library logs to the console; problems a user must see are shown
   // through the host instead, so keep only its panics.
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, quietLog, nullptr);
+}
+
+// Once per process, before the first synthesizer exists; machines on
+// different threads may get here together.
+void prepareLibrary() {
+  static const bool done = (setUpLibrary(), true);
+  (void)done;
 }
 
 // Row 4 covers -32767..32767 with 0 in the middle; the library's bend is
