@@ -3,6 +3,10 @@
 // starts and releases at the same samples, the same blocks cut at the same
 // line starts; only the library's rendering call is timed.
 //
+// That schedule puts every track on channel 0 with keys that collide, so
+// fewer notes sound than tracks play. With --distinct every track holds a key
+// of its own (36 + track) for the whole run, so N notes really sound.
+//
 // With --machine PATH the player module runs the same notes in the same
 // process, block by block in turn with the library, so that both see the
 // same load on a busy machine; the ratio of the two is the wrapper's cost.
@@ -27,7 +31,8 @@ void quiet(int, const char*, void*) {}
 
 int usage() {
   std::fprintf(stderr,
-               "usage: soundfont_reference SOUNDFONT [--voices N] [--seconds S] [--program P] [--machine PATH]\n");
+               "usage: soundfont_reference SOUNDFONT [--voices N] [--seconds S] [--program P] [--polyphony N]\n"
+               "                           [--machine PATH] [--distinct 1]\n");
   return 2;
 }
 
@@ -39,20 +44,24 @@ int main(int argc, char** argv) {
   int voices = 8, program = 0;
   double seconds = 60.0;
   std::string machine_path;
+  bool distinct = false;
+  int polyphony = 128;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (!std::strcmp(argv[i], "--voices")) voices = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--seconds")) seconds = std::atof(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--program")) program = std::atoi(argv[i + 1]);
     else if (!std::strcmp(argv[i], "--machine")) machine_path = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--distinct")) distinct = std::atoi(argv[i + 1]) != 0;
+    else if (!std::strcmp(argv[i], "--polyphony")) polyphony = std::atoi(argv[i + 1]);
     else return usage();
   }
-  if (voices < 1 || voices > 64 || seconds <= 0) return usage();
+  if (voices < 1 || voices > 64 || seconds <= 0 || polyphony < 1 || polyphony > 256) return usage();
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, quiet, nullptr);
 
   const int rate = 44100, block = 256, bpm = 125, lpb = 4;
   fluid_settings_t* settings = new_fluid_settings();
   fluid_settings_setnum(settings, "synth.sample-rate", rate);
-  fluid_settings_setint(settings, "synth.polyphony", 128);
+  fluid_settings_setint(settings, "synth.polyphony", polyphony);
   fluid_settings_setint(settings, "synth.midi-channels", 64);
   fluid_settings_setint(settings, "synth.threadsafe-api", 0);
   fluid_synth_t* synth = new_fluid_synth(settings);
@@ -78,6 +87,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     player->setParameter(3, program);
+    player->setParameter(7, polyphony);
   }
   std::vector<float> player_left(block), player_right(block);
   double player_ns = 0.0, difference = 0.0;
@@ -85,6 +95,7 @@ int main(int argc, char** argv) {
   // blocks during which the process was preempted.
   std::vector<double> library_blocks, player_blocks;
   long blocks = 0;
+  double voice_sum = 0.0;
 
   const size_t total = static_cast<size_t>(seconds * rate);
   const long line = std::max(1L, std::lround(rate * 60.0 / (bpm * lpb)));
@@ -97,7 +108,7 @@ int main(int argc, char** argv) {
     if (in_line == 0 && line_no++ % 16 == 0)
       for (int t = 0; t < voices; ++t) {
         // One note per track on channel 0; a new one releases the track's last.
-        const int key = 36 + (t * 7 + static_cast<int>(line_no)) % 48;
+        const int key = distinct ? 36 + t : 36 + (t * 7 + static_cast<int>(line_no)) % 48;
         if (held[t] >= 0) fluid_synth_noteoff(synth, 0, held[t]);
         fluid_synth_noteon(synth, 0, key, 127);
         held[t] = key;
@@ -133,6 +144,7 @@ int main(int argc, char** argv) {
       renderLibrary();
     }
     sink += left[0];
+    voice_sum += fluid_synth_get_active_voice_count(synth);
     if (player)
       for (size_t i = 0; i < n; ++i)
         difference = std::max({difference, std::fabs(player_left[i] - left[i] * 32767.0),
@@ -142,6 +154,9 @@ int main(int argc, char** argv) {
     if (in_line >= static_cast<size_t>(line)) in_line = 0;
   }
   const double per_sample = busy_ns / static_cast<double>(total);
+  std::printf("%s, %d tracks: on average %.1f of the library's voices sounding (polyphony %d)\n",
+              distinct ? "distinct keys held" : "machine-host bench's notes", voices,
+              voice_sum / static_cast<double>(library_blocks.size()), polyphony);
   std::printf("%-20s %10.2f ns per stereo sample (blocks of %d, %.0f s at %d Hz, %.0fx real time), "
               "%.2f ns per voice per sample with %d voices\n",
               "library alone", per_sample, block, seconds, rate, 1e9 / (per_sample * rate), per_sample / voices,
