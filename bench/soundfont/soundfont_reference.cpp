@@ -64,15 +64,23 @@ int main(int argc, char** argv) {
   fluid_settings_setint(settings, "synth.polyphony", polyphony);
   fluid_settings_setint(settings, "synth.midi-channels", 64);
   fluid_settings_setint(settings, "synth.threadsafe-api", 0);
-  fluid_synth_t* synth = new_fluid_synth(settings);
-  fluid_synth_set_interp_method(synth, -1, FLUID_INTERP_4THORDER);
-  fluid_synth_reverb_on(synth, -1, 0);
-  fluid_synth_chorus_on(synth, -1, 0);
-  if (fluid_synth_sfload(synth, soundfont, 1) == FLUID_FAILED) {
-    std::fprintf(stderr, "soundfont_reference: cannot load %s\n", soundfont);
-    return 1;
-  }
-  fluid_synth_program_change(synth, 0, program);
+  auto makeSynth = [&]() -> fluid_synth_t* {
+    fluid_synth_t* s = new_fluid_synth(settings);
+    fluid_synth_set_interp_method(s, -1, FLUID_INTERP_4THORDER);
+    fluid_synth_reverb_on(s, -1, 0);
+    fluid_synth_chorus_on(s, -1, 0);
+    if (fluid_synth_sfload(s, soundfont, 1) == FLUID_FAILED) {
+      std::fprintf(stderr, "soundfont_reference: cannot load %s\n", soundfont);
+      std::exit(1);
+    }
+    fluid_synth_program_change(s, 0, program);
+    return s;
+  };
+  fluid_synth_t* synth = makeSynth();
+  // Asking a synthesizer for its voice count between renders changes which
+  // voices it later steals, so a third one, never timed, is the one asked;
+  // only beside the player, where both timed ones share its cache traffic.
+  fluid_synth_t* counter = machine_path.empty() ? nullptr : makeSynth();
 
   // The player, set up as `machine-host bench --open SOUNDFONT --set Program=P` sets it up.
   std::unique_ptr<velk::host::MachineInstance> player;
@@ -99,7 +107,7 @@ int main(int argc, char** argv) {
 
   const size_t total = static_cast<size_t>(seconds * rate);
   const long line = std::max(1L, std::lround(rate * 60.0 / (bpm * lpb)));
-  std::vector<float> left(block), right(block);
+  std::vector<float> left(block), right(block), count_left(block), count_right(block);
   std::vector<int> held(64, -1);
   double busy_ns = 0.0, sink = 0.0;
   size_t done = 0, in_line = 0;
@@ -111,6 +119,8 @@ int main(int argc, char** argv) {
         const int key = distinct ? 36 + t : 36 + (t * 7 + static_cast<int>(line_no)) % 48;
         if (held[t] >= 0) fluid_synth_noteoff(synth, 0, held[t]);
         fluid_synth_noteon(synth, 0, key, 127);
+        if (counter && held[t] >= 0) fluid_synth_noteoff(counter, 0, held[t]);
+        if (counter) fluid_synth_noteon(counter, 0, key, 127);
         held[t] = key;
         if (player) player->trackEvent(t, key);
       }
@@ -144,7 +154,10 @@ int main(int argc, char** argv) {
       renderLibrary();
     }
     sink += left[0];
-    voice_sum += fluid_synth_get_active_voice_count(synth);
+    if (counter) {
+      fluid_synth_write_float(counter, static_cast<int>(n), count_left.data(), 0, 1, count_right.data(), 0, 1);
+      voice_sum += fluid_synth_get_active_voice_count(counter);
+    }
     if (player)
       for (size_t i = 0; i < n; ++i)
         difference = std::max({difference, std::fabs(player_left[i] - left[i] * 32767.0),
@@ -154,9 +167,10 @@ int main(int argc, char** argv) {
     if (in_line >= static_cast<size_t>(line)) in_line = 0;
   }
   const double per_sample = busy_ns / static_cast<double>(total);
-  std::printf("%s, %d tracks: on average %.1f of the library's voices sounding (polyphony %d)\n",
-              distinct ? "distinct keys held" : "machine-host bench's notes", voices,
-              voice_sum / static_cast<double>(library_blocks.size()), polyphony);
+  if (counter)
+    std::printf("%s, %d tracks: on average %.1f of the library's voices sounding (polyphony %d)\n",
+                distinct ? "distinct keys held" : "machine-host bench's notes", voices,
+                voice_sum / static_cast<double>(library_blocks.size()), polyphony);
   std::printf("%-20s %10.2f ns per stereo sample (blocks of %d, %.0f s at %d Hz, %.0fx real time), "
               "%.2f ns per voice per sample with %d voices\n",
               "library alone", per_sample, block, seconds, rate, 1e9 / (per_sample * rate), per_sample / voices,
@@ -178,6 +192,7 @@ int main(int argc, char** argv) {
                 difference);
   }
   if (!std::isfinite(sink)) std::fprintf(stderr, "warning: non-finite output\n");
+  if (counter) delete_fluid_synth(counter);
   delete_fluid_synth(synth);
   delete_fluid_settings(settings);
   return 0;
