@@ -1,6 +1,7 @@
 // machine-host: loads a machine module by file and shows, renders, validates
 // or times it the way a tracker host drives it.
 #include "driver.h"
+#include "file_open_dialog.h"
 #include "machine_module.h"
 #include "pattern.h"
 #include "signals.h"
@@ -20,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace velk::host;
 namespace pi = velk::plugin_interface;
@@ -52,6 +55,9 @@ const char* kUsage =
     "  --pattern-text TEXT      the same, inline, lines separated by ';'\n"
     "  --tracks N               track_count passed to Process (default 64)\n"
     "  --pcm16                  write 16-bit PCM instead of 32-bit float\n"
+    "  --command                press the machine's command button after Prepare (before --set)\n"
+    "  --open FILE              answer the machine's file-open dialog with FILE (implies --command);\n"
+    "                           without it a dialog asks on the terminal\n"
     "\n"
     "validate options:\n"
     "  --block-dependent        the machine updates per block: skip the block-size invariance check\n"
@@ -64,7 +70,8 @@ const char* kUsage =
     "  --block N                block size (default 256)\n"
     "  --rate HZ                sample rate (default 44100)\n"
     "  --voices N               generators: notes held at once, one per track (default 8)\n"
-    "  --set NAME=VALUE         as for render\n";
+    "  --set NAME=VALUE         as for render\n"
+    "  --command, --open FILE   as for render\n";
 
 struct Args {
   std::string command, machine;
@@ -94,7 +101,8 @@ struct Args {
 };
 
 Args parseArgs(int argc, char** argv) {
-  static const std::vector<std::string> switches{"pcm16", "block-dependent", "underflow-flags-info", "verbose"};
+  static const std::vector<std::string> switches{"pcm16",   "block-dependent", "underflow-flags-info",
+                                                 "verbose", "command"};
   Args a;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
@@ -205,6 +213,21 @@ void applySettings(const Args& a, MachineInstance& m) {
   }
 }
 
+// --command / --open: the user presses the machine's command button; a
+// file-open dialog it opens is answered with --open FILE or on the terminal.
+void pressCommand(const Args& a, MachineInstance& m) {
+  if (!a.has("command") && !a.has("open")) return;
+  m.host().echo_messages = true;  // what the machine reports about the file
+  if (a.has("open")) {
+    if (access(a.get("open").c_str(), R_OK) != 0)
+      std::fprintf(stderr, "machine-host: %s cannot be read: a file-open dialog is cancelled\n", a.get("open").c_str());
+    setFileOpenAnswerer(answerWith(a.get("open")));
+  } else {
+    setFileOpenAnswerer(answerFromTerminal(std::cin, std::cerr));
+  }
+  m.machine()->OnCommand();
+}
+
 int commandRender(const Args& a) {
   const std::string output = a.get("output");
   if (output.empty()) throw std::invalid_argument("render needs -o FILE");
@@ -241,6 +264,7 @@ int commandRender(const Args& a) {
   m.host().lines_per_beat = a.integer("lpb", 4, 1, 64);
   m.host().echo_messages = true;
   m.prepare();
+  pressCommand(a, m);
   applySettings(a, m);
   Driver d(m, a.integer("tracks", 64, 1, 64));
   d.on_line = [&](long line) {
@@ -301,6 +325,7 @@ int commandBench(const Args& a) {
   if (seconds <= 0 || seconds > 3600) throw std::invalid_argument("--seconds must be above 0 and at most 3600");
   const int voices = a.integer("voices", 8, 1, 64);
   MachineInstance m(module, true, rate);
+  pressCommand(a, m);
   applySettings(a, m);
   const bool generator = module->isGenerator();
   const size_t total = static_cast<size_t>(seconds * rate);
