@@ -32,6 +32,9 @@ public:
     // Description if needed, value, then the shown text.
     void update() override;
 
+    // The shown text in formula notation: reference 0 (the description),
+    // " = " and the value.
+    const QString& displayText() const { return mDisplayText; }
     // The display formula's size centred on position (rounded).
     QRect textRect() const;
     // The shown text for a value: 4 decimals, or "undefined".
