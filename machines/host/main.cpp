@@ -176,7 +176,12 @@ int commandInfo(const Args& a) {
       // Framework machines describe the current value, so set it first.
       if (p.kind == pi::kParameterValue && p.max_value > p.min_value) m.setParameter(i, at[k]);
       texts[k] = m.describe(i, at[k], &answered);
-      if (!answered) texts[k] = "(" + std::to_string(at[k]) + ")";
+      if (!answered) {
+        // Appended piecewise: GCC 12 misreads "(" + std::string as an overlapping copy.
+        texts[k] = "(";
+        texts[k] += std::to_string(at[k]);
+        texts[k] += ")";
+      }
     }
     if (p.kind == pi::kParameterValue && p.max_value > p.min_value) m.setParameter(i, p.default_value);
     std::printf("%3d  %-24s %-8s %7d %7d %7d  %-18s %-18s %-18s\n", i, p.name, rowKind(p).c_str(), p.min_value,
