@@ -177,10 +177,9 @@ int commandInfo(const Args& a) {
       if (p.kind == pi::kParameterValue && p.max_value > p.min_value) m.setParameter(i, at[k]);
       texts[k] = m.describe(i, at[k], &answered);
       if (!answered) {
-        // Appended piecewise: GCC 12 misreads "(" + std::string as an overlapping copy.
-        texts[k] = "(";
-        texts[k] += std::to_string(at[k]);
-        texts[k] += ")";
+        char plain[16];
+        std::snprintf(plain, sizeof plain, "(%d)", static_cast<int>(at[k]));
+        texts[k] = plain;
       }
     }
     if (p.kind == pi::kParameterValue && p.max_value > p.min_value) m.setParameter(i, p.default_value);
