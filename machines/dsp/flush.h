@@ -1,0 +1,43 @@
+// Number hygiene for machines: recognising and clearing values in the slow
+// subnormal range, and a scope that flushes subnormal results to zero.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define VELK_DSP_HAVE_MXCSR 1
+#endif
+
+namespace velk::dsp {
+
+// True for subnormals and signed zeros: the single-precision exponent bits are all 0.
+inline bool exponentIsZero(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits & 0x7f800000u) == 0;
+}
+
+// v, or 0 when its exponent bits are all 0.
+inline float flushed(float v) { return exponentIsZero(v) ? 0.0f : v; }
+
+// While alive, results and operands that would be subnormal are taken as
+// zero by the processor (x86 FTZ and DAZ). Values that are not subnormal are
+// computed exactly as without it. Only the mode is restored on exit; status
+// flags raised meanwhile stay for the caller to see.
+class ScopedFlushToZero {
+ public:
+#ifdef VELK_DSP_HAVE_MXCSR
+  ScopedFlushToZero() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kModeBits); }
+  ~ScopedFlushToZero() { _mm_setcsr((_mm_getcsr() & ~kModeBits) | (saved_ & kModeBits)); }
+  ScopedFlushToZero(const ScopedFlushToZero&) = delete;
+  ScopedFlushToZero& operator=(const ScopedFlushToZero&) = delete;
+
+ private:
+  static constexpr unsigned kModeBits = 0x8040u;  // FTZ (bit 15) and DAZ (bit 6)
+  unsigned saved_;
+#endif
+};
+
+}  // namespace velk::dsp
