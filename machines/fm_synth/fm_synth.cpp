@@ -99,23 +99,27 @@ inline float modulatedPhase(float p, int32_t mw, float d1, float d2, float d3) {
 template <int kRouting>
 void renderVoice(fm_voice& v, float* left, float* right, int32_t count, int32_t cw, int32_t mw,
                  const float* amount) {
+  // Working copies: the stores into the output buffers could otherwise alias
+  // the voice's floats and force them to be reloaded every sample.
+  envelope amp = v.amplitude, mod = v.modulation;
   float phase = v.phase;
   const float inc = v.phase_increment;
-  const float vol = v.volume;
+  const float vol = v.volume * kCarrierScale;
+  const float a1 = amount[0], a2 = amount[1], a3 = amount[2];
+  const float b1 = v.depth[0], b2 = v.depth[1], b3 = v.depth[2];
   for (int32_t i = 0; i < count; ++i) {
-    const float e = v.modulation.step();
-    const float d1 = amount[0] * e + v.depth[0];
-    const float d2 = amount[1] * e + v.depth[1];
-    const float d3 = amount[2] * e + v.depth[2];
-    const float m = modulatedPhase<kRouting>(phase, mw, d1, d2, d3);
-    if (!v.amplitude.idle()) {
-      const float s = wave(cw, m) * kCarrierScale * v.amplitude.step() * vol;
+    const float e = mod.step();
+    const float m = modulatedPhase<kRouting>(phase, mw, a1 * e + b1, a2 * e + b2, a3 * e + b3);
+    if (!amp.idle()) {
+      const float s = wave(cw, m) * amp.step() * vol;
       left[i] += s;
       right[i] += s;
     }
     phase += inc;
     while (phase >= 1.0f) phase -= 1.0f;
   }
+  v.amplitude = amp;
+  v.modulation = mod;
   v.phase = phase;
 }
 
@@ -159,6 +163,9 @@ void mi::Prepare() {
   }
   std::fill(std::begin(note_cut_), std::end(note_cut_), 0);
   line_samples_ = 0;
+  // The voices take the values the machine holds, so that it plays as its
+  // parameter window shows even before the host sends any value.
+  for (int i = 0; i < kRowCount; ++i) SetParameter(i, cells_[i]);
 }
 
 void mi::OnTick() { line_samples_ = 0; }

@@ -7,6 +7,7 @@
 
 #include <machine_interface.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace velk::fm_synth {
@@ -49,20 +50,24 @@ constexpr float kEnvAmountUnit = 0.0019531f; // one step of a modulator envelope
 constexpr int32_t kTuningNote = 70;          // the note that sounds at 440 Hz
 constexpr float kTuningRate = 44100.0f;
 
-// sin(2πx) for any x of moderate size (|x| well below 2^23), in single
-// precision without tables: x is folded into a quarter cycle and a Taylor
+// sin(2πx) for any x of moderate size (|x| below 2^21), in single precision
+// without tables or branches: x is brought to the nearest whole cycle (by
+// the 1.5 × 2^23 rounding trick), folded into a quarter cycle, and a Taylor
 // polynomial of degree 11 gives the value to about 1e-7.
 inline float sinCycles(float x) {
-  const float shifted = x + 0.5f;
-  int32_t whole = static_cast<int32_t>(shifted);
-  if (static_cast<float>(whole) > shifted) --whole;  // floor
-  float r = x - static_cast<float>(whole);            // [-0.5, 0.5)
-  if (r > 0.25f) r = 0.5f - r;
-  else if (r < -0.25f) r = -0.5f - r;
-  const float t = r * 6.28318530718f;
-  const float t2 = t * t;
-  return t * (1.0f + t2 * (-1.6666667e-1f + t2 * (8.3333333e-3f +
-              t2 * (-1.9841270e-4f + t2 * (2.7557319e-6f + t2 * -2.5052108e-8f)))));
+  constexpr float kRound = 12582912.0f;  // 1.5 × 2^23: adding it rounds to a whole number
+  // (without fast-math the compiler keeps (x + kRound) − kRound as written)
+  const float r = x - ((x + kRound) - kRound);  // [-0.5, 0.5]
+  const float a = std::fabs(r);
+  const float q = std::fmin(a, 0.5f - a);       // sin(2πa) = sin(2π(0.5 − a))
+  const float t = q * 6.28318530718f;
+  const float t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+  // Terms grouped in pairs (not nested) so they are computed side by side:
+  // in the chained routings each modulator waits for the one before.
+  const float p01 = 1.0f - 1.6666667e-1f * t2;
+  const float p23 = 8.3333333e-3f - 1.9841270e-4f * t2;
+  const float p45 = 2.7557319e-6f - 2.5052108e-8f * t2;
+  return std::copysign(t * (p01 + t4 * p23 + t8 * p45), r);
 }
 
 // Waveforms 0 sine, 1 square, 2 rising saw, 3 falling saw, at a phase in
