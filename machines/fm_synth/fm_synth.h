@@ -61,12 +61,15 @@ inline float sinCycles(float x) {
   const float a = std::fabs(r);
   const float q = std::fmin(a, 0.5f - a);       // sin(2πa) = sin(2π(0.5 − a))
   const float t = q * 6.28318530718f;
-  const float t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+  const float t2 = t * t;
   // Terms grouped in pairs (not nested) so they are computed side by side:
-  // in the chained routings each modulator waits for the one before.
+  // in the chained routings each modulator waits for the one before. The
+  // higher powers take t² no smaller than 1e-3 so they never underflow near
+  // a zero crossing; what that adds to the sum stays below 1e-8.
+  const float th = std::fmax(t2, 1e-3f), t4 = th * th, t8 = t4 * t4;
   const float p01 = 1.0f - 1.6666667e-1f * t2;
-  const float p23 = 8.3333333e-3f - 1.9841270e-4f * t2;
-  const float p45 = 2.7557319e-6f - 2.5052108e-8f * t2;
+  const float p23 = 8.3333333e-3f - 1.9841270e-4f * th;
+  const float p45 = 2.7557319e-6f - 2.5052108e-8f * th;
   return std::copysign(t * (p01 + t4 * p23 + t8 * p45), r);
 }
 

@@ -317,9 +317,10 @@ TEST(FmSynth, RoutingsMatchTheirSignalFlow) {
       const float inc = static_cast<float>(std::exp2(-1.0) * 440.0 / kRate);
       float phase = 0.0f;
       for (size_t i = 0; i < out.size(); ++i) {
-        if (i >= 4000)
+        if (i >= 4000) {
           ASSERT_NEAR(out.left[i], 32768.0 * kVolume254 * std::sin(2 * M_PI * model(routing, phase)), 1.0)
               << "routing " << routing << ", modulator waveform " << mw << ", sample " << i;
+        }
         phase += inc;
         while (phase >= 1.0f) phase -= 1.0f;
       }
