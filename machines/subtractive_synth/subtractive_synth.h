@@ -81,7 +81,7 @@ struct Envelope {
 
 struct Oscillator {
   int32_t waveform = kPulse;
-  float level = 0.0f;           // kept for the voice's display of the mix; not read
+  float level = 0.0f;           // level after modulation; kept, not read
   float base_increment = 0.0f;  // cycles per sample
   float detune = 0.0f;          // −1..1, a quarter tone either way
   int32_t octave = 0;

@@ -278,6 +278,22 @@ TEST(SubtractiveSynth, OscillatorOnFrequencyAndTheSharedOscillator) {
   EXPECT_NEAR(analysis::zeroCrossingFrequency(restarts.left, kRate, 5 * kLine + 2000, 5 * kLine + 10000), f - shift, 0.5);
 }
 
+// The first slot's default, ModEnv → Cutoff: with the full negative amount
+// the modulation envelope's peak nearly closes the low-pass, and it opens as
+// the envelope decays: the pulse's 11th harmonic comes through ever stronger.
+TEST(SubtractiveSynth, ModulationEnvelopeSweepsTheCutoff) {
+  Rig rig("subtractive_synth");
+  rig.set("ModEnv Decay", 40);  // 1 → 0 over about 15700 samples
+  rig.set("Mod1 Amount", -32767);
+  const Stereo out = rig.play("C-4", 20000);
+  const double h11 = 11 * noteHz(48);
+  const double early = analysis::magnitudeAt(out.left, h11, kRate, 500, 1500);
+  const double middle = analysis::magnitudeAt(out.left, h11, kRate, 8000, 9000);
+  const double late = analysis::magnitudeAt(out.left, h11, kRate, 17000, 18000);
+  EXPECT_GT(middle, 3.0 * early);
+  EXPECT_GT(late, 3.0 * early);
+}
+
 TEST(SubtractiveSynth, CutoffZeroClosesTheLowPass) {
   Rig rig("subtractive_synth");
   rig.set("Filter Cutoff", 0);
