@@ -192,8 +192,9 @@ void G_measureObject::getDescription()
     text.replace(QLatin1String("%1"), QString(referenceChar(0)));
     text.replace(QLatin1String("%2"), QString(referenceChar(1)));
     text.replace(QLatin1String("%3"), QString(referenceChar(2)));
-    description.parse(text);
+    // References are resolved while parsing: the fetcher comes first.
     description.setReferenceFetcher(new LabelFetcher(ref));
+    description.parse(text);
     descriptionDirty = false;
 }
 
@@ -280,8 +281,8 @@ G_calculateObject::G_calculateObject(G_ref* ref) : G_valueObject(ref, true) {}
 
 void G_calculateObject::getDescription()
 {
-    description.parse(mFormula);
     description.setReferenceFetcher(new ParentValueFetcher(ref));
+    description.parse(mFormula);
     descriptionDirty = false;
 }
 

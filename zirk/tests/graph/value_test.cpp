@@ -149,6 +149,7 @@ TEST_F(Values, AreaOfEachFilledShape)
 
 TEST_F(Values, DescriptionNamesTheInputsThroughTheirLabels)
 {
+    WarningCatcher warnings;
     G_ref* c = g.make(G_CIRCLE, G_CIRCLE_TWO_POINTS, {g.point(0, 0), g.point(2, 0)});
     G_ref* s = segment(0, 0, 3, 4);
     struct { G_ref* m; const char* text; } rows[] = {
@@ -171,6 +172,7 @@ TEST_F(Values, DescriptionNamesTheInputsThroughTheirLabels)
     s->label.setText(QStringLiteral("s"));
     v->measure(true);
     EXPECT_GT(withLongLabel, v->textRect().width());
+    EXPECT_TRUE(warnings.messages.isEmpty()) << warnings.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(Values, ValueTextHasFourDecimals)
