@@ -224,9 +224,11 @@ void G_locusObject::update()
 
 void G_locusObject::trace()
 {
-    G_ref* driver = const_cast<G_ref*>(parentRef(ref, 0));
-    G_ref* traced = const_cast<G_ref*>(parentRef(ref, 1));
-    if (!driver || !traced || driver->type != G_POINT || driver->kind != G_POINT_ON_CURVE
+    if (ref->parents.count() < 2)
+        return;
+    G_ref* driver = ref->parents.at(0);
+    G_ref* traced = ref->parents.at(1);
+    if (driver->type != G_POINT || driver->kind != G_POINT_ON_CURVE
         || !driver->object || !traced->object || driver->parents.isEmpty())
         return;
     auto* drivingPoint = static_cast<G_pointObject*>(driver->object);
