@@ -91,7 +91,7 @@ public:
         const int n = size();
         for (charinfo& e : *info) {
             const int k = e.posinstr;
-            auto textLike = [this](ushort c) { return ordinary(c) || isTextOperator(c); };
+            auto textLike = [](ushort c) { return ordinary(c) || isTextOperator(c); };
             if (k > 0 && k - 1 < n && textLike(at(k - 1))) {
                 e.posinstr = k - 1;
                 e.left = false;

@@ -399,6 +399,25 @@ TEST(References, ChangingTheLabelRelaysOutTheCalculation)
     EXPECT_TRUE(s.calc->root()->dirty);
 }
 
+TEST(References, EveryFormulaShowingALabelFollowsIt)
+{
+    Shown s;
+    KFormula second(true);
+    auto* fetcher = new ArrayFetcher;
+    fetcher->formulas = {s.label.get()};
+    second.setReferenceFetcher(fetcher);
+    second.parse(F(QStringLiteral("2*@0")));
+    s.calc->calculate(*s.c.painter);
+    second.calculate(*s.c.painter);
+    EXPECT_EQ(s.label->root()->references.size(), 2);
+    const int before = second.size().width();
+    s.label->parse(QStringLiteral("ABCDEF"));
+    EXPECT_TRUE(s.calc->root()->dirty);
+    EXPECT_TRUE(second.root()->dirty);
+    second.calculate(*s.c.painter);
+    EXPECT_GT(second.size().width(), before);
+}
+
 TEST(References, DeletedTargetLeavesAnEmptyReference)
 {
     Shown s;
