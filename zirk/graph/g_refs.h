@@ -57,7 +57,14 @@ public:
     void updateAll(bool calculateOnly = false) const;
 
     // Same length and the same pointers in the same order.
-    bool operator==(const G_refs& other) const { return elements == other.elements; }
+    // Empty lists are compared by size: the list's own comparison hands a
+    // null buffer to memcmp when one side was never allocated.
+    bool operator==(const G_refs& other) const
+    {
+        if (elements.size() != other.elements.size())
+            return false;
+        return elements.isEmpty() || elements == other.elements;
+    }
     bool operator!=(const G_refs& other) const { return !(*this == other); }
 
 private:

@@ -25,6 +25,20 @@ TEST(G_refs, AppendKeepsOneEntryAppendPlainKeepsAll)
     EXPECT_EQ(list.count(), 2);
 }
 
+TEST(G_refs, EqualityOfEmptyListsWhetherOrNotTheyEverHeldNodes)
+{
+    Graph g;
+    G_ref* a = g.point(0, 0);
+    G_refs used;
+    used.append(a);
+    used.removeRef(a);
+    const G_refs never;
+    EXPECT_TRUE(used == never);
+    EXPECT_TRUE(never == used);
+    EXPECT_FALSE(G_refs({a}) == never);
+    EXPECT_TRUE(G_refs({a}) == G_refs({a}));
+}
+
 TEST(G_refs, RemoveRefErasesFirstOccurrenceOnly)
 {
     Graph g;
