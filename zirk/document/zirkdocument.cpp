@@ -1,26 +1,124 @@
 #include "document/zirkdocument.h"
 
+#include "document/refsearch.h"
+#include "document/selectiongroup.h"
+#include "document/zirkundo.h"
+
+#include "graph/g_assert.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_kinds.h"
 #include "graph/g_ref.h"
+#include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
+
+#include "zirkconfig.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Fenwick tree helpers over a vector of counts.
+void fenwickAdd(std::vector<int>& tree, int index, int delta)
+{
+    for (int i = index + 1; i <= int(tree.size()); i += i & -i)
+        tree[size_t(i - 1)] += delta;
+}
+
+int fenwickPrefix(const std::vector<int>& tree, int index) // sum of [0, index)
+{
+    int sum = 0;
+    for (int i = index; i > 0; i -= i & -i)
+        sum += tree[size_t(i - 1)];
+    return sum;
+}
+
+// Position of the (k+1)-th slot with count 1.
+int fenwickFind(const std::vector<int>& tree, int k)
+{
+    int pos = 0;
+    int step = 1;
+    while (step * 2 <= int(tree.size()))
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        const int next = pos + step;
+        if (next <= int(tree.size()) && tree[size_t(next - 1)] <= k) {
+            pos = next;
+            k -= tree[size_t(next - 1)];
+        }
+    }
+    return pos;
+}
+
+QString pointLabel(int n)
+{
+    QString text;
+    do {
+        text.prepend(QChar(u'A' + n % 26));
+        n = n / 26 - 1;
+    } while (n >= 0);
+    return text;
+}
+
+} // namespace
 
 ZirkDocument::ZirkDocument(QObject* parent)
     : QObject(parent)
     , mDrawstyle(G_drawstyle::defaultStyle())
 {
+    const QColor foreground(configGet(QStringLiteral("ForegroundColor")));
+    if (foreground.isValid() && foreground != mDrawstyle->pen.color()) {
+        QPen pen = mDrawstyle->pen;
+        QBrush brush = mDrawstyle->brush;
+        pen.setColor(foreground);
+        brush.setColor(foreground);
+        G_drawstyle* s = G_drawstyle::match(mDrawstyle->pointStyle, &mDrawstyle->font, &pen, &brush);
+        mDrawstyle->release();
+        mDrawstyle = s;
+    }
+    connect(this, &ZirkDocument::documentChanged, this, &ZirkDocument::IChanged);
 }
 
 ZirkDocument::~ZirkDocument()
+{
+    clearAll();
+    mDrawstyle->release();
+}
+
+void ZirkDocument::clearUndo()
 {
     qDeleteAll(mRedo);
     qDeleteAll(mUndo);
     mRedo.clear();
     mUndo.clear();
+}
+
+void ZirkDocument::clearAll()
+{
+    clearUndo();
+    // Groups leave their members before the members go.
+    qDeleteAll(mGroups);
+    mGroups.clear();
+    if (allRefs.holdingRemovals())
+        allRefs.releaseRemovals();
+    allRefs.clear();
+    selectedRefs.clear();
+    chosenVector.clear();
+    chosenRatio.clear();
+    chosenCenter.clear();
+    chosenAngle.clear();
+    chosenMirror.clear();
     // Nodes refer to each other only through lists they own; none is touched
     // by another's destructor, so any order will do.
     qDeleteAll(mOwned);
-    mDrawstyle->release();
+    mOwned.clear();
+    mRemovedAt.clear();
+    mHeldIndex.clear();
+    mHeldRemoved.clear();
+    mRestored.clear();
+    mLabelCounters.clear();
+    modified = false;
 }
 
 void ZirkDocument::setModified(bool on)
@@ -34,7 +132,20 @@ void ZirkDocument::setModified(bool on)
 void ZirkDocument::addRef(G_ref* ref)
 {
     mOwned.insert(ref);
-    allRefs.append(ref);
+    if (allRefs.holdingRemovals() && mHeldIndex.contains(ref)) {
+        // Back within the very replay that removed it: let that removal take
+        // effect first, or releasing would drop the node again.
+        allRefs.releaseRemovals();
+        mHeldIndex.clear();
+        mHeldRemoved.clear();
+        allRefs.holdRemovals();
+    }
+    allRefs.appendPlain(ref);
+    auto it = mRemovedAt.find(ref);
+    if (it != mRemovedAt.end()) {
+        mRestored.append({ref, it.value()});
+        mRemovedAt.erase(it);
+    }
     if (ref->selected)
         selectedRefs.append(ref);
     setModified(true);
@@ -42,10 +153,62 @@ void ZirkDocument::addRef(G_ref* ref)
 
 void ZirkDocument::delRef(G_ref* ref)
 {
+    int index;
+    if (allRefs.holdingRemovals()) {
+        if (mHeldIndex.isEmpty()) {
+            mHeldIndex.reserve(allRefs.count());
+            for (int i = 0; i < allRefs.count(); ++i)
+                mHeldIndex.insert(allRefs.at(i), i);
+            mHeldRemoved.assign(size_t(allRefs.count()), 0);
+        }
+        const int original = mHeldIndex.value(ref, -1);
+        if (original < 0) {
+            index = allRefs.indexOf(ref);
+        } else {
+            index = original - fenwickPrefix(mHeldRemoved, original);
+            fenwickAdd(mHeldRemoved, original, 1);
+        }
+    } else {
+        index = allRefs.indexOf(ref);
+    }
+    if (index >= 0)
+        mRemovedAt.insert(ref, index);
     allRefs.removeRef(ref);
-    selectedRefs.removeRef(ref);
+    if (ref->selected || selectedRefs.contains(ref))
+        selectedRefs.removeRef(ref);
     ref->selected = false;
+    for (G_refs* chosen : {&chosenVector, &chosenRatio, &chosenCenter, &chosenAngle, &chosenMirror}) {
+        if (chosen->contains(ref))
+            chosen->clear();
+    }
     setModified(true);
+}
+
+bool ZirkDocument::canReconstrain(G_ref* point)
+{
+    for (const G_ref* child : point->children) {
+        if (child->type == G_LOCUS && child->kind == G_LOCUS_TRACE)
+            return false;
+    }
+    for (G_ref* locus : allRefs) {
+        if (locus->type != G_LOCUS || locus->kind != G_LOCUS_TRACE || locus->parents.count() < 2)
+            continue;
+        G_ref* driver = locus->parents.at(0);
+        G_ref* traced = locus->parents.at(1);
+        // P lies above the locus and below its driving point.
+        G_refs above;
+        above.topologicalSort(G_refs{point});
+        if (!above.contains(locus))
+            continue;
+        G_refs below;
+        below.topologicalSort(G_refs{driver});
+        if (!below.contains(point))
+            continue;
+        DependsOnSearch search(traced, point);
+        if (!search.search(G_refs{driver}))
+            return false;
+    }
+    return true;
 }
 
 void ZirkDocument::record(G_undoRecord* record)
@@ -63,22 +226,56 @@ void ZirkDocument::record(G_undoRecord* record)
 
 void ZirkDocument::sortRefs()
 {
-    allRefs.topologicalSort(allRefs);
+    // Depth first over parents from each object in list order: a parent found
+    // later in the list is pulled in front of its first child, everything else
+    // stays where it was. A list already in parents-first order is unchanged,
+    // so saving twice writes the same file.
+    const int n = allRefs.count();
+    std::unordered_map<G_ref*, char> state; // 0 listed, 1 placed
+    state.reserve(size_t(n) * 2);
+    for (G_ref* r : allRefs)
+        state.emplace(r, 0);
+    std::vector<G_ref*> out;
+    out.reserve(size_t(n));
+    std::vector<G_ref*> loops;
+    struct Frame
+    {
+        G_ref* node;
+        int next;
+    };
+    std::vector<Frame> stack;
+    for (G_ref* root : allRefs) {
+        auto rootState = state.find(root);
+        if (rootState->second)
+            continue;
+        rootState->second = 1;
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next < top.node->parents.count()) {
+                G_ref* p = top.node->parents.at(top.next++);
+                auto it = state.find(p);
+                if (it == state.end() || it->second)
+                    continue;
+                it->second = 1;
+                stack.push_back({p, 0});
+                continue;
+            }
+            G_ref* done = top.node;
+            stack.pop_back();
+            // Recursion placeholders go last, as in every other sort.
+            if (done->type == G_LOOP)
+                loops.push_back(done);
+            else
+                out.push_back(done);
+        }
+    }
+    allRefs.clear();
+    for (G_ref* r : out)
+        allRefs.appendPlain(r);
+    for (G_ref* r : loops)
+        allRefs.appendPlain(r);
 }
-
-namespace {
-
-QString pointLabel(int n)
-{
-    QString text;
-    do {
-        text.prepend(QChar(u'A' + n % 26));
-        n = n / 26 - 1;
-    } while (n >= 0);
-    return text;
-}
-
-} // namespace
 
 QString ZirkDocument::defaultLabel(G_ref* ref)
 {
@@ -108,4 +305,458 @@ QString ZirkDocument::defaultLabel(G_ref* ref)
     case G_CALCULATE: return QStringLiteral("C%1").arg(number);
     default: return QString();
     }
+}
+
+// --- Selection ---------------------------------------------------------------
+
+void ZirkDocument::addSelection(G_ref* ref)
+{
+    if (ref->selected)
+        return;
+    ref->selected = true;
+    selectedRefs.appendPlain(ref);
+}
+
+void ZirkDocument::removeSelection(G_ref* ref)
+{
+    selectedRefs.removeRef(ref);
+    ref->selected = false;
+}
+
+void ZirkDocument::clearSelection()
+{
+    for (G_ref* ref : selectedRefs)
+        ref->selected = false;
+    selectedRefs.clear();
+}
+
+void ZirkDocument::selectOnly(const G_refs& refs)
+{
+    clearSelection();
+    for (G_ref* ref : refs)
+        addSelection(ref);
+}
+
+// --- Styles --------------------------------------------------------------------
+
+namespace {
+
+// One answer for all selected objects, or the mixed answer.
+template <class Read, class T>
+T commonValue(const G_refs& refs, Read read, T mixed)
+{
+    bool first = true;
+    T value = mixed;
+    for (const G_ref* ref : refs) {
+        const T v = read(ref);
+        if (first) {
+            value = v;
+            first = false;
+        } else if (!(v == value)) {
+            return mixed;
+        }
+    }
+    return value;
+}
+
+QColor colorOf(const G_ref* ref)
+{
+    return (ref->type & G_FILLED) ? ref->drawstyle->brush.color() : ref->drawstyle->pen.color();
+}
+
+} // namespace
+
+QColor ZirkDocument::currentColor()
+{
+    if (!canEditChangeColor())
+        G_assertFailed("canEditChangeColor()", "menu", __LINE__);
+    if (selectedRefs.isEmpty())
+        return mDrawstyle->pen.color();
+    return commonValue(selectedRefs, colorOf, QColor());
+}
+
+int ZirkDocument::currentPenStyle()
+{
+    if (!canEditChangeLinestyle())
+        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
+    if (selectedRefs.isEmpty())
+        return int(mDrawstyle->pen.style());
+    return commonValue(selectedRefs, [](const G_ref* r) { return int(r->drawstyle->pen.style()); }, 0);
+}
+
+int ZirkDocument::currentPenWidth()
+{
+    if (!canEditChangeLinestyle())
+        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
+    if (selectedRefs.isEmpty())
+        return mDrawstyle->pen.width();
+    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->pen.width(); }, -1);
+}
+
+int ZirkDocument::currentPointStyle()
+{
+    if (!canEditChangePointstyle())
+        G_assertFailed("canEditChangePointstyle()", "menu", __LINE__);
+    if (selectedRefs.isEmpty())
+        return mDrawstyle->pointStyle;
+    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->pointStyle; }, 0);
+}
+
+int ZirkDocument::currentFontSize()
+{
+    if (!canEditChangeFont())
+        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
+    if (selectedRefs.isEmpty())
+        return mDrawstyle->font.pointSize();
+    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->font.pointSize(); },
+                       -1);
+}
+
+QFont ZirkDocument::currentFont()
+{
+    if (!canEditChangeFont())
+        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
+    if (selectedRefs.isEmpty())
+        return mDrawstyle->font;
+    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->font; }, QFont());
+}
+
+template <class Change>
+void ZirkDocument::changeStyle(Change change)
+{
+    auto restyled = [&change](const G_drawstyle* from) {
+        int pointStyle = from->pointStyle;
+        QFont font = from->font;
+        QPen pen = from->pen;
+        QBrush brush = from->brush;
+        change(pointStyle, font, pen, brush);
+        return G_drawstyle::match(pointStyle, &font, &pen, &brush);
+    };
+    if (selectedRefs.isEmpty()) {
+        G_drawstyle* s = restyled(mDrawstyle);
+        mDrawstyle->release();
+        mDrawstyle = s;
+        return;
+    }
+    for (G_ref* ref : selectedRefs)
+        ref->setDrawstyle(restyled(ref->drawstyle));
+    emit documentChanged();
+    setModified(true);
+}
+
+void ZirkDocument::setColor(const QColor& color)
+{
+    if (!canEditChangeColor())
+        G_assertFailed("canEditChangeColor()", "menu", __LINE__);
+    changeStyle([&color](int&, QFont&, QPen& pen, QBrush& brush) {
+        pen.setColor(color);
+        brush.setColor(color);
+    });
+}
+
+void ZirkDocument::setPenStyle(int style)
+{
+    if (!canEditChangeLinestyle())
+        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
+    changeStyle([style](int&, QFont&, QPen& pen, QBrush&) { pen.setStyle(Qt::PenStyle(style)); });
+}
+
+void ZirkDocument::setPenWidth(int width)
+{
+    if (!canEditChangeLinestyle())
+        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
+    changeStyle([width](int&, QFont&, QPen& pen, QBrush&) { pen.setWidth(width); });
+}
+
+void ZirkDocument::setPointStyle(int style)
+{
+    if (!canEditChangePointstyle())
+        G_assertFailed("canEditChangePointstyle()", "menu", __LINE__);
+    changeStyle([style](int& pointStyle, QFont&, QPen&, QBrush&) { pointStyle = style; });
+}
+
+void ZirkDocument::setFontSize(int size)
+{
+    if (!canEditChangeFont())
+        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
+    changeStyle([size](int&, QFont& font, QPen&, QBrush&) { font.setPointSize(size); });
+}
+
+void ZirkDocument::setFont(const QFont& newFont)
+{
+    if (!canEditChangeFont())
+        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
+    changeStyle([&newFont](int&, QFont& font, QPen&, QBrush&) { font = newFont; });
+}
+
+// --- Groups ----------------------------------------------------------------------
+
+SelectionGroup* ZirkDocument::addGroup(const QString& name)
+{
+    auto* group = new SelectionGroup(this, name);
+    mGroups.append(group);
+    return group;
+}
+
+SelectionGroup* ZirkDocument::newGroup(const QString& name)
+{
+    if (selectedRefs.isEmpty())
+        return nullptr;
+    SelectionGroup* group = addGroup(name);
+    for (G_ref* ref : selectedRefs)
+        group->addMember(ref);
+    setModified(true);
+    return group;
+}
+
+void ZirkDocument::deleteGroup(SelectionGroup* group)
+{
+    if (!mGroups.removeOne(group))
+        return;
+    delete group;
+    setModified(true);
+}
+
+void ZirkDocument::selectGroups(int typeMask, const QList<SelectionGroup*>& groups,
+                                bool affectInvisible, bool add)
+{
+    if (!add)
+        clearSelection();
+    for (G_ref* ref : allRefs) {
+        if ((ref->type & typeMask) && (affectInvisible || ref->visible))
+            addSelection(ref);
+    }
+    // Members in document order, so that the selection order does not depend
+    // on how a set happens to hash.
+    for (SelectionGroup* group : groups) {
+        for (G_ref* ref : allRefs) {
+            if (group->members.contains(ref) && !ref->deleted)
+                addSelection(ref);
+        }
+    }
+    emit documentChanged();
+}
+
+void ZirkDocument::deselectGroups(int typeMask, const QList<SelectionGroup*>& groups,
+                                  bool affectInvisible)
+{
+    for (G_ref* ref : allRefs) {
+        if ((ref->type & typeMask) && (affectInvisible || ref->visible) && ref->selected)
+            removeSelection(ref);
+    }
+    for (SelectionGroup* group : groups) {
+        for (G_ref* ref : allRefs) {
+            if (group->members.contains(ref) && !ref->deleted && ref->selected)
+                removeSelection(ref);
+        }
+    }
+    emit documentChanged();
+}
+
+// --- Undo and redo ---------------------------------------------------------------
+
+void ZirkDocument::IChanged()
+{
+    if (!mUndo.isEmpty())
+        mUndo.first()->groupEnd = true;
+}
+
+void ZirkDocument::replay(QList<G_undoRecord*>& stack)
+{
+    if (stack.isEmpty())
+        return;
+    bool reorder = false;
+    mRestored.clear();
+    // Removing many objects from a long list costs one pass.
+    allRefs.holdRemovals();
+    do {
+        G_undoRecord* r = stack.takeFirst();
+        r->undo();
+        reorder = reorder || r->needsReorder();
+        delete r;
+    } while (!stack.isEmpty() && !stack.first()->groupEnd);
+    allRefs.releaseRemovals();
+    mHeldIndex.clear();
+    mHeldRemoved.clear();
+    putRestoredInPlace();
+    if (reorder)
+        sortRefs();
+}
+
+void ZirkDocument::putRestoredInPlace()
+{
+    // Each restored node goes back to the index it had when it was removed.
+    // The indices were taken as if the removals had happened one at a time;
+    // undoing them one at a time in reverse order gives the old list back.
+    // Placing them all at once: the last restored node takes the slot at its
+    // index among the free slots of the final list, then the one before it,
+    // and the untouched nodes fill the rest in their order.
+    QList<QPair<G_ref*, int>> restored;
+    QSet<G_ref*> seen;
+    for (int i = int(mRestored.size()) - 1; i >= 0; --i) {
+        G_ref* ref = mRestored.at(i).first;
+        if (ref->deleted || seen.contains(ref))
+            continue;
+        seen.insert(ref);
+        restored.prepend(mRestored.at(i));
+    }
+    mRestored.clear();
+    if (restored.isEmpty())
+        return;
+    std::vector<G_ref*> rest;
+    rest.reserve(size_t(allRefs.count()));
+    for (G_ref* r : allRefs) {
+        if (!seen.contains(r))
+            rest.push_back(r);
+    }
+    const int total = int(rest.size() + size_t(restored.size()));
+    std::vector<int> free(size_t(total), 0);
+    for (int i = 0; i < total; ++i)
+        fenwickAdd(free, i, 1);
+    std::vector<G_ref*> out(size_t(total), nullptr);
+    int freeCount = total;
+    for (int j = int(restored.size()) - 1; j >= 0; --j) {
+        const int k = std::clamp(restored.at(j).second, 0, freeCount - 1);
+        const int slot = fenwickFind(free, k);
+        out[size_t(slot)] = restored.at(j).first;
+        fenwickAdd(free, slot, -1);
+        --freeCount;
+    }
+    size_t next = 0;
+    for (G_ref*& slot : out) {
+        if (!slot)
+            slot = rest[next++];
+    }
+    allRefs.clear();
+    for (G_ref* r : out)
+        allRefs.appendPlain(r);
+}
+
+void ZirkDocument::editUndo()
+{
+    ZIRK_REQUIRE(canEditUndo);
+    undoing = true;
+    replay(mUndo);
+    undoing = false;
+    if (!mRedo.isEmpty())
+        mRedo.first()->groupEnd = true;
+    emit documentChanged();
+}
+
+void ZirkDocument::editRedo()
+{
+    ZIRK_REQUIRE(canEditRedo);
+    redoing = true;
+    replay(mRedo);
+    redoing = false;
+    emit documentChanged();
+}
+
+// --- Edit commands -----------------------------------------------------------------
+
+void ZirkDocument::editDelete()
+{
+    ZIRK_REQUIRE(canEditDelete);
+    G_refs doomed;
+    doomed.topologicalSort(selectedRefs);
+    if (isConstruction()) {
+        bool hasGiven = false;
+        for (const G_ref* r : doomed)
+            hasGiven = hasGiven || (r->given && !r->final);
+        if (hasGiven) {
+            for (G_ref* r : allRefs) {
+                if (r->type == G_LOOP && !doomed.contains(r))
+                    doomed.appendPlain(r);
+            }
+        }
+    }
+    allRefs.holdRemovals();
+    for (int i = doomed.count() - 1; i >= 0; --i)
+        doomed.at(i)->children.clear();
+    for (int i = doomed.count() - 1; i >= 0; --i)
+        doomed.at(i)->remove();
+    allRefs.releaseRemovals();
+    mHeldIndex.clear();
+    mHeldRemoved.clear();
+    emit documentChanged();
+}
+
+void ZirkDocument::setLabelsVisible(int how)
+{
+    for (G_ref* ref : selectedRefs) {
+        if (!(ref->type & (G_POINT | G_CURVE)))
+            continue;
+        ref->labelVisible = how == 2 ? !ref->labelVisible : how == 1;
+    }
+    emit documentChanged();
+    setModified(true);
+}
+
+void ZirkDocument::editToggleLabels()
+{
+    ZIRK_REQUIRE(canEditToggleLabels);
+    setLabelsVisible(2);
+}
+
+void ZirkDocument::editHideLabels()
+{
+    ZIRK_REQUIRE(canEditToggleLabels);
+    setLabelsVisible(0);
+}
+
+void ZirkDocument::editShowLabels()
+{
+    ZIRK_REQUIRE(canEditToggleLabels);
+    setLabelsVisible(1);
+}
+
+void ZirkDocument::editHide()
+{
+    ZIRK_REQUIRE(canEditHide);
+    const G_refs selection = selectedRefs;
+    for (G_ref* ref : selection) {
+        record(new ZirkUndoVisibility(ref));
+        ref->visible = !ref->visible;
+        if (!ref->visible)
+            removeSelection(ref);
+    }
+    emit documentChanged();
+    setModified(true);
+}
+
+void ZirkDocument::editShowHidden()
+{
+    ZIRK_REQUIRE(canEditShowHidden);
+    clearSelection();
+    for (G_ref* ref : allRefs) {
+        if (ref->visible || ref->type == G_LOOP)
+            continue;
+        record(new ZirkUndoVisibility(ref));
+        ref->visible = true;
+        addSelection(ref);
+    }
+    emit documentChanged();
+    setModified(true);
+}
+
+void ZirkDocument::changeLabel(const QString& formulaText)
+{
+    ZIRK_REQUIRE(canEditChangeLabel);
+    G_ref* ref = selectedRefs.first();
+    record(new ZirkUndoLabelText(ref, ref->label.text()));
+    ref->label.setFormulaText(formulaText);
+    emit documentChanged();
+    setModified(true);
+}
+
+void ZirkDocument::setLocusSamples(G_ref* locus, int samples)
+{
+    auto* object = locus ? dynamic_cast<G_locusObject*>(locus->object) : nullptr;
+    if (!object)
+        return;
+    object->setSamples(samples);
+    G_refs dependants;
+    dependants.topologicalSort(G_refs{locus});
+    dependants.updateAll();
+    emit documentChanged();
 }

@@ -1,18 +1,35 @@
 #pragma once
 
 #include "graph/g_document.h"
+#include "geometry/point.h"
 #include "graph/g_refs.h"
 
+#include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPoint>
+#include <QRect>
 #include <QSet>
+#include <QString>
 
 class G_drawstyle;
 class G_undoRecord;
+class SelectionGroup;
 
-// The model of one sketch. It owns every node of its graph, the undo and
-// redo stacks and the style new objects get.
+// How a view maps the document onto its widget: widget = (world + offset) * zoom.
+struct ZirkTransform
+{
+    double offsetX = 0;
+    double offsetY = 0;
+    double zoom = 1;
+};
+
+// The model of one sketch. It owns every node of its graph, the selection, the
+// objects chosen for transformations, the undo and redo stacks, the selection
+// groups and the style new objects get, and carries out every command of the
+// New, Edit, Measure and Transform menus.
 class ZirkDocument : public QObject, public G_document
 {
     Q_OBJECT
@@ -21,11 +38,16 @@ public:
     explicit ZirkDocument(QObject* parent = nullptr);
     ~ZirkDocument() override;
 
-    virtual bool isConstruction() const override { return false; }
-    // Appends ref to allRefs (and to selectedRefs when selected); modified.
-    virtual void addRef(G_ref* ref) override;
-    // Drops ref from allRefs and selectedRefs; modified.
-    virtual void delRef(G_ref* ref) override;
+    // --- What the graph needs of its document ------------------------------
+    bool isConstruction() const override { return false; }
+    // Appends ref to allRefs (and to selectedRefs when selected); modified. A
+    // node that comes back through undo returns to the place it had.
+    void addRef(G_ref* ref) override;
+    // Drops ref from allRefs, selectedRefs and every chosen list holding it;
+    // modified.
+    void delRef(G_ref* ref) override;
+    // Whether a point may be pulled off its definition by reconstraining.
+    virtual bool canReconstrain(G_ref* point);
 
     G_drawstyle* currentDrawstyle() const override { return mDrawstyle; }
     // The label text a new object gets, in plain notation: an image is named
@@ -35,11 +57,18 @@ public:
     // Pushes onto the undo stack, or onto the redo stack while undoing; a new
     // change outside undo and redo clears the redo stack.
     void record(G_undoRecord* record) override;
-    // Puts allRefs in parents-first order.
+    // Puts allRefs in parents-first order, moving as little as possible:
+    // objects already after their parents keep their relative order.
     void sortRefs() override;
 
+    // --- State ---------------------------------------------------------------
     bool isModified() const { return modified; }
+    // Sets or clears the modified flag; emits documentModified() when it turns
+    // on.
     void setModified(bool on);
+    QString fileName() const { return mFileName; }
+    void setFileName(const QString& name) { mFileName = name; }
+    int viewCount = 0;
 
     const QList<G_undoRecord*>& undoStack() const { return mUndo; }
     const QList<G_undoRecord*>& redoStack() const { return mRedo; }
@@ -48,17 +77,230 @@ public:
     bool redoing = false;
     G_refs allRefs;
     G_refs selectedRefs;
+    G_refs chosenVector;
+    G_refs chosenRatio;
+    G_refs chosenCenter;
+    G_refs chosenAngle;
+    G_refs chosenMirror;
+
+    // --- Selection -----------------------------------------------------------
+    void addSelection(G_ref* ref);
+    void removeSelection(G_ref* ref);
+    void clearSelection();
+    // Adds every existing, visible, unselected object whose geometry, mapped
+    // to the widget, passes through rect.
+    void selectInRect(const QRect& rect, const ZirkTransform& transform);
+    // The objects under a widget position: points within 6 pixels; unless
+    // only points were asked for and some were found, the other non-filled
+    // objects within 5 pixels; and only when nothing else was found, the
+    // filled shapes there.
+    G_refs objectsAt(const QPoint& position, const ZirkTransform& transform, bool pointsOnly);
+    // The union of every existing, visible object's rectangle, in world units.
+    QRect boundingRect() const;
+
+    // --- Styles ---------------------------------------------------------------
+    // Each query answers for the selection, or for the style of new objects
+    // when nothing is selected; a mixed selection gives the value in brackets.
+    QColor currentColor();        // [invalid]
+    int currentPenStyle();        // [0]
+    int currentPenWidth();        // [-1]
+    int currentPointStyle();      // [0]
+    int currentFontSize();        // [-1]
+    QFont currentFont();          // [default QFont]
+
+    // --- Groups --------------------------------------------------------------
+    const QList<SelectionGroup*>& selectionGroups() const { return mGroups; }
+    // A new group holding the selection, appended to the list; null (and
+    // nothing done) when nothing is selected.
+    SelectionGroup* newGroup(const QString& name);
+    // Appends an empty group (loading).
+    SelectionGroup* addGroup(const QString& name);
+    void deleteGroup(SelectionGroup* group);
+    // The selection group dialog's Select and Deselect: objects of the types
+    // in typeMask (visible ones, or all with affectInvisible) and the live
+    // members of groups. Select replaces the selection unless add is set.
+    void selectGroups(int typeMask, const QList<SelectionGroup*>& groups, bool affectInvisible,
+                      bool add);
+    void deselectGroups(int typeMask, const QList<SelectionGroup*>& groups, bool affectInvisible);
+
+    // --- The model half of commands that ask the user first ------------------
+    // OK of the label dialog: sets the first selected object's label text
+    // (formula notation) with an undo step.
+    void changeLabel(const QString& formulaText);
+    // The sample dialog: sets a locus's sample count and recomputes it and its
+    // dependants. No undo step; the modified flag stays as it is.
+    void setLocusSamples(G_ref* locus, int samples);
+    // OK of the calculate editor: a new calculation of formula (formula
+    // notation) over parents, placed at random near the top left.
+    G_ref* createCalculation(const QString& formula, const G_refs& parents);
+
+    // --- Predicates (they change nothing) ------------------------------------
+    bool canEditUndo() const;
+    bool canEditRedo() const;
+    bool canEditDelete() const;
+    bool canEditToggleLabels() const;
+    bool canEditChangeLabel() const;
+    bool canEditHide() const;
+    bool canEditShowHidden() const;
+    bool canEditChangeColor() const;
+    bool canEditChangeLinestyle() const;
+    bool canEditChangePointstyle() const;
+    bool canEditChangeFont() const;
+    bool canEditChangeNumberOfSamples() const;
+    bool canNewSegment() const;
+    bool canNewRay() const;
+    bool canNewMidpoint() const;
+    bool canNewLine() const;
+    bool canNewPerpendicular() const;
+    bool canNewCircle() const;
+    bool canNewArc() const;
+    bool canNewBisector() const;
+    bool canNewLocus() const;
+    bool canNewEndpoints() const;
+    bool canNewCenterpoint() const;
+    bool canNewIntersection() const;
+    bool canNewPolygon() const;
+    bool canNewArcSector() const;
+    bool canNewArcSegment() const;
+    bool canNewCircleInterior() const;
+    bool canMeasureDistance() const;
+    bool canMeasureLength() const;
+    bool canMeasureRadius() const;
+    bool canMeasureAngle() const;
+    bool canMeasureRatio() const;
+    bool canMeasureSlope() const;
+    bool canMeasureArea() const;
+    bool canMeasureCalculate() const;
+    bool canTransformChooseVector() const;
+    bool canTransformChooseMirror() const;
+    bool canTransformChooseCenter() const;
+    bool canTransformChooseAngle() const;
+    bool canTransformChooseRatio() const;
+    bool canTransformClearChosen() const;
+    bool canTransformTranslate() const;
+    bool canTransformReflect() const;
+    bool canTransformScale() const;
+    bool canTransformRotate() const;
+
+    // Destroys every object, group and undo record and empties every list:
+    // the state of a new document (used when a read fails half-way).
+    void clearAll();
+    // Forgets every undo and redo record.
+    void clearUndo();
+
+public slots:
+    void setColor(const QColor& color);
+    void setPenStyle(int style);
+    void setPenWidth(int width);
+    void setPointStyle(int style);
+    void setFontSize(int size);
+    void setFont(const QFont& font);
+
+    void newSegment();
+    void newRay();
+    void newLine();
+    void newPerpendicular();
+    void newMidpoint();
+    void newBisector();
+    void newCircle();
+    void newArc();
+    void newIntersection();
+    void newEndpoints();
+    void newCenterpoint();
+    void newPolygon();
+    void newArcSector();
+    void newArcSegment();
+    void newCircleInterior();
+    void newLocus();
+
+    void measureDistance();
+    void measureLength();
+    void measureRadius();
+    void measureAngle();
+    void measureRatio();
+    void measureSlope();
+    void measureArea();
+
+    void transformChooseVector();
+    void transformChooseMirror();
+    void transformChooseRatio();
+    void transformChooseCenter();
+    void transformChooseAngle();
+    void transformClearChosen();
+    void transformTranslate();
+    void transformRotate();
+    void transformScale();
+    void transformReflect();
+
+    void editUndo();
+    void editRedo();
+    void editDelete();
+    void editToggleLabels();
+    void editHideLabels();
+    void editShowLabels();
+    void editHide();
+    void editShowHidden();
+
+    // Marks the newest undo record as the end of a group.
+    void IChanged();
 
 signals:
+    void documentChanged();
     void documentModified();
+    void documentSaved(const QString& fileName);
+
+public:
+    // A new node of the document, defined and labelled; null when the type
+    // has no object class.
+    G_ref* createRef(int type, int kind, const G_refs& parents);
+    // Replaces the selection by refs.
+    void selectOnly(const G_refs& refs);
 
 private:
+    // Where a new measurement of ref goes: beside what it measures, at random.
+    G_point placementNear(G_ref* ref) const;
+    // One style property replaced: on every selected object, or on the style
+    // of new objects when nothing is selected.
+    template <class Change>
+    void changeStyle(Change change);
+    // The measurement of kind over parents, placed next to what it measures.
+    void measure(int kind, const G_refs& parents);
+    // Images of the selection under a transformation kind with extra parents.
+    void transformSelection(int kind, const G_refs& extra);
+    void replay(QList<G_undoRecord*>& stack);
+    void putRestoredInPlace();
+    void setLabelsVisible(int how); // 0 hide, 1 show, 2 toggle
+
     QList<G_undoRecord*> mUndo; // newest first
     QList<G_undoRecord*> mRedo; // newest first
     QHash<int, int> mLabelCounters;
     G_drawstyle* mDrawstyle;
     bool modified = false;
+    QString mFileName;
+    QList<SelectionGroup*> mGroups;
     // Every node that was ever registered here, deleted ones included: they
     // live on for undo and are destroyed with the document.
     QSet<G_ref*> mOwned;
+
+    // Where removed nodes stood, so that undo puts them back in place: the
+    // index each had at its removal, counted as if removals happened one at a
+    // time in their order.
+    QHash<G_ref*, int> mRemovedAt;
+    // Positions in allRefs while a deletion holds its removals, with the
+    // removals of that deletion so far.
+    QHash<G_ref*, int> mHeldIndex;
+    std::vector<int> mHeldRemoved; // Fenwick tree over mHeldIndex
+    // Nodes restored during the current replay, in restore order, with their
+    // recorded index.
+    QList<QPair<G_ref*, int>> mRestored;
 };
+
+// Reports a command called while its predicate is false, in the form of the
+// internal consistency warnings.
+#define ZIRK_REQUIRE(predicate)                                \
+    do {                                                       \
+        if (!(predicate())) {                                  \
+            G_assertFailed(#predicate "()", "menu", __LINE__); \
+            return;                                            \
+        }                                                      \
+    } while (0)

@@ -1,0 +1,424 @@
+// Each command's creation rule and the selection it leaves.
+#include "docfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A small sketch whose objects are named for the tables below.
+struct Scene
+{
+    ZirkDocument doc;
+    std::map<std::string, G_ref*> at;
+
+    Scene()
+    {
+        at["A"] = freePoint(doc, 0, 0);
+        at["B"] = freePoint(doc, 100, 0);
+        at["C"] = freePoint(doc, 0, 100);
+        at["D"] = freePoint(doc, 300, 300);
+        at["s"] = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {at["A"], at["B"]});
+        at["s2"] = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {at["A"], at["C"]});
+        at["r"] = make(doc, G_RAY, G_RAY_TWO_POINTS, {at["A"], at["C"]});
+        at["l"] = make(doc, G_LINE, G_LINE_TWO_POINTS, {at["B"], at["C"]});
+        at["l2"] = make(doc, G_LINE, G_LINE_PARALLEL, {at["A"], at["l"]});
+        at["c"] = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {at["A"], at["B"]});
+        at["E"] = freePoint(doc, 310, 300);
+        at["far"] = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {at["D"], at["E"]});
+        at["a"] = make(doc, G_ARC, G_ARC_THREE_POINTS, {at["B"], at["D"], at["C"]});
+        doc.clearSelection();
+    }
+
+    G_refs refs(const std::vector<std::string>& names)
+    {
+        G_refs out;
+        for (const std::string& n : names)
+            out.appendPlain(at.at(n));
+        return out;
+    }
+
+    void selectNames(const std::vector<std::string>& names)
+    {
+        doc.clearSelection();
+        for (const std::string& n : names)
+            doc.addSelection(at.at(n));
+    }
+};
+
+struct Made
+{
+    int type;
+    int kind;
+    std::vector<std::string> parents;
+    bool selected;
+};
+
+struct CommandCase
+{
+    const char* name;
+    std::vector<std::string> selection;
+    void (ZirkDocument::*command)();
+    std::vector<Made> made;
+};
+
+class CommandTable : public ::testing::TestWithParam<CommandCase>
+{
+};
+
+TEST_P(CommandTable, CreatesAndSelects)
+{
+    const CommandCase& c = GetParam();
+    Scene scene;
+    const int before = scene.doc.allRefs.count();
+    scene.selectNames(c.selection);
+    QSignalSpy changed(&scene.doc, &ZirkDocument::documentChanged);
+    (scene.doc.*c.command)();
+    EXPECT_EQ(changed.count(), 1);
+
+    ASSERT_EQ(scene.doc.allRefs.count() - before, int(c.made.size()));
+    G_refs expectedSelection;
+    for (size_t i = 0; i < c.made.size(); ++i) {
+        G_ref* r = scene.doc.allRefs.at(before + int(i));
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r->type, c.made[i].type);
+        EXPECT_EQ(r->kind, c.made[i].kind);
+        EXPECT_EQ(r->parents, scene.refs(c.made[i].parents));
+        for (G_ref* p : r->parents)
+            EXPECT_TRUE(p->children.contains(r));
+        if (c.made[i].selected)
+            expectedSelection.appendPlain(r);
+    }
+    EXPECT_TRUE(sameRefs(scene.doc.selectedRefs, expectedSelection));
+    for (G_ref* r : scene.doc.allRefs)
+        EXPECT_EQ(r->selected, scene.doc.selectedRefs.contains(r));
+    // One command, one undo step: undo takes everything away again.
+    scene.doc.editUndo();
+    EXPECT_EQ(scene.doc.allRefs.count(), before);
+}
+
+using D = ZirkDocument;
+constexpr int P = G_POINT;
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandTable,
+    ::testing::Values(
+        CommandCase{"SegmentOfTwo", {"A", "B"}, &D::newSegment, {{G_SEGMENT, 4, {"A", "B"}, true}}},
+        CommandCase{"SegmentChain",
+                    {"A", "B", "C"},
+                    &D::newSegment,
+                    {{G_SEGMENT, 4, {"A", "B"}, true},
+                     {G_SEGMENT, 4, {"B", "C"}, true},
+                     {G_SEGMENT, 4, {"C", "A"}, true}}},
+        CommandCase{"RayOfTwo", {"C", "A"}, &D::newRay, {{G_RAY, 4, {"C", "A"}, true}}},
+        CommandCase{"LineOfTwo", {"A", "B"}, &D::newLine, {{G_LINE, 4, {"A", "B"}, true}}},
+        CommandCase{"ParallelsThroughOnePoint",
+                    {"D", "s", "l"},
+                    &D::newLine,
+                    {{G_LINE, 5, {"D", "s"}, true}, {G_LINE, 5, {"D", "l"}, true}}},
+        CommandCase{"ParallelsToOneStraight",
+                    {"r", "B", "D"},
+                    &D::newLine,
+                    {{G_LINE, 5, {"B", "r"}, true}, {G_LINE, 5, {"D", "r"}, true}}},
+        CommandCase{"PerpendicularsToOneStraight",
+                    {"B", "l", "D"},
+                    &D::newPerpendicular,
+                    {{G_LINE, 6, {"B", "l"}, true}, {G_LINE, 6, {"D", "l"}, true}}},
+        CommandCase{"PerpendicularsThroughOnePoint",
+                    {"s", "r", "D"},
+                    &D::newPerpendicular,
+                    {{G_LINE, 6, {"D", "s"}, true}, {G_LINE, 6, {"D", "r"}, true}}},
+        CommandCase{"Midpoints",
+                    {"s", "s2"},
+                    &D::newMidpoint,
+                    {{P, 8, {"s"}, true}, {P, 8, {"s2"}, true}}},
+        CommandCase{"Bisector", {"B", "A", "C"}, &D::newBisector, {{G_RAY, 5, {"B", "A", "C"}, true}}},
+        CommandCase{"CircleByTwoPoints", {"B", "A"}, &D::newCircle, {{G_CIRCLE, 4, {"B", "A"}, true}}},
+        CommandCase{"CircleByRadius", {"D", "s"}, &D::newCircle, {{G_CIRCLE, 5, {"D", "s"}, true}}},
+        CommandCase{"CircleByRadiusSegmentFirst",
+                    {"s", "D"},
+                    &D::newCircle,
+                    {{G_CIRCLE, 5, {"D", "s"}, true}}},
+        CommandCase{"Arc", {"A", "B", "D"}, &D::newArc, {{G_ARC, 4, {"A", "B", "D"}, true}}},
+        CommandCase{"IntersectionOfStraights", {"s", "l"}, &D::newIntersection, {{P, 6, {"s", "l"}, true}}},
+        // A circle and a line through its centre meet twice.
+        CommandCase{"IntersectionsThatExist",
+                    {"c", "l2"},
+                    &D::newIntersection,
+                    {{P, 6, {"c", "l2"}, true}, {P, 7, {"c", "l2"}, true}}},
+        // Circles that do not meet: both points made, neither selected.
+        CommandCase{"IntersectionsThatDoNotExist",
+                    {"c", "far"},
+                    &D::newIntersection,
+                    {{P, 6, {"c", "far"}, false}, {P, 7, {"c", "far"}, false}}},
+        CommandCase{"EndpointOfRay", {"r"}, &D::newEndpoints, {{P, 9, {"r"}, true}}},
+        CommandCase{"EndpointsOfArc", {"a"}, &D::newEndpoints, {{P, 9, {"a"}, true}, {P, 10, {"a"}, true}}},
+        CommandCase{"EndpointsOfSegment",
+                    {"s"},
+                    &D::newEndpoints,
+                    {{P, 9, {"s"}, true}, {P, 10, {"s"}, true}}},
+        CommandCase{"Centre", {"a"}, &D::newCenterpoint, {{P, 11, {"a"}, true}}},
+        CommandCase{"Polygon",
+                    {"D", "A", "B", "C"},
+                    &D::newPolygon,
+                    {{G_POLYGON, 4, {"D", "A", "B", "C"}, true}}},
+        CommandCase{"ArcSector", {"a"}, &D::newArcSector, {{G_ARCSECTOR, 4, {"a"}, true}}},
+        CommandCase{"ArcSegment", {"a"}, &D::newArcSegment, {{G_ARCSEGMENT, 4, {"a"}, true}}},
+        CommandCase{"CircleInterior", {"c"}, &D::newCircleInterior, {{G_CIRCLEINTERIOR, 4, {"c"}, true}}}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
+
+TEST(Commands, TransformationsTakeTheChosenObjects)
+{
+    Scene scene;
+    scene.selectNames({"A", "B"});
+    scene.doc.transformChooseVector();
+    scene.selectNames({"C"});
+    scene.doc.transformChooseCenter();
+    scene.selectNames({"A", "B", "D"});
+    scene.doc.transformChooseAngle();
+    scene.selectNames({"s", "s2"});
+    scene.doc.transformChooseRatio();
+    scene.selectNames({"l"});
+    scene.doc.transformChooseMirror();
+    // Choosing changes neither the selection nor the objects.
+    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"l"}));
+
+    struct Case
+    {
+        void (ZirkDocument::*command)();
+        int kind;
+        std::vector<std::string> extra;
+    };
+    const std::vector<Case> cases = {
+        {&D::transformTranslate, G_TRANSLATED, {"A", "B"}},
+        {&D::transformRotate, G_ROTATED, {"C", "A", "B", "D"}},
+        {&D::transformScale, G_SCALED, {"C", "s", "s2"}},
+        {&D::transformReflect, G_REFLECTED, {"l"}},
+    };
+    for (const Case& c : cases) {
+        scene.selectNames({"D", "c"});
+        const int before = scene.doc.allRefs.count();
+        (scene.doc.*c.command)();
+        ASSERT_EQ(scene.doc.allRefs.count(), before + 2);
+        G_ref* pointImage = scene.doc.allRefs.at(before);
+        G_ref* circleImage = scene.doc.allRefs.at(before + 1);
+        std::vector<std::string> pointParents{"D"};
+        std::vector<std::string> circleParents{"c"};
+        pointParents.insert(pointParents.end(), c.extra.begin(), c.extra.end());
+        circleParents.insert(circleParents.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(pointImage->type, G_POINT);
+        EXPECT_EQ(pointImage->kind, c.kind);
+        EXPECT_EQ(pointImage->parents, scene.refs(pointParents));
+        EXPECT_EQ(circleImage->type, G_CIRCLE);
+        EXPECT_EQ(circleImage->parents, scene.refs(circleParents));
+        EXPECT_EQ(scene.doc.selectedRefs, (G_refs{pointImage, circleImage}));
+        // An image is named after its source.
+        EXPECT_EQ(pointImage->label.text(), scene.at["D"]->label.text() + "'");
+    }
+
+    scene.doc.transformClearChosen();
+    EXPECT_FALSE(scene.doc.canTransformClearChosen());
+    EXPECT_TRUE(scene.doc.chosenVector.isEmpty() && scene.doc.chosenMirror.isEmpty());
+}
+
+TEST(Commands, DeletingAChosenObjectForgetsTheWholeChoice)
+{
+    Scene scene;
+    scene.selectNames({"A", "D"});
+    scene.doc.transformChooseVector();
+    scene.selectNames({"D"});
+    scene.doc.editDelete();
+    EXPECT_TRUE(scene.doc.chosenVector.isEmpty());
+}
+
+TEST(Commands, LocusTakesTheDrivingPointFirstInEitherOrder)
+{
+    for (bool drivingFirst : {true, false}) {
+        Scene scene;
+        G_ref* p = make(scene.doc, G_POINT, G_POINT_ON_CURVE, {scene.at["c"]});
+        G_ref* s = make(scene.doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, scene.at["D"]});
+        G_ref* m = make(scene.doc, G_POINT, G_POINT_MIDPOINT, {s});
+        if (drivingFirst)
+            select(scene.doc, {p, m});
+        else
+            select(scene.doc, {m, p});
+        scene.doc.newLocus();
+        G_ref* locus = scene.doc.allRefs.last();
+        EXPECT_EQ(locus->type, G_LOCUS);
+        EXPECT_EQ(locus->kind, G_LOCUS_TRACE);
+        EXPECT_EQ(locus->parents, (G_refs{p, m}));
+        // A locus is named after what it traces.
+        EXPECT_EQ(locus->label.text(), m->label.text());
+        EXPECT_EQ(scene.doc.selectedRefs.contains(locus), locus->exists);
+    }
+}
+
+TEST(Commands, DefaultLabelsCountPerType)
+{
+    ZirkDocument doc;
+    QStringList names;
+    for (int i = 0; i < 28; ++i)
+        names << freePoint(doc, i, 0)->label.text();
+    EXPECT_EQ(names.at(0), "A");
+    EXPECT_EQ(names.at(25), "Z");
+    EXPECT_EQ(names.at(26), "AA");
+    EXPECT_EQ(names.at(27), "AB");
+    // Bijective base 26: the 703rd point is the first with three letters.
+    G_ref* probe = nullptr;
+    for (int i = 28; i < 703; ++i)
+        probe = freePoint(doc, 0, i);
+    EXPECT_EQ(probe->label.text(), "AAA");
+
+    G_ref* a = doc.allRefs.at(0);
+    G_ref* b = doc.allRefs.at(1);
+    EXPECT_EQ(make(doc, G_SEGMENT, 4, {a, b})->label.text(), "s_(1)");
+    EXPECT_EQ(make(doc, G_SEGMENT, 4, {b, a})->label.text(), "s_(2)");
+    EXPECT_EQ(make(doc, G_LINE, 4, {a, b})->label.text(), "l_(1)");
+    EXPECT_EQ(make(doc, G_CIRCLE, 4, {a, b})->label.text(), "c_(1)");
+    G_ref* c = doc.allRefs.at(2);
+    EXPECT_EQ(make(doc, G_POLYGON, 4, {a, b, c})->label.text(), "P1");
+    G_ref* mirror = doc.allRefs.at(doc.allRefs.count() - 4); // the segment a-b
+    EXPECT_EQ(make(doc, G_POINT, G_REFLECTED, {a, mirror})->label.text(), "A'");
+    // Images take no number: the next point is still counted from 703.
+    EXPECT_EQ(freePoint(doc, 1, 1)->label.text(), "AAB");
+}
+
+TEST(Commands, DisabledCommandWarnsAndChangesNothing)
+{
+    Scene scene;
+    scene.selectNames({"A", "s"});
+    const G_refs before = scene.doc.allRefs;
+    QSignalSpy changed(&scene.doc, &ZirkDocument::documentChanged);
+    WarningCatcher warnings;
+    scene.doc.newSegment();
+    scene.doc.newArc();
+    EXPECT_TRUE(warnings.sawAssert("canNewSegment()", "menu"));
+    EXPECT_TRUE(warnings.sawAssert("canNewArc()", "menu"));
+    EXPECT_EQ(scene.doc.allRefs, before);
+    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"A", "s"}));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(Commands, HideLeavesTheSelectionAndShowHiddenSelects)
+{
+    Scene scene;
+    scene.selectNames({"A", "s"});
+    scene.doc.editHide();
+    EXPECT_FALSE(scene.at["A"]->visible);
+    EXPECT_FALSE(scene.at["s"]->visible);
+    EXPECT_TRUE(scene.doc.selectedRefs.isEmpty());
+    EXPECT_TRUE(scene.doc.canEditShowHidden());
+    scene.selectNames({"B"});
+    scene.doc.editShowHidden();
+    EXPECT_TRUE(scene.at["A"]->visible && scene.at["s"]->visible);
+    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"A", "s"}));
+    EXPECT_FALSE(scene.doc.canEditShowHidden());
+}
+
+TEST(Commands, LabelCommandsTouchOnlyLabelledTypes)
+{
+    Scene scene;
+    G_ref* locus = make(scene.doc, G_LOCUS, G_LOCUS_TRACE, {scene.at["A"], scene.at["B"]});
+    scene.at["A"]->labelVisible = true;
+    select(scene.doc, {scene.at["A"], scene.at["c"], locus});
+    scene.doc.editToggleLabels();
+    EXPECT_FALSE(scene.at["A"]->labelVisible);
+    EXPECT_TRUE(scene.at["c"]->labelVisible);
+    EXPECT_FALSE(locus->labelVisible);
+    scene.doc.editShowLabels();
+    EXPECT_TRUE(scene.at["A"]->labelVisible && scene.at["c"]->labelVisible);
+    EXPECT_FALSE(locus->labelVisible);
+    scene.doc.editHideLabels();
+    EXPECT_FALSE(scene.at["A"]->labelVisible || scene.at["c"]->labelVisible);
+    // Label visibility is not an undoable change.
+    const int undoDepth = int(scene.doc.undoStack().size());
+    scene.doc.editToggleLabels();
+    EXPECT_EQ(int(scene.doc.undoStack().size()), undoDepth);
+}
+
+TEST(Commands, StyleSettersWithAndWithoutSelection)
+{
+    Scene scene;
+    scene.doc.setModified(false);
+    // Nothing selected: only objects made afterwards get the colour.
+    scene.doc.clearSelection();
+    QSignalSpy changed(&scene.doc, &ZirkDocument::documentChanged);
+    scene.doc.setColor(Qt::blue);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_FALSE(scene.doc.isModified());
+    EXPECT_EQ(scene.doc.currentColor(), QColor(Qt::blue));
+    EXPECT_EQ(scene.at["A"]->drawstyle->pen.color(), QColor(Qt::black));
+    G_ref* e = freePoint(scene.doc, 5, 5);
+    EXPECT_EQ(e->drawstyle->pen.color(), QColor(Qt::blue));
+
+    // A selection: each object gets a shared style with one property changed.
+    scene.doc.setModified(false);
+    scene.selectNames({"s", "c"});
+    changed.clear();
+    scene.doc.setPenWidth(3);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_TRUE(scene.doc.isModified());
+    EXPECT_EQ(scene.at["s"]->drawstyle, scene.at["c"]->drawstyle);
+    EXPECT_EQ(scene.at["s"]->drawstyle->pen.width(), 3);
+    EXPECT_EQ(scene.at["s"]->drawstyle->pen.color(), QColor(Qt::black));
+    EXPECT_EQ(scene.at["s2"]->drawstyle->pen.width(), 0);
+    EXPECT_EQ(scene.doc.currentPenWidth(), 3);
+    scene.selectNames({"s", "s2"});
+    EXPECT_EQ(scene.doc.currentPenWidth(), -1);
+    EXPECT_EQ(scene.doc.currentPenStyle(), int(Qt::SolidLine));
+
+    // Filled objects answer with their brush colour.
+    G_ref* interior = make(scene.doc, G_CIRCLEINTERIOR, 4, {scene.at["c"]});
+    select(scene.doc, {interior});
+    scene.doc.setColor(Qt::red);
+    EXPECT_EQ(interior->drawstyle->brush.color(), QColor(Qt::red));
+    EXPECT_EQ(interior->drawstyle->pen.color(), QColor(Qt::red));
+    EXPECT_EQ(scene.doc.currentColor(), QColor(Qt::red));
+    select(scene.doc, {interior, scene.at["A"]});
+    EXPECT_FALSE(scene.doc.currentColor().isValid());
+
+    scene.selectNames({"A", "B"});
+    scene.doc.setPointStyle(1);
+    EXPECT_EQ(scene.doc.currentPointStyle(), 1);
+    scene.doc.setFontSize(31);
+    EXPECT_EQ(scene.doc.currentFontSize(), 31);
+    scene.selectNames({"A", "C"});
+    EXPECT_EQ(scene.doc.currentPointStyle(), 0);
+    EXPECT_EQ(scene.doc.currentFontSize(), -1);
+    EXPECT_EQ(scene.doc.currentFont(), QFont());
+}
+
+TEST(Commands, SelectionGroupsSelectByTypeAndMembership)
+{
+    Scene scene;
+    scene.at["B"]->visible = false;
+    scene.selectNames({"s", "D"});
+    SelectionGroup* group = scene.doc.newGroup("pair");
+    ASSERT_NE(group, nullptr);
+
+    scene.doc.selectGroups(G_POINT | G_CIRCLE, {}, false, false);
+    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"A", "C", "D", "c", "E", "far"}));
+    scene.doc.selectGroups(G_POINT | G_CIRCLE, {}, true, false);
+    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"A", "B", "C", "D", "c", "E", "far"}));
+    // Adding keeps the selection; group members come in document order.
+    scene.selectNames({"l"});
+    scene.doc.selectGroups(0, {group}, false, true);
+    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"l", "D", "s"}));
+    scene.doc.deselectGroups(G_LINE, {}, false);
+    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"D", "s"}));
+
+    scene.doc.clearSelection();
+    EXPECT_EQ(scene.doc.newGroup("empty"), nullptr);
+    EXPECT_EQ(scene.doc.selectionGroups().size(), 1);
+    scene.doc.deleteGroup(group);
+    EXPECT_TRUE(scene.doc.selectionGroups().isEmpty());
+    EXPECT_TRUE(scene.at["s"]->groups.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "document/zirkdocument.h"
+#include "document/selectiongroup.h"
+#include "document/zirkfile.h"
+
+#include "graph/g_drawstyle.h"
+#include "graph/g_kinds.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+
+#include <QByteArray>
+#include <QBuffer>
+#include <QDataStream>
+
+#include <algorithm>
+#include <initializer_list>
+
+// A free point at (x, y), made the way the view makes one.
+inline G_ref* freePoint(ZirkDocument& doc, double x, double y)
+{
+    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
+    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
+    r->update();
+    emit doc.documentChanged();
+    return r;
+}
+
+inline G_ref* make(ZirkDocument& doc, int type, int kind, const G_refs& parents)
+{
+    G_ref* r = doc.createRef(type, kind, parents);
+    emit doc.documentChanged();
+    return r;
+}
+
+inline void select(ZirkDocument& doc, std::initializer_list<G_ref*> refs)
+{
+    doc.clearSelection();
+    for (G_ref* r : refs)
+        doc.addSelection(r);
+}
+
+inline QByteArray saved(ZirkDocument& doc)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out.setVersion(3);
+    out << doc;
+    return bytes;
+}
+
+#include <QRegularExpression>
+#include <QStringList>
+
+// Collects the warnings written while it lives.
+class WarningCatcher
+{
+public:
+    WarningCatcher()
+    {
+        current() = this;
+        previous = qInstallMessageHandler(collect);
+    }
+    ~WarningCatcher()
+    {
+        qInstallMessageHandler(previous);
+        current() = nullptr;
+    }
+    bool sawAssert(const QString& expression, const QString& source) const
+    {
+        const QRegularExpression re(
+            QStringLiteral("^ASSERT: \"%1\" in %2 \\(\\d+\\)$")
+                .arg(QRegularExpression::escape(expression), QRegularExpression::escape(source)));
+        for (const QString& m : messages) {
+            if (re.match(m).hasMatch())
+                return true;
+        }
+        return false;
+    }
+    QStringList messages;
+
+private:
+    static WarningCatcher*& current()
+    {
+        static WarningCatcher* c = nullptr;
+        return c;
+    }
+    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
+    {
+        if (current() && type == QtWarningMsg)
+            current()->messages.append(message);
+    }
+    QtMessageHandler previous = nullptr;
+};
+
+// Same nodes in the same order (also for two empty lists, which the list's
+// own comparison hands to memcmp as null pointers).
+inline bool sameRefs(const G_refs& a, const G_refs& b)
+{
+    return a.count() == b.count() && std::equal(a.begin(), a.end(), b.begin());
+}

@@ -1,0 +1,150 @@
+// Random recorded commands, then undo of everything and redo of everything:
+// the saved bytes come back exactly.
+#include "docfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<ZirkDocument> reload(const QByteArray& bytes)
+{
+    auto doc = std::make_unique<ZirkDocument>();
+    QDataStream in(bytes);
+    in.setVersion(3);
+    in >> *doc;
+    EXPECT_EQ(in.status(), QDataStream::Ok);
+    return doc;
+}
+
+// Picks k distinct live objects of the given types, or fewer when there are
+// not enough.
+G_refs pick(ZirkDocument& doc, QRandomGenerator& rng, int mask, int k)
+{
+    G_refs candidates;
+    for (G_ref* r : doc.allRefs) {
+        if (r->type & mask)
+            candidates.appendPlain(r);
+    }
+    G_refs out;
+    while (out.count() < k && !candidates.isEmpty()) {
+        const int i = int(rng.bounded(candidates.count()));
+        G_ref* r = candidates.at(i);
+        candidates.removeRef(r);
+        out.appendPlain(r);
+    }
+    return out;
+}
+
+void selectList(ZirkDocument& doc, const G_refs& refs)
+{
+    doc.clearSelection();
+    for (G_ref* r : refs)
+        doc.addSelection(r);
+}
+
+// One random command that records undo steps; false when it could not run.
+bool randomCommand(ZirkDocument& doc, QRandomGenerator& rng)
+{
+    switch (rng.bounded(9)) {
+    case 0:
+        freePoint(doc, rng.bounded(400), rng.bounded(400));
+        return true;
+    case 1:
+        selectList(doc, pick(doc, rng, G_POINT, 2 + int(rng.bounded(3))));
+        if (!doc.canNewSegment())
+            return false;
+        doc.newSegment();
+        return true;
+    case 2:
+        selectList(doc, pick(doc, rng, G_POINT, 2));
+        if (!doc.canNewCircle())
+            return false;
+        doc.newCircle();
+        return true;
+    case 3:
+        selectList(doc, pick(doc, rng, G_CURVE, 2));
+        if (!doc.canNewIntersection())
+            return false;
+        doc.newIntersection();
+        return true;
+    case 4:
+        selectList(doc, pick(doc, rng, G_SEGMENT, 1 + int(rng.bounded(2))));
+        if (!doc.canNewMidpoint())
+            return false;
+        doc.newMidpoint();
+        return true;
+    case 5:
+        selectList(doc, pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(2))));
+        if (!doc.canEditDelete())
+            return false;
+        doc.editDelete();
+        return true;
+    case 6:
+        selectList(doc, pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
+        if (!doc.canEditHide())
+            return false;
+        doc.editHide();
+        return true;
+    case 7: {
+        selectList(doc, pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
+        if (doc.selectedRefs.isEmpty())
+            return false;
+        const QColor colors[] = {Qt::red, Qt::blue, Qt::black, Qt::darkYellow};
+        if (rng.bounded(2) && doc.canEditChangeLinestyle())
+            doc.setPenWidth(int(rng.bounded(4)));
+        else
+            doc.setColor(colors[rng.bounded(4)]);
+        return true;
+    }
+    default:
+        selectList(doc, pick(doc, rng, G_POINT | G_CURVE, 1));
+        if (!doc.canEditChangeLabel())
+            return false;
+        doc.changeLabel(QStringLiteral("x_(%1)").arg(rng.bounded(100)));
+        return true;
+    }
+}
+
+TEST(Property, UndoAllAndRedoAllGiveTheSavedBytesBack)
+{
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        QRandomGenerator rng(seed);
+
+        // Start from a loaded sketch, which has nothing to undo.
+        ZirkDocument start;
+        for (int i = 0; i < 6; ++i)
+            freePoint(start, rng.bounded(400), rng.bounded(400));
+        selectList(start, G_refs{start.allRefs.at(0), start.allRefs.at(1), start.allRefs.at(2)});
+        start.newSegment();
+        std::unique_ptr<ZirkDocument> doc = reload(saved(start));
+        const QByteArray first = saved(*doc);
+
+        int steps = 0;
+        for (int i = 0; i < 30; ++i) {
+            const qsizetype depth = doc->undoStack().size();
+            if (randomCommand(*doc, rng) && doc->undoStack().size() > depth)
+                ++steps;
+        }
+        const QByteArray last = saved(*doc);
+
+        int undone = 0;
+        while (doc->canEditUndo()) {
+            doc->editUndo();
+            ++undone;
+        }
+        EXPECT_EQ(saved(*doc), first);
+        // Every command that recorded something is one step.
+        EXPECT_EQ(undone, steps);
+
+        while (doc->canEditRedo())
+            doc->editRedo();
+        EXPECT_EQ(saved(*doc), last);
+    }
+}
+
+} // namespace
