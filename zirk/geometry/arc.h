@@ -27,6 +27,9 @@ public:
 
     int getType() const override { return G_ARC; }
     std::unique_ptr<G_geometry> copy() const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    QRect getExtents() const override;
+    bool inRect(const QRect& r) const override;
     // Radial projection when p's direction is within the arc, else the end on
     // p's side; the centre's nearest point is `mid`.
     G_point getNearestPoint(const G_point& p) const override;

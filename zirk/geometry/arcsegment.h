@@ -15,6 +15,9 @@ public:
 
     int getType() const override { return G_ARCSEGMENT; }
     std::unique_ptr<G_geometry> copy() const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    QRect getExtents() const override;
+    bool inRect(const QRect& r) const override;
     // p itself when inside the region, otherwise the arc's mid point.
     G_point getNearestPoint(const G_point& p) const override;
     void translate(const G_point& vector) override;

@@ -17,6 +17,9 @@ public:
 
     int getType() const override { return G_CIRCLE; }
     std::unique_ptr<G_geometry> copy() const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    QRect getExtents() const override;
+    bool inRect(const QRect& r) const override;
     // The centre's nearest point is centre + (radius, 0).
     G_point getNearestPoint(const G_point& p) const override;
     void translate(const G_point& vector) override;

@@ -2,8 +2,12 @@
 
 #include "geometry/types.h"
 
+#include <QRect>
+
 #include <memory>
 
+class QPainter;
+class G_drawstyle;
 class G_point;
 class G_straight;
 
@@ -19,8 +23,15 @@ public:
     virtual int getType() const = 0;
     // A newly allocated copy of the same class.
     virtual std::unique_ptr<G_geometry> copy() const = 0;
+    // Draws the shape with the style; `selected` adds the highlight of the
+    // current selection display. See paint.h for the rules every shape keeps.
+    virtual void draw(QPainter& painter, const G_drawstyle& style, bool selected) const = 0;
+    // The rectangle the drawn shape covers, in whole document units.
+    virtual QRect getExtents() const = 0;
     // The point of the shape nearest to p (filled shapes: see each class).
     virtual G_point getNearestPoint(const G_point& p) const = 0;
+    // Whether the shape passes through r (both edges inclusive).
+    virtual bool inRect(const QRect& r) const = 0;
 
     virtual void translate(const G_point& vector) = 0;
     // Positive angles turn clockwise on screen (y axis points down).

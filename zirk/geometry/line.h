@@ -18,6 +18,9 @@ public:
 
     int getType() const override { return G_LINE; }
     std::unique_ptr<G_geometry> copy() const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    QRect getExtents() const override;
+    bool inRect(const QRect& r) const override;
     // Foot of the perpendicular (the direction is taken as a unit vector).
     G_point getNearestPoint(const G_point& p) const override;
     // Moves the base point only.

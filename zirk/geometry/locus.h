@@ -19,6 +19,9 @@ public:
 
     int getType() const override { return G_LOCUS; }
     std::unique_ptr<G_geometry> copy() const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    QRect getExtents() const override;
+    bool inRect(const QRect& r) const override;
     // The element nearest point closest to p: starts from the first element's
     // answer (the invalid point for an empty list); a later answer replaces
     // it only when valid and strictly closer.

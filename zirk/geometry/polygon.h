@@ -17,6 +17,9 @@ public:
 
     int getType() const override { return G_POLYGON; }
     std::unique_ptr<G_geometry> copy() const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    QRect getExtents() const override;
+    bool inRect(const QRect& r) const override;
     // p itself when p, rounded to whole units, lies inside the polygon with
     // rounded vertices (even-odd rule, as the polygon is filled on screen);
     // otherwise the first vertex (the invalid point for no vertices).

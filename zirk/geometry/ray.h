@@ -19,6 +19,9 @@ public:
 
     int getType() const override { return G_RAY; }
     std::unique_ptr<G_geometry> copy() const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    QRect getExtents() const override;
+    bool inRect(const QRect& r) const override;
     G_point getNearestPoint(const G_point& p) const override;
     // Moves the start only; the direction is kept.
     void translate(const G_point& vector) override;

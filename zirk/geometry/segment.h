@@ -16,6 +16,9 @@ public:
 
     int getType() const override { return G_SEGMENT; }
     std::unique_ptr<G_geometry> copy() const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    QRect getExtents() const override;
+    bool inRect(const QRect& r) const override;
     G_point getNearestPoint(const G_point& p) const override;
     void translate(const G_point& vector) override;
     void rotate(const G_point& centre, double angle) override;

@@ -2,31 +2,58 @@
 
 #include "geometry/point.h"
 
+#include "formula/kformula.h"
+
+#include <QRect>
 #include <QString>
 
 class QDataStream;
+class QPainter;
+class G_drawstyle;
 class G_ref;
 
-// The label data a node carries: its text, where it sits relative to the
-// object, and (for curves) which point of the curve it is anchored to.
-// Layout and drawing of the text belong to the formula and drawing code.
+// The label of a point or curve: a small formula kept next to its object.
+// It sits at anchor + offset, where the anchor is the point itself or the
+// curve's point at param.
 class G_label
 {
 public:
     explicit G_label(G_ref* owner) : owner(owner) {}
+    G_label(const G_label&) = delete;
+    G_label& operator=(const G_label&) = delete;
 
     // The text in formula notation, as stored and saved.
     const QString& text() const { return mText; }
-    void setFormulaText(const QString& text) { mText = text; }
+    // Text typed in plain notation: converted to formula notation, measured
+    // in the owner's font and placed again at its current centre.
+    void setText(const QString& plain);
+    // Text already in formula notation: measured; placed again only when
+    // asked.
+    void setFormulaText(const QString& text, bool place = false);
 
     // Anchor: a curve's point at param, a point itself; otherwise, or when
     // the owner does not exist, the invalid point.
     G_point anchor() const;
+    // anchor + offset, or (0, 0) when the anchor is invalid.
+    G_point centre() const;
+    // The formula's size centred on centre().
+    QRect boundingRect() const;
+
+    // Lays the text out again in the owner's font.
+    void measure();
+    // The style's font; red when the owner is selected, else the style's
+    // pen colour.
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected);
+    // Puts the label's centre at p, then pulls it back until its nearest
+    // edge is at most 2 pixels from the owner (unless it covers the owner).
+    void setPosition(const G_point& p);
 
     // Text, offset x and y as 32-bit floats, and for a curve owner param.
     void save(QDataStream& stream) const;
+    // Reads what save wrote and parses the text again.
     void load(QDataStream& stream);
 
+    KFormula formula;
     G_point offset{20, 20};
     double param = 0.5;
     G_ref* owner;

@@ -1,5 +1,20 @@
 #include "graph/g_object.h"
 
+#include "graph/g_drawstyle.h"
+#include "graph/g_ref.h"
+
+void G_object::draw(QPainter& painter)
+{
+    if (const G_geometry* g = geometry())
+        g->draw(painter, *ref->drawstyle, ref->selected);
+}
+
+bool G_object::inRect(const QRect& r) const
+{
+    const G_geometry* g = geometry();
+    return g && g->inRect(r);
+}
+
 G_point G_object::getNearestPoint(const G_point& p) const
 {
     const G_geometry* g = geometry();

@@ -2,7 +2,10 @@
 
 #include "geometry/primitives.h"
 
+#include <QRect>
+
 class QDataStream;
+class QPainter;
 class G_ref;
 
 // What a node owns: the current geometry or value of one object. Every object
@@ -16,8 +19,16 @@ public:
     G_object(const G_object&) = delete;
     G_object& operator=(const G_object&) = delete;
 
+    // Draws the geometry with the node's style and selection.
+    virtual void draw(QPainter& painter);
     virtual G_point getNearestPoint(const G_point& p) const;
     virtual void translate(const G_point& vector);
+    // The rectangle used to cull and fit; empty by default.
+    virtual QRect getExtents() const { return QRect(); }
+    // The rectangle hit testing and label placement use.
+    virtual QRect getBoundingRect() const { return getExtents(); }
+    // Whether the object passes through r (false without geometry).
+    virtual bool inRect(const QRect& r) const;
     virtual void save(QDataStream& stream) const;
     virtual void load(QDataStream& stream);
     // Moves by shift, then scales about the origin by factor; the document
@@ -44,6 +55,8 @@ public:
     virtual void update() {}
     // Value objects: computes the value only (no text layout).
     virtual void calculate() {}
+    // Value objects: rebuilds the text naming the inputs.
+    virtual void getDescription() {}
 
     G_ref* ref;
 };

@@ -12,6 +12,7 @@ public:
     G_geometry* geometry() override { return &point; }
     G_point getPoint() const override { return point; }
     G_point getNearestPoint(const G_point&) const override { return point; }
+    QRect getExtents() const override { return point.getExtents(); }
     // Moves the point; a point on a curve forgets its parameter, so that the
     // next update snaps it to the curve point nearest the new position.
     void translate(const G_point& vector) override;

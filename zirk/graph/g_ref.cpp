@@ -7,10 +7,13 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
+#include "graph/g_valueobject.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QImage>
+#include <QPainter>
 #include <QSet>
 
 namespace {
@@ -42,10 +45,13 @@ G_object* instantiate(G_ref* ref)
     case G_ARCSEGMENT: return new G_arcSegmentObject(ref);
     case G_LOCUS: return new G_locusObject(ref);
     case G_MEASURE:
+        if (G_ref::ObjectMaker make = makerFor(ref->type))
+            return make(ref);
+        return new G_measureObject(ref);
     case G_CALCULATE:
         if (G_ref::ObjectMaker make = makerFor(ref->type))
             return make(ref);
-        return nullptr;
+        return new G_calculateObject(ref);
     default:
         return nullptr;
     }
@@ -110,10 +116,9 @@ bool G_ref::hasObjectClass(int type)
     case G_ARCSEGMENT:
     case G_LOCUS:
     case G_LOOP:
-        return true;
     case G_MEASURE:
     case G_CALCULATE:
-        return makerFor(type) != nullptr;
+        return true;
     default:
         return false;
     }
@@ -139,7 +144,7 @@ void G_ref::create(int type, int kind, const G_refs& parents, G_document* doc, b
     update(false);
     labelVisible = false;
     if (autoLabel && doc)
-        label.setFormulaText(doc->defaultLabel(this));
+        label.setText(doc->defaultLabel(this));
 }
 
 bool G_ref::createObject()
@@ -251,10 +256,28 @@ void G_ref::setDrawstyle(G_drawstyle* style)
         style->release();
         return;
     }
+    const bool fontChanged = !(style->font == drawstyle->font);
     if (doc)
         doc->record(new G_undoDrawstyle(this, drawstyle));
     drawstyle->release();
     drawstyle = style;
+    if (fontChanged || !labelVisible)
+        label.measure();
+    // The view lays out text as it draws; what it will not draw is measured here.
+    if ((type & G_TEXT) && (!exists || !visible)) {
+        if (auto* v = dynamic_cast<G_valueObject*>(object))
+            v->measure(true);
+    }
+}
+
+void G_ref::drawLabel(QPainter& painter)
+{
+    if (!labelVisible)
+        return;
+    G_ASSERT((type & (G_POINT | G_CURVE)), "G_ref");
+    if (!(type & (G_POINT | G_CURVE)))
+        return;
+    label.draw(painter, *drawstyle, selected);
 }
 
 int G_ref::acceptedTypes()

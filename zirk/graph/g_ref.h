@@ -8,6 +8,7 @@
 #include <QString>
 
 class QDataStream;
+class QPainter;
 class G_document;
 class G_drawstyle;
 class G_group;
@@ -56,8 +57,11 @@ public:
     void restore(const QByteArray& data, int givenIndex);
     // Redefines the node with a new kind and new parents.
     void reconstrain(int newKind, const G_refs& newParents, bool resort);
-    // Replaces the style, taking over the caller's reference.
+    // Replaces the style, taking over the caller's reference, and measures
+    // the label (and a value object's text the view will not draw) again.
     void setDrawstyle(G_drawstyle* style);
+    // Draws the label when it is shown.
+    void drawLabel(QPainter& painter);
     // Curve types this node could be replaced by without invalidating its
     // children.
     int acceptedTypes();
@@ -70,8 +74,8 @@ public:
     // Whether createObject can instantiate an object for this type.
     static bool hasObjectClass(int type);
 
-    // Object classes that live outside the graph core (measurements,
-    // calculations) register how they are made.
+    // Replaces how measurement or calculation objects are made (tests put
+    // stand-ins there); null restores the built-in classes.
     using ObjectMaker = G_object* (*)(G_ref* ref);
     static void setObjectMaker(int type, ObjectMaker maker);
 

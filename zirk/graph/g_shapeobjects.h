@@ -11,6 +11,7 @@ class G_shapeObject : public G_object
 public:
     using G_object::G_object;
     G_geometry* geometry() override { return &shape; }
+    QRect getExtents() const override { return shape.getExtents(); }
 
     Shape shape;
 };
@@ -52,6 +53,9 @@ class G_rayObject : public G_straightShapeObject<G_ray>
 public:
     using G_straightShapeObject::G_straightShapeObject;
     G_ray getRay() const override { return shape; }
+    // A ray fits views by its start; hit testing uses the whole ray.
+    QRect getExtents() const override { return shape.start.getExtents(); }
+    QRect getBoundingRect() const override { return shape.getExtents(); }
     void update() override;
 };
 
@@ -60,6 +64,9 @@ class G_lineObject : public G_straightShapeObject<G_line>
 public:
     using G_straightShapeObject::G_straightShapeObject;
     G_line getLine() const override { return shape; }
+    // Endless: nothing to fit a view to.
+    QRect getExtents() const override { return QRect(); }
+    QRect getBoundingRect() const override { return shape.getExtents(); }
     void update() override;
 };
 
@@ -114,6 +121,8 @@ class G_locusObject : public G_shapeObject<G_locus>
 public:
     explicit G_locusObject(G_ref* ref) : G_shapeObject(ref) {}
     G_locus getLocus() const override { return shape; }
+    QRect getExtents() const override { return QRect(); }
+    QRect getBoundingRect() const override { return shape.getExtents(); }
     void update() override;
     // The sample count as a 32-bit integer.
     void save(QDataStream& stream) const override;

@@ -1,10 +1,10 @@
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 
-#include "graph/g_assert.h"
-#include "graph/g_ref.h"
-#include "graph/g_refs.h"
+#include "zirkconfig.h"
 
 #include <QDataStream>
+#include <QTime>
+#include <QtGlobal>
 
 namespace {
 
@@ -75,19 +75,20 @@ void G_drawstyle::release()
     delete this;
 }
 
-QHash<const G_drawstyle*, int> G_drawstyle::saveTable(QDataStream& stream, const G_refs& refs)
+QHash<const G_drawstyle*, int> G_drawstyle::writeTable(QDataStream& stream,
+                                                       const QList<const G_drawstyle*>& used)
 {
     QHash<const G_drawstyle*, int> index;
     QList<const G_drawstyle*> rows;
-    for (const G_ref* ref : refs) {
-        const G_drawstyle* s = ref->drawstyle;
+    for (const G_drawstyle* s : used) {
         if (!s || index.contains(s))
             continue;
         index.insert(s, int(rows.size()));
         rows.append(s);
     }
     int numStyles = int(rows.size());
-    G_ASSERT(numStyles < 32767, "G_drawstyle");
+    if (!(numStyles < 32767))
+        qWarning("ASSERT: \"%s\" in %s (%d)", "numStyles < 32767", "G_drawstyle", __LINE__);
     if (numStyles > maxStyles) {
         for (auto it = index.begin(); it != index.end(); ++it) {
             if (it.value() >= maxStyles)
@@ -121,4 +122,43 @@ QList<G_drawstyle*> G_drawstyle::loadTable(QDataStream& stream)
         styles.append(match(ps, &font, &pen, &brush));
     }
     return styles;
+}
+
+int G_selectType()
+{
+    return configGet(QStringLiteral("SelectType")).compare(QLatin1String("blinkingselect"),
+                                                           Qt::CaseInsensitive) == 0
+               ? 1
+               : 0;
+}
+
+QColor G_contrastColor(const QColor& objectColour)
+{
+    QColor background(configGet(QStringLiteral("BackgroundColor")));
+    if (!background.isValid())
+        background = Qt::white;
+    return G_contrastColor(objectColour, background);
+}
+
+QColor G_contrastColor(const QColor& objectColour, const QColor& background)
+{
+    auto distance2 = [](const QColor& a, const QColor& b) {
+        const int dr = a.red() - b.red(), dg = a.green() - b.green(), db = a.blue() - b.blue();
+        return dr * dr + dg * dg + db * db;
+    };
+    // How far a candidate is from the nearer of the two colours it must stand out against.
+    auto score = [&](const QColor& c) {
+        return qMin(distance2(c, background), distance2(c, objectColour));
+    };
+    const int red = score(QColor(255, 0, 0));
+    const int black = score(QColor(0, 0, 0));
+    const int white = score(QColor(255, 255, 255));
+    if (red > black && red > white)
+        return QColor(255, 0, 0);
+    return white < black ? QColor(0, 0, 0) : QColor(255, 255, 255);
+}
+
+QColor G_cyclingColor()
+{
+    return QColor::fromHsv((QTime::currentTime().msec() * 17) % 360, 255, 255);
 }

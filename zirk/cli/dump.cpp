@@ -1,0 +1,198 @@
+#include "dump.h"
+
+#include "document/zirkdocument.h"
+#include "geometry/geometry.h"
+#include "graph/g_object.h"
+#include "graph/g_ref.h"
+#include "kformula.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+#include <cmath>
+
+namespace {
+
+QString jsonString(const QString& s)
+{
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+// Shortest form that reads back to the same double; not-a-number and the
+// infinities have no JSON form.
+QString number(double v)
+{
+    if (!std::isfinite(v))
+        return QStringLiteral("null");
+    return QString::number(v, 'g', 17);
+}
+
+QString pair(const G_point& p)
+{
+    return QStringLiteral("[%1,%2]").arg(number(p.x), number(p.y));
+}
+
+QString boolean(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Key/value pairs in the order they are added.
+class Fields
+{
+public:
+    void add(const char* key, const QString& json)
+    {
+        parts << jsonString(QLatin1String(key)) + QLatin1Char(':') + json;
+    }
+    QString object() const { return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}'); }
+
+private:
+    QStringList parts;
+};
+
+void addCircle(Fields& f, const G_circle& c)
+{
+    f.add("centre", pair(c.centre));
+    f.add("radius", number(c.radius));
+}
+
+void addArc(Fields& f, const G_arc& a)
+{
+    f.add("centre", pair(a.centre));
+    f.add("mid", pair(a.mid));
+    f.add("cosHalf", number(a.cosHalf));
+    f.add("reversed", boolean(a.reversed));
+    f.add("start", pair(a.getPointOnCurve(0)));
+    f.add("end", pair(a.getPointOnCurve(1)));
+}
+
+void addGeometry(Fields& f, const G_geometry& g)
+{
+    switch (g.getType()) {
+    case G_POINT: {
+        const auto& p = static_cast<const G_point&>(g);
+        f.add("x", number(p.x));
+        f.add("y", number(p.y));
+        break;
+    }
+    case G_SEGMENT: {
+        const auto& s = static_cast<const G_segment&>(g);
+        f.add("p1", pair(s.p1));
+        f.add("p2", pair(s.p2));
+        break;
+    }
+    case G_RAY: {
+        const auto& r = static_cast<const G_ray&>(g);
+        f.add("start", pair(r.start));
+        f.add("direction", pair(r.direction));
+        break;
+    }
+    case G_LINE: {
+        const auto& l = static_cast<const G_line&>(g);
+        f.add("point", pair(l.point));
+        f.add("direction", pair(l.direction));
+        break;
+    }
+    case G_CIRCLE:
+        addCircle(f, static_cast<const G_circle&>(g));
+        break;
+    case G_ARC:
+        addArc(f, static_cast<const G_arc&>(g));
+        break;
+    case G_POLYGON: {
+        const auto& p = static_cast<const G_polygon&>(g);
+        QStringList vertices;
+        for (const G_point& v : p.vertices)
+            vertices << pair(v);
+        f.add("vertices", QLatin1Char('[') + vertices.join(QLatin1Char(',')) + QLatin1Char(']'));
+        f.add("area", number(p.getArea()));
+        break;
+    }
+    case G_CIRCLEINTERIOR: {
+        const auto& c = static_cast<const G_circleInterior&>(g);
+        addCircle(f, c.circle);
+        f.add("area", number(c.getArea()));
+        break;
+    }
+    case G_ARCSECTOR: {
+        const auto& a = static_cast<const G_arcSector&>(g);
+        addArc(f, a.arc);
+        f.add("area", number(a.getArea()));
+        break;
+    }
+    case G_ARCSEGMENT: {
+        const auto& a = static_cast<const G_arcSegment&>(g);
+        addArc(f, a.arc);
+        f.add("area", number(a.getArea()));
+        break;
+    }
+    case G_LOCUS: {
+        const auto& l = static_cast<const G_locus&>(g);
+        f.add("elements", QString::number(l.size()));
+        QStringList segments;
+        bool allSegments = true;
+        for (const auto& e : l.elements()) {
+            if (e->getType() != G_SEGMENT) {
+                allSegments = false;
+                break;
+            }
+            const auto& s = static_cast<const G_segment&>(*e);
+            segments << QLatin1Char('[') + pair(s.p1) + QLatin1Char(',') + pair(s.p2) + QLatin1Char(']');
+        }
+        // A traced point leaves a polyline; other loci are copies of shapes.
+        if (allSegments && !l.isEmpty())
+            f.add("segments", QLatin1Char('[') + segments.join(QLatin1Char(',')) + QLatin1Char(']'));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void dumpDocument(ZirkDocument& doc, QTextStream& out)
+{
+    const G_refs& refs = doc.allRefs;
+    QHash<const G_ref*, int> index;
+    for (int i = 0; i < refs.count(); ++i)
+        index.insert(refs.at(i), i);
+    for (int i = 0; i < refs.count(); ++i) {
+        G_ref* ref = refs.at(i);
+        Fields f;
+        f.add("index", QString::number(i));
+        f.add("type", jsonString(G_ref::typeName(ref->type)));
+        f.add("kind", QString::number(ref->kind));
+        QStringList parents;
+        for (const G_ref* p : ref->parents)
+            parents << QString::number(index.value(p, -1));
+        f.add("parents", QLatin1Char('[') + parents.join(QLatin1Char(',')) + QLatin1Char(']'));
+        f.add("exists", boolean(ref->exists));
+        f.add("visible", boolean(ref->visible));
+        f.add("labelVisible", boolean(ref->labelVisible));
+        f.add("label", jsonString(KFormula::formulaToPlain(ref->label.text())));
+        f.add("given", boolean(ref->given));
+        f.add("final", boolean(ref->final));
+        if (ref->exists && ref->object && (ref->type & G_GEOMETRIC)) {
+            if (const G_geometry* g = ref->object->geometry())
+                addGeometry(f, *g);
+        }
+        out << f.object() << '\n';
+    }
+}

@@ -1,0 +1,45 @@
+// zirk-cli: the sketch model without a window, for batch use and for checking
+// files.
+#include "dump.h"
+
+#include "document/zirkdocument.h"
+#include "document/zirkfile.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+int usage()
+{
+    QTextStream err(stderr);
+    err << "usage: zirk-cli dump FILE\n"
+           "  dump  prints every object of a sketch or construction as one JSON object per line\n";
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Labels are measured with a painter; no display is needed for that.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3 || args.at(1) != QLatin1String("dump"))
+        return usage();
+
+    QString message;
+    std::unique_ptr<ZirkDocument> doc(loadZirkFile(args.at(2), &message));
+    if (!doc) {
+        QTextStream(stderr) << message << '\n';
+        return 1;
+    }
+    QTextStream out(stdout);
+    dumpDocument(*doc, out);
+    return 0;
+}

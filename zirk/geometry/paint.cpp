@@ -1,0 +1,169 @@
+#include "geometry/paint.h"
+
+#include "geometry/geometry.h"
+#include "geometry/segment.h"
+
+#include <QPaintDevice>
+#include <QPolygon>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double intLimit = 1e9;
+
+double clampToInt(double x)
+{
+    if (!(x > -intLimit)) // NaN too
+        return -intLimit;
+    return x < intLimit ? x : intLimit;
+}
+
+} // namespace
+
+int G_rnd(double x)
+{
+    return int(std::round(clampToInt(x)));
+}
+
+int G_up(double x)
+{
+    return int(clampToInt(x) + 0.5);
+}
+
+QPoint G_rndPoint(const G_point& p)
+{
+    return QPoint(G_rnd(p.x), G_rnd(p.y));
+}
+
+bool G_rectContains(const QRect& r, const G_point& p)
+{
+    return r.contains(G_rndPoint(p));
+}
+
+void G_rectCorners(const QRect& r, G_point corners[4])
+{
+    corners[0] = G_point(r.left(), r.top());
+    corners[1] = G_point(r.right(), r.top());
+    corners[2] = G_point(r.right(), r.bottom());
+    corners[3] = G_point(r.left(), r.bottom());
+}
+
+void G_rectEdges(const QRect& r, G_segment edges[4])
+{
+    G_point c[4];
+    G_rectCorners(r, c);
+    for (int i = 0; i < 4; ++i)
+        edges[i] = G_segment(c[i], c[(i + 1) % 4]);
+}
+
+bool G_segmentInRect(const G_segment& s, const QRect& r)
+{
+    const double left = r.left(), top = r.top(), right = r.right(), bottom = r.bottom();
+    auto strictlyInside = [&](const G_point& p) {
+        return p.x > left && p.x < right && p.y > top && p.y < bottom;
+    };
+    if (strictlyInside(s.p1) || strictlyInside(s.p2))
+        return true;
+    if ((s.p1.x < left && s.p2.x < left) || (s.p1.x > right && s.p2.x > right)
+        || (s.p1.y < top && s.p2.y < top) || (s.p1.y > bottom && s.p2.y > bottom))
+        return false;
+    G_segment edges[4];
+    G_rectEdges(r, edges);
+    for (const G_segment& e : edges) {
+        if (s.getIntersection(e, 0).isValid())
+            return true;
+    }
+    return false;
+}
+
+bool G_externalDevice(const QPainter& painter)
+{
+    const QPaintDevice* d = painter.device();
+    if (!d)
+        return false;
+    const int type = d->devType();
+    return type == QInternal::Printer || type == QInternal::Picture;
+}
+
+bool G_scaledDevice(const QPainter& painter)
+{
+    return G_externalDevice(painter) || painter.viewTransformEnabled();
+}
+
+G_paintScope::G_paintScope(QPainter& p, const G_drawstyle& s, bool isSelected)
+    : painter(p)
+    , style(s)
+    , selected(isSelected)
+    , highlight(false)
+{
+    external = G_externalDevice(p);
+    mScaled = external || p.viewTransformEnabled();
+    if (mScaled) {
+        factor = 8;
+        p.scale(1.0 / 8, 1.0 / 8);
+    }
+    if (selected) {
+        mode = G_selectType();
+        highlight = !mScaled;
+    }
+}
+
+G_paintScope::~G_paintScope()
+{
+    if (mScaled)
+        painter.scale(8, 8);
+}
+
+QPoint G_paintScope::map(const G_point& p) const
+{
+    return QPoint(G_rnd(p.x * factor), G_rnd(p.y * factor));
+}
+
+QPen G_paintScope::stylePen() const
+{
+    QPen pen = style.pen;
+    if (mScaled) {
+        const int w = pen.width();
+        if (external)
+            pen.setWidth(w == 0 ? 2 : 8 * w);
+        else
+            pen.setWidth(w == 0 ? 4 : 4 * w);
+    }
+    return pen;
+}
+
+QColor G_paintScope::strokeColor() const
+{
+    if (highlight && mode == 1)
+        return G_cyclingColor();
+    return style.pen.color();
+}
+
+void G_paintScope::drawClippedLine(const G_point& a, const G_point& b)
+{
+    G_point ends[2] = {a, b};
+    const bool far0 = std::abs(a.x) >= 5000 || std::abs(a.y) >= 5000;
+    const bool far1 = std::abs(b.x) >= 5000 || std::abs(b.y) >= 5000;
+    if (far0 || far1) {
+        const G_point n = G_segment(a, b).getNearestPoint(G_point(0, 0));
+        for (int i = 0; i < 2; ++i) {
+            if (!(i == 0 ? far0 : far1))
+                continue;
+            const G_point d = ends[i] - n;
+            const double len = d.length();
+            if (len > 0)
+                ends[i] = n + d * (5000 / len);
+        }
+    }
+    painter.drawLine(map(ends[0]), map(ends[1]));
+}
+
+void G_paintScope::drawChain(const G_curve& curve, double h)
+{
+    QPolygon chain;
+    for (int k = 0; k * h < 1 + h / 2; ++k)
+        chain << map(curve.getPointOnCurve(k * h));
+    painter.drawPolyline(chain);
+}

@@ -1,0 +1,189 @@
+// zirk-cli end to end: a sketch the model writes, dumped by the tool.
+#include "document/zirkdocument.h"
+#include "document/zirkfile.h"
+
+#include "graph/g_kinds.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+G_ref* freePoint(ZirkDocument& doc, double x, double y)
+{
+    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
+    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
+    r->update();
+    emit doc.documentChanged();
+    return r;
+}
+
+void selectList(ZirkDocument& doc, const G_refs& refs)
+{
+    doc.clearSelection();
+    for (G_ref* r : refs)
+        doc.addSelection(r);
+}
+
+// The bundled example: a triangle with its sides, their midpoints, two
+// medians and the centroid where they cross; the vertex labels are shown.
+void buildTriangle(ZirkDocument& doc)
+{
+    G_ref* a = freePoint(doc, 100, 300);
+    G_ref* b = freePoint(doc, 400, 300);
+    G_ref* c = freePoint(doc, 220, 80);
+    selectList(doc, G_refs{a, b, c});
+    doc.editShowLabels();
+    doc.newSegment();
+    const G_refs sides = doc.selectedRefs;
+    doc.newMidpoint();
+    const G_refs mids = doc.selectedRefs;
+    selectList(doc, G_refs{c, mids.at(0)});
+    doc.newSegment();
+    G_ref* m1 = doc.selectedRefs.first();
+    selectList(doc, G_refs{a, mids.at(1)});
+    doc.newSegment();
+    G_ref* m2 = doc.selectedRefs.first();
+    selectList(doc, G_refs{m1, m2});
+    doc.newIntersection();
+    doc.clearSelection();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct CliRun
+{
+    int exitCode;
+    QByteArray out;
+    QByteArray err;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZIRK_CLI), args);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+QList<QJsonObject> parseLines(const QByteArray& out)
+{
+    QList<QJsonObject> objects;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument d = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.constData();
+        objects.append(d.object());
+    }
+    return objects;
+}
+
+G_point pointOf(const QJsonValue& v)
+{
+    const QJsonArray a = v.toArray();
+    return G_point(a.at(0).toDouble(), a.at(1).toDouble());
+}
+
+TEST(ZirkCli, DumpsEveryObjectInFileOrder)
+{
+    QTemporaryDir dir;
+    ZirkDocument doc;
+    buildTriangle(doc);
+    const QString path = dir.filePath("triangle.zrk");
+    ASSERT_TRUE(saveZirkFile(doc, path));
+    if (qEnvironmentVariableIsSet("ZIRK_WRITE_EXAMPLES"))
+        saveZirkFile(doc, QDir(qEnvironmentVariable("ZIRK_WRITE_EXAMPLES")).filePath("triangle.zrk"));
+
+    const CliRun run = runCli({"dump", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const QList<QJsonObject> objects = parseLines(run.out);
+    ASSERT_EQ(objects.size(), doc.allRefs.count());
+
+    for (int i = 0; i < objects.size(); ++i) {
+        const QJsonObject& o = objects.at(i);
+        const G_ref* ref = doc.allRefs.at(i);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(o.value("index").toInt(), i);
+        EXPECT_EQ(o.value("type").toString(), G_ref::typeName(ref->type));
+        EXPECT_EQ(o.value("kind").toInt(), ref->kind);
+        const QJsonArray parents = o.value("parents").toArray();
+        ASSERT_EQ(parents.size(), ref->parents.count());
+        for (int j = 0; j < parents.size(); ++j) {
+            EXPECT_LT(parents.at(j).toInt(), i);
+            EXPECT_EQ(parents.at(j).toInt(), doc.allRefs.indexOf(ref->parents.at(j)));
+        }
+        for (const char* key : {"exists", "visible", "labelVisible", "given", "final"})
+            EXPECT_TRUE(o.value(key).isBool()) << key;
+        EXPECT_TRUE(o.value("label").isString());
+    }
+
+    // Geometry, checked against the construction itself.
+    const QJsonObject a = objects.at(0);
+    EXPECT_EQ(a.value("label").toString(), "A");
+    EXPECT_TRUE(a.value("labelVisible").toBool());
+    EXPECT_EQ(a.value("x").toDouble(), 100);
+    EXPECT_EQ(a.value("y").toDouble(), 300);
+    const QJsonObject side = objects.at(3);
+    EXPECT_EQ(side.value("type").toString(), "Segment");
+    EXPECT_EQ(side.value("label").toString(), "s_(1)");
+    EXPECT_EQ(pointOf(side.value("p1")), G_point(100, 300));
+    EXPECT_EQ(pointOf(side.value("p2")), G_point(400, 300));
+    const QJsonObject mid = objects.at(6);
+    EXPECT_EQ(mid.value("kind").toInt(), G_POINT_MIDPOINT);
+    EXPECT_DOUBLE_EQ(mid.value("x").toDouble(), 250);
+    // The centroid lies at the mean of the vertices.
+    const QJsonObject centroid = objects.last();
+    EXPECT_TRUE(centroid.value("exists").toBool());
+    EXPECT_NEAR(centroid.value("x").toDouble(), (100 + 400 + 220) / 3.0, 1e-9);
+    EXPECT_NEAR(centroid.value("y").toDouble(), (300 + 300 + 80) / 3.0, 1e-9);
+}
+
+TEST(ZirkCli, BundledExampleIsWhatTheModelWrites)
+{
+    ZirkDocument doc;
+    buildTriangle(doc);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.zrk");
+    ASSERT_TRUE(saveZirkFile(doc, path));
+    EXPECT_EQ(fileBytes(QStringLiteral(ZIRK_EXAMPLES "/triangle.zrk")), fileBytes(path));
+}
+
+TEST(ZirkCli, RefusedFilesAndBadArguments)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.zrk");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a sketch at all");
+    }
+    CliRun run = runCli({"dump", bad});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains("does not look like a valid ZIRK file")) << run.err.constData();
+
+    run = runCli({"dump", dir.filePath("missing.zrk")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("does not exist"));
+
+    run = runCli({"frobnicate"});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains("usage"));
+}
+
+} // namespace
