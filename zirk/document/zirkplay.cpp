@@ -13,6 +13,7 @@
 #include "graph/g_object.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -381,34 +382,24 @@ G_ref* Player::build(int i, const std::vector<G_ref*>& local)
     ref->label.param = g->label.param;
 
     const quint8 w = plan.what[i];
-    QByteArray data = plan.data[i];
+    const bool point = type == G_POINT && (g->kind == G_POINT_FREE || g->kind == G_POINT_ON_CURVE);
+    if (ref->object && !point && !plan.data[i].isEmpty()) {
+        // What the object keeps of its own (a calculation's formula, a
+        // locus's sample count) travels as in a file.
+        QDataStream in(plan.data[i]);
+        in.setVersion(3);
+        ref->object->load(in);
+    }
     if (w & WhatPlaced) {
         const int y = randomBetween(place.top(), place.bottom());
         const int x = randomBetween(place.left(), place.right());
-        if (type == G_POINT) {
-            if (auto* point = dynamic_cast<G_pointObject*>(ref->object))
-                point->point = G_point(x, y);
-            data.clear();
-        } else if (data.size() >= 8) {
-            // A text's data starts with its position.
-            QByteArray placed;
-            QBuffer buffer(&placed);
-            buffer.open(QIODevice::WriteOnly);
-            QDataStream out(&buffer);
-            out.setVersion(3);
-            out << float(x) << float(y);
-            buffer.close();
-            data = placed + data.mid(8);
-        }
+        if (auto* p = dynamic_cast<G_pointObject*>(ref->object))
+            p->point = G_point(x, y);
+        else if (auto* v = dynamic_cast<G_valueObject*>(ref->object))
+            v->position = G_point(x, y);
     } else if (type == G_POINT && g->kind == G_POINT_ON_CURVE) {
-        if (auto* point = dynamic_cast<G_pointObject*>(ref->object))
-            point->param = (std::rand() % 1000) * 0.001;
-        data.clear();
-    }
-    if (ref->object && !data.isEmpty()) {
-        QDataStream in(data);
-        in.setVersion(3);
-        ref->object->load(in);
+        if (auto* p = dynamic_cast<G_pointObject*>(ref->object))
+            p->param = (std::rand() % 1000) * 0.001;
     }
     ref->update();
     ++result.built;

@@ -2,6 +2,7 @@
 // built at which level, placement, the quick file test, and a recursive
 // triangle construction checked against geometry.
 #include "docfixture.h"
+#include "sierpinski.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkplay.h"
@@ -46,29 +47,10 @@ G_point pointOf(const G_ref* r)
     return r->object->getPoint();
 }
 
-// Givens A, B, C; the sides and their midpoints; the triangle ABC final; and
-// one recursion object per corner triangle. Made with the commands, as a user
-// makes it.
 struct Sierpinski
 {
     ZirkConstruction c;
-    Sierpinski()
-    {
-        G_ref* a = freePoint(c, 0, 0);
-        G_ref* b = freePoint(c, 100, 0);
-        G_ref* d = freePoint(c, 50, 80);
-        select(c, {a, b, d});
-        c.newSegment();
-        c.newMidpoint();
-        const G_refs mid = c.selectedRefs; // of AB, BC, CA
-        byCommand(c, {a, b, d}, &ZirkConstruction::constructionMakeGiven);
-        select(c, {a, b, d});
-        c.newPolygon();
-        c.constructionMakeFinal();
-        byCommand(c, {a, mid[0], mid[2]}, &ZirkConstruction::constructionRecurse);
-        byCommand(c, {mid[0], b, mid[1]}, &ZirkConstruction::constructionRecurse);
-        byCommand(c, {mid[2], mid[1], d}, &ZirkConstruction::constructionRecurse);
-    }
+    Sierpinski() { buildSierpinski(c); }
 };
 
 int countType(const ZirkDocument& doc, int type)
