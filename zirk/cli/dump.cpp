@@ -4,8 +4,10 @@
 #include "geometry/geometry.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
 #include "kformula.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 
@@ -165,6 +167,39 @@ void addGeometry(Fields& f, const G_geometry& g)
     }
 }
 
+// The description of a value object in plain notation, with every
+// reference spelled out: a measurement names the labels of what it measures,
+// a calculation the descriptions of its inputs.
+QString plainDescription(const G_ref* ref, int depth = 0)
+{
+    QString text;
+    if (const auto* m = dynamic_cast<const G_measureObject*>(ref->object))
+        text = QCoreApplication::translate("G_measureObject", m->descriptionTemplate());
+    else if (const auto* c = dynamic_cast<const G_calculateObject*>(ref->object))
+        text = KFormula::formulaToPlain(c->formula());
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        // Measurement templates name their parents {%1}, {%2}, {%3}.
+        if (text.at(i) == QLatin1Char('{') && i + 3 < text.size() && text.at(i + 1) == QLatin1Char('%')
+            && text.at(i + 3) == QLatin1Char('}') && text.at(i + 2).isDigit()) {
+            const int p = text.at(i + 2).digitValue() - 1;
+            if (p >= 0 && p < ref->parents.count())
+                out += KFormula::formulaToPlain(ref->parents.at(p)->label.text());
+            i += 3;
+            continue;
+        }
+        const int code = text.at(i).unicode();
+        if (code >= 19000 && code < 20000) {
+            const int p = code - 19000;
+            if (p < ref->parents.count() && depth < 32)
+                out += plainDescription(ref->parents.at(p), depth + 1);
+            continue;
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
 } // namespace
 
 void dumpDocument(ZirkDocument& doc, QTextStream& out)
@@ -192,6 +227,13 @@ void dumpDocument(ZirkDocument& doc, QTextStream& out)
         if (ref->exists && ref->object && (ref->type & G_GEOMETRIC)) {
             if (const G_geometry* g = ref->object->geometry())
                 addGeometry(f, *g);
+        }
+        if (ref->object && (ref->type & G_VALUE)) {
+            const double v = ref->object->getValue();
+            const bool undefined = !ref->exists || G_valueObject::isUndefined(v);
+            f.add("value", undefined ? QStringLiteral("null") : number(v));
+            f.add("text", jsonString(plainDescription(ref) + QStringLiteral(" = ")
+                                     + G_valueObject::valueText(undefined ? G_valueObject::undefined : v)));
         }
         out << f.object() << '\n';
     }

@@ -11,6 +11,7 @@
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
 
+#include "formula/kformula.h"
 #include "zirkconfig.h"
 
 #include <algorithm>
@@ -281,10 +282,10 @@ QString ZirkDocument::defaultLabel(G_ref* ref)
 {
     if ((ref->type & G_GEOMETRIC) && ref->kind >= G_TRANSLATED && ref->kind <= G_REFLECTED
         && ref->parents.count() > 0)
-        return ref->parents.at(0)->label.text() + QLatin1Char('\'');
+        return KFormula::formulaToPlain(ref->parents.at(0)->label.text()) + QLatin1Char('\'');
     if (ref->type == G_LOCUS) {
         if (ref->parents.count() > 1)
-            return ref->parents.at(1)->label.text();
+            return KFormula::formulaToPlain(ref->parents.at(1)->label.text());
         return QString();
     }
     const int n = mLabelCounters.value(ref->type, 0);

@@ -16,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 namespace {
 
 G_ref* freePoint(ZirkDocument& doc, double x, double y)
@@ -38,6 +40,8 @@ void selectList(ZirkDocument& doc, const G_refs& refs)
 // medians and the centroid where they cross; the vertex labels are shown.
 void buildTriangle(ZirkDocument& doc)
 {
+    // Measurements are placed at random: the same seed gives the same file.
+    std::srand(1);
     G_ref* a = freePoint(doc, 100, 300);
     G_ref* b = freePoint(doc, 400, 300);
     G_ref* c = freePoint(doc, 220, 80);
@@ -55,6 +59,10 @@ void buildTriangle(ZirkDocument& doc)
     G_ref* m2 = doc.selectedRefs.first();
     selectList(doc, G_refs{m1, m2});
     doc.newIntersection();
+    selectList(doc, G_refs{sides.at(0)});
+    doc.measureLength();
+    G_ref* length = doc.selectedRefs.first();
+    doc.createCalculation(QString(QChar(ushort(19000))) + QStringLiteral("/3"), G_refs{length});
     doc.clearSelection();
 }
 
@@ -147,10 +155,21 @@ TEST(ZirkCli, DumpsEveryObjectInFileOrder)
     EXPECT_EQ(mid.value("kind").toInt(), G_POINT_MIDPOINT);
     EXPECT_DOUBLE_EQ(mid.value("x").toDouble(), 250);
     // The centroid lies at the mean of the vertices.
-    const QJsonObject centroid = objects.last();
+    const QJsonObject centroid = objects.at(objects.size() - 3);
     EXPECT_TRUE(centroid.value("exists").toBool());
     EXPECT_NEAR(centroid.value("x").toDouble(), (100 + 400 + 220) / 3.0, 1e-9);
     EXPECT_NEAR(centroid.value("y").toDouble(), (300 + 300 + 80) / 3.0, 1e-9);
+
+    // Values: the first side's length, and a third of it.
+    const QJsonObject length = objects.at(objects.size() - 2);
+    EXPECT_EQ(length.value("type").toString(), "Measurement");
+    EXPECT_DOUBLE_EQ(length.value("value").toDouble(), 300);
+    EXPECT_EQ(length.value("text").toString(), "Length s_(1) = 300.0000");
+    const QJsonObject third = objects.last();
+    EXPECT_EQ(third.value("type").toString(), "Calculation");
+    EXPECT_DOUBLE_EQ(third.value("value").toDouble(), 100);
+    EXPECT_EQ(third.value("text").toString(), "Length s_(1)/3 = 100.0000");
+    EXPECT_FALSE(third.contains("x"));
 }
 
 TEST(ZirkCli, BundledExampleIsWhatTheModelWrites)

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "graph/g_valueobject.h"
+
 #include <QSignalSpy>
+
+#include <cstdlib>
 
 #include <functional>
 #include <map>
@@ -33,6 +37,7 @@ struct Scene
         at["E"] = freePoint(doc, 310, 300);
         at["far"] = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {at["D"], at["E"]});
         at["a"] = make(doc, G_ARC, G_ARC_THREE_POINTS, {at["B"], at["D"], at["C"]});
+        at["ci"] = make(doc, G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {at["c"]});
         doc.clearSelection();
     }
 
@@ -170,7 +175,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {{G_POLYGON, 4, {"D", "A", "B", "C"}, true}}},
         CommandCase{"ArcSector", {"a"}, &D::newArcSector, {{G_ARCSECTOR, 4, {"a"}, true}}},
         CommandCase{"ArcSegment", {"a"}, &D::newArcSegment, {{G_ARCSEGMENT, 4, {"a"}, true}}},
-        CommandCase{"CircleInterior", {"c"}, &D::newCircleInterior, {{G_CIRCLEINTERIOR, 4, {"c"}, true}}}),
+        CommandCase{"CircleInterior", {"c"}, &D::newCircleInterior, {{G_CIRCLEINTERIOR, 4, {"c"}, true}}},
+        CommandCase{"DistanceOfPoints", {"B", "A"}, &D::measureDistance, {{G_MEASURE, 0, {"B", "A"}, true}}},
+        // The point goes first whatever the selection order.
+        CommandCase{"DistanceToACurve", {"c", "D"}, &D::measureDistance, {{G_MEASURE, 0, {"D", "c"}, true}}},
+        CommandCase{"Length", {"a"}, &D::measureLength, {{G_MEASURE, 1, {"a"}, true}}},
+        CommandCase{"Radius", {"c"}, &D::measureRadius, {{G_MEASURE, 2, {"c"}, true}}},
+        CommandCase{"AngleOfPoints", {"C", "A", "B"}, &D::measureAngle, {{G_MEASURE, 3, {"C", "A", "B"}, true}}},
+        CommandCase{"AngleOfArc", {"a"}, &D::measureAngle, {{G_MEASURE, 3, {"a"}, true}}},
+        CommandCase{"Ratio", {"s2", "s"}, &D::measureRatio, {{G_MEASURE, 4, {"s2", "s"}, true}}},
+        CommandCase{"SlopeOfLine", {"l"}, &D::measureSlope, {{G_MEASURE, 5, {"l"}, true}}},
+        CommandCase{"Area", {"ci"}, &D::measureArea, {{G_MEASURE, 6, {"ci"}, true}}}),
     [](const ::testing::TestParamInfo<CommandCase>& info) { return info.param.name; });
 
 TEST(Commands, TransformationsTakeTheChosenObjects)
@@ -219,12 +234,96 @@ TEST(Commands, TransformationsTakeTheChosenObjects)
         EXPECT_EQ(circleImage->parents, scene.refs(circleParents));
         EXPECT_EQ(scene.doc.selectedRefs, (G_refs{pointImage, circleImage}));
         // An image is named after its source.
-        EXPECT_EQ(pointImage->label.text(), scene.at["D"]->label.text() + "'");
+        EXPECT_EQ(plainLabel(pointImage), plainLabel(scene.at["D"]) + "'");
+        EXPECT_EQ(plainLabel(circleImage), "c_(1)'");
     }
 
     scene.doc.transformClearChosen();
     EXPECT_FALSE(scene.doc.canTransformClearChosen());
     EXPECT_TRUE(scene.doc.chosenVector.isEmpty() && scene.doc.chosenMirror.isEmpty());
+}
+
+TEST(Commands, MeasurementsSitNextToWhatTheyMeasure)
+{
+    Scene scene;
+    // The segment from (0, 0) to (100, 0) reports the rectangle -5..104 by
+    // -5..4; the text goes to its centre plus an offset drawn y first.
+    std::srand(7);
+    const int dy = std::rand() % 200 - 100;
+    const int dx = std::rand() % 200 - 100;
+    std::srand(7);
+    scene.selectNames({"s"});
+    scene.doc.measureLength();
+    auto* length = dynamic_cast<G_valueObject*>(scene.doc.allRefs.last()->object);
+    ASSERT_NE(length, nullptr);
+    EXPECT_EQ(length->position, G_point(49.5 + dx, -0.5 + dy));
+    EXPECT_DOUBLE_EQ(length->getValue(), 100);
+    EXPECT_EQ(plainLabel(scene.doc.allRefs.last()), "M1");
+
+    // A line has no extent: the point it is defined through is used.
+    std::srand(7);
+    scene.selectNames({"l"});
+    scene.doc.measureSlope();
+    auto* slope = dynamic_cast<G_valueObject*>(scene.doc.allRefs.last()->object);
+    ASSERT_NE(slope, nullptr);
+    EXPECT_EQ(slope->position, G_point(100 + dx, 0 + dy));
+    // The line through (100, 0) and (0, 100) rises to the right on screen
+    // (y grows downwards).
+    EXPECT_DOUBLE_EQ(slope->getValue(), 1);
+}
+
+TEST(Commands, CalculationOfASelectedValue)
+{
+    Scene scene;
+    scene.selectNames({"s"});
+    scene.doc.measureLength();
+    G_ref* length = scene.doc.allRefs.last();
+    EXPECT_TRUE(scene.doc.canMeasureCalculate());
+    // The formula refers to its parent 0 and doubles it.
+    const QString formula = QString(QChar(ushort(19000))) + "*2";
+    G_ref* calc = scene.doc.createCalculation(formula, G_refs{length});
+    ASSERT_NE(calc, nullptr);
+    EXPECT_EQ(calc->type, G_CALCULATE);
+    EXPECT_EQ(calc->kind, 0);
+    EXPECT_EQ(calc->parents, G_refs{length});
+    EXPECT_DOUBLE_EQ(calc->object->getValue(), 200);
+    EXPECT_EQ(scene.doc.selectedRefs, G_refs{calc});
+    auto* value = dynamic_cast<G_valueObject*>(calc->object);
+    EXPECT_GE(value->position.x, 100);
+    EXPECT_LT(value->position.x, 400);
+    EXPECT_GE(value->position.y, 100);
+    EXPECT_LT(value->position.y, 300);
+    // Creating it is one step.
+    scene.doc.editUndo();
+    EXPECT_TRUE(calc->deleted);
+    scene.doc.editRedo();
+    EXPECT_FALSE(calc->deleted);
+    EXPECT_DOUBLE_EQ(calc->object->getValue(), 200);
+}
+
+TEST(Commands, LookupsThroughAViewTransform)
+{
+    ZirkDocument doc;
+    G_ref* p = freePoint(doc, 10.1, 10.3);
+    G_ref* q = freePoint(doc, 50, 10.3);
+    G_ref* s = make(doc, G_SEGMENT, 4, {p, q});
+    const ZirkTransform t{5, 5, 2}; // widget = (world + 5) * 2
+    // p sits at (30.2, 30.6) in the widget; the segment starts there.
+    EXPECT_TRUE(sameRefs(doc.objectsAt(QPoint(30, 31), t, false), (G_refs{p, s})));
+    EXPECT_TRUE(sameRefs(doc.objectsAt(QPoint(30, 31), t, true), G_refs{p}));
+    // On the segment, away from both ends: with no point there, points-only
+    // still finds the segment.
+    EXPECT_TRUE(sameRefs(doc.objectsAt(QPoint(70, 31), t, false), G_refs{s}));
+    EXPECT_TRUE(sameRefs(doc.objectsAt(QPoint(70, 31), t, true), G_refs{s}));
+    EXPECT_TRUE(doc.objectsAt(QPoint(70, 60), t, false).isEmpty());
+    // Looking up changes nothing stored, not even in the last digit.
+    EXPECT_EQ(p->object->getPoint(), G_point(10.1, 10.3));
+
+    doc.clearSelection();
+    doc.selectInRect(QRect(20, 20, 20, 20), t);
+    EXPECT_TRUE(sameRefs(doc.selectedRefs, (G_refs{p, s})));
+    const QRect all = doc.boundingRect();
+    EXPECT_TRUE(all.contains(QPoint(10, 10)) && all.contains(QPoint(50, 10)));
 }
 
 TEST(Commands, DeletingAChosenObjectForgetsTheWholeChoice)
@@ -254,7 +353,7 @@ TEST(Commands, LocusTakesTheDrivingPointFirstInEitherOrder)
         EXPECT_EQ(locus->kind, G_LOCUS_TRACE);
         EXPECT_EQ(locus->parents, (G_refs{p, m}));
         // A locus is named after what it traces.
-        EXPECT_EQ(locus->label.text(), m->label.text());
+        EXPECT_EQ(plainLabel(locus), plainLabel(m));
         EXPECT_EQ(scene.doc.selectedRefs.contains(locus), locus->exists);
     }
 }
@@ -277,16 +376,16 @@ TEST(Commands, DefaultLabelsCountPerType)
 
     G_ref* a = doc.allRefs.at(0);
     G_ref* b = doc.allRefs.at(1);
-    EXPECT_EQ(make(doc, G_SEGMENT, 4, {a, b})->label.text(), "s_(1)");
-    EXPECT_EQ(make(doc, G_SEGMENT, 4, {b, a})->label.text(), "s_(2)");
-    EXPECT_EQ(make(doc, G_LINE, 4, {a, b})->label.text(), "l_(1)");
-    EXPECT_EQ(make(doc, G_CIRCLE, 4, {a, b})->label.text(), "c_(1)");
+    EXPECT_EQ(plainLabel(make(doc, G_SEGMENT, 4, {a, b})), "s_(1)");
+    EXPECT_EQ(plainLabel(make(doc, G_SEGMENT, 4, {b, a})), "s_(2)");
+    EXPECT_EQ(plainLabel(make(doc, G_LINE, 4, {a, b})), "l_(1)");
+    EXPECT_EQ(plainLabel(make(doc, G_CIRCLE, 4, {a, b})), "c_(1)");
     G_ref* c = doc.allRefs.at(2);
-    EXPECT_EQ(make(doc, G_POLYGON, 4, {a, b, c})->label.text(), "P1");
+    EXPECT_EQ(plainLabel(make(doc, G_POLYGON, 4, {a, b, c})), "P1");
     G_ref* mirror = doc.allRefs.at(doc.allRefs.count() - 4); // the segment a-b
-    EXPECT_EQ(make(doc, G_POINT, G_REFLECTED, {a, mirror})->label.text(), "A'");
+    EXPECT_EQ(plainLabel(make(doc, G_POINT, G_REFLECTED, {a, mirror})), "A'");
     // Images take no number: the next point is still counted from 703.
-    EXPECT_EQ(freePoint(doc, 1, 1)->label.text(), "AAB");
+    EXPECT_EQ(plainLabel(freePoint(doc, 1, 1)), "AAB");
 }
 
 TEST(Commands, DisabledCommandWarnsAndChangesNothing)

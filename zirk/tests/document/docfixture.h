@@ -4,6 +4,7 @@
 #include "document/selectiongroup.h"
 #include "document/zirkfile.h"
 
+#include "formula/kformula.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
@@ -100,4 +101,10 @@ private:
 inline bool sameRefs(const G_refs& a, const G_refs& b)
 {
     return a.count() == b.count() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+// A label's text in the notation the user types.
+inline QString plainLabel(const G_ref* ref)
+{
+    return KFormula::formulaToPlain(ref->label.text());
 }

@@ -88,6 +88,10 @@ void buildRich(ZirkDocument& doc)
     doc.editHide();
     select(doc, {arc});
     doc.newGroup(QString());
+    select(doc, {s});
+    doc.measureLength();
+    G_ref* length = doc.selectedRefs.first();
+    doc.createCalculation(QString(QChar(ushort(19000))) + "^2", G_refs{length});
 }
 
 TEST(File, EmptySketchBytes)

@@ -265,3 +265,29 @@ TEST(Predicates, RecursionObjectsAndGivens)
 }
 
 } // namespace
+
+namespace {
+
+// A point may not be pulled out of the only chain from a locus's driving
+// point to its traced point.
+TEST(Predicates, ReconstrainKeepsLocusChainsWhole)
+{
+    ZirkDocument doc;
+    G_ref* a = freePoint(doc, 0, 0);
+    G_ref* b = freePoint(doc, 100, 0);
+    G_ref* c = freePoint(doc, 0, 100);
+    G_ref* circle = make(doc, G_CIRCLE, 4, {a, b});
+    G_ref* on = make(doc, G_POINT, G_POINT_ON_CURVE, {circle});
+    G_ref* t = make(doc, G_SEGMENT, 4, {on, c});
+    G_ref* q = make(doc, G_POINT, G_POINT_MIDPOINT, {t});
+    G_ref* r = make(doc, G_SEGMENT, 4, {q, c});
+    G_ref* m = make(doc, G_POINT, G_POINT_MIDPOINT, {r});
+    make(doc, G_LOCUS, G_LOCUS_TRACE, {on, m});
+    EXPECT_FALSE(doc.canReconstrain(on)); // the driving point
+    EXPECT_FALSE(doc.canReconstrain(m));  // the traced point
+    EXPECT_FALSE(doc.canReconstrain(q));  // the only way between them
+    EXPECT_TRUE(doc.canReconstrain(c));   // feeds the chain from outside
+    EXPECT_TRUE(doc.canReconstrain(a));
+}
+
+} // namespace

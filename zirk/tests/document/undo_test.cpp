@@ -4,6 +4,7 @@
 #include "document/zirkundo.h"
 
 #include "graph/g_drawstyle.h"
+#include "graph/g_valueobject.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,34 @@ TEST(Undo, ReconstrainPutsAPointBackOnItsCircle)
     doc.editRedo();
     EXPECT_EQ(p->kind, G_POINT_FREE);
     EXPECT_NEAR(p->object->getPoint().x, 40, 1e-9);
+}
+
+TEST(Undo, FormulaChangeAndBack)
+{
+    ZirkDocument doc;
+    G_ref* a = freePoint(doc, 0, 0);
+    G_ref* b = freePoint(doc, 30, 40);
+    select(doc, {a, b});
+    doc.measureDistance();
+    G_ref* d = doc.selectedRefs.first();
+    doc.measureDistance(); // a warning: one value is selected now
+    select(doc, {d});
+    const QChar ref0(ushort(19000));
+    G_ref* calc = doc.createCalculation(QString(ref0) + "+1", G_refs{d});
+    ASSERT_NE(calc, nullptr);
+    EXPECT_DOUBLE_EQ(calc->object->getValue(), 51);
+    auto* c = dynamic_cast<G_calculateObject*>(calc->object);
+    c->setFormula(G_refs{d}, QString(ref0) + "*" + QString(ref0));
+    emit doc.documentChanged();
+    EXPECT_DOUBLE_EQ(calc->object->getValue(), 2500);
+    doc.editUndo();
+    EXPECT_DOUBLE_EQ(calc->object->getValue(), 51);
+    doc.editRedo();
+    EXPECT_DOUBLE_EQ(calc->object->getValue(), 2500);
+    // The same formula again records nothing.
+    const qsizetype depth = doc.undoStack().size();
+    c->setFormula(G_refs{d}, QString(ref0) + "*" + QString(ref0));
+    EXPECT_EQ(doc.undoStack().size(), depth);
 }
 
 TEST(Undo, EmptyStacksWarn)
