@@ -8,6 +8,9 @@
 #include "document/zirkplay.h"
 
 #include "graph/g_object.h"
+#include "graph/g_valueobject.h"
+
+#include "formula/formulachars.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +336,41 @@ TEST(ConstructionPlay, FreeObjectsLandInThePlacementRectangle)
     for (size_t i = 0; i < first.size(); ++i) {
         EXPECT_EQ(first[i].x, again[i].x);
         EXPECT_EQ(first[i].y, again[i].y);
+    }
+}
+
+TEST(ConstructionPlay, ValuesKeepTheirFormulaAndLandInThePlacementRectangle)
+{
+    // Given a segment; its length, and a calculation of twice that length.
+    ZirkConstruction c;
+    G_ref* a = freePoint(c, 0, 0);
+    G_ref* b = freePoint(c, 3, 4);
+    G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+    select(c, {s});
+    c.measureLength();
+    G_ref* length = c.selectedRefs.first();
+    const QString formula = QString(formulachars::referenceChar(0)) + QStringLiteral("*2");
+    c.createCalculation(formula, G_refs{length});
+    byCommand(c, {s}, &ZirkConstruction::constructionMakeGiven);
+
+    ZirkDocument sketch;
+    G_ref* p = freePoint(sketch, 10, 10);
+    G_ref* q = freePoint(sketch, 10, 35);
+    G_ref* target = make(sketch, G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
+    ZirkPlayOptions options;
+    options.window = QRect(100, 200, 300, 150);
+    const ZirkPlayResult r = play(&c, G_refs({target}), &sketch, 0, options);
+    ASSERT_EQ(r.built, 2);
+    G_ref* measured = sketch.allRefs.at(sketch.allRefs.count() - 2);
+    G_ref* calculated = sketch.allRefs.last();
+    ASSERT_EQ(measured->type, G_MEASURE);
+    ASSERT_EQ(calculated->type, G_CALCULATE);
+    EXPECT_NEAR(measured->object->getValue(), 25, 1e-9);
+    EXPECT_NEAR(calculated->object->getValue(), 50, 1e-9);
+    EXPECT_EQ(static_cast<G_calculateObject*>(calculated->object)->formula(), formula);
+    for (G_ref* v : {measured, calculated}) {
+        const G_point at = static_cast<G_valueObject*>(v->object)->position;
+        EXPECT_TRUE(QRect(130, 230, 240, 90).contains(int(at.x), int(at.y))) << at.x << "," << at.y;
     }
 }
 
