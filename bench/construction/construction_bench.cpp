@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QGuiApplication>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 
@@ -26,6 +28,13 @@ long statusBytes(const char* field)
             return line.mid(key.size()).trimmed().split(' ').first().toLong() * 1024;
     }
     return -1;
+}
+
+// Bytes the allocator has handed out and not yet had back.
+double heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return double(m.uordblks + m.hblkhd);
 }
 
 // Resets the peak resident size to the current one.
@@ -67,19 +76,21 @@ void BM_PlaySierpinski(benchmark::State& state)
     ZirkConstruction& c = construction();
     const qint64 announced = recursionCount(recursionCounts(&c), depth);
 
-    // Memory of one play, measured outside the timed loop: the peak while
-    // playing and what the made objects keep, with their undo steps.
+    // Memory of one play, measured outside the timed loop: what the made
+    // objects keep on the heap, with their undo steps, and the growth of the
+    // peak resident size (meaningful when this is the first play of the
+    // process: later ones reuse memory an earlier one gave back).
     double peakPerObject = 0;
     double keptPerObject = 0;
     {
         auto target = std::make_unique<Target>();
         resetPeak();
         const long before = statusBytes("VmRSS");
+        const double heapBefore = heapInUse();
         const ZirkPlayResult r = play(&c, target->selection, target->doc.get(), depth);
         const long peak = statusBytes("VmHWM");
-        const long after = statusBytes("VmRSS");
         peakPerObject = double(peak - before) / r.built;
-        keptPerObject = double(after - before) / r.built;
+        keptPerObject = (heapInUse() - heapBefore) / r.built;
         if (r.built != announced)
             state.SkipWithError("the play made another number of objects than announced");
     }

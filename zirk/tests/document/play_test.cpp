@@ -164,8 +164,8 @@ TEST(ConstructionEstimate, CountsAndTooMany)
 TEST(ConstructionPlay, InitialsOnceFinalsOnlyInnermost)
 {
     // Givens A, B; the segment AB and its midpoint M rebuilt per level; an
-    // initial free point O; a final segment from A to O; recursion on
-    // (A, M) and (M, B).
+    // initial free point O; a final segment from A to O and its midpoint,
+    // which is built from a final; recursion on (A, M) and (M, B).
     ZirkConstruction c;
     G_ref* a = freePoint(c, 0, 0);
     G_ref* b = freePoint(c, 100, 0);
@@ -173,6 +173,7 @@ TEST(ConstructionPlay, InitialsOnceFinalsOnlyInnermost)
     G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
     G_ref* m = make(c, G_POINT, G_POINT_MIDPOINT, {s});
     G_ref* f = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, o});
+    G_ref* fm = make(c, G_POINT, G_POINT_MIDPOINT, {f});
     byCommand(c, {a, b}, &ZirkConstruction::constructionMakeGiven);
     byCommand(c, {o}, &ZirkConstruction::constructionMakeInitial);
     byCommand(c, {f}, &ZirkConstruction::constructionMakeFinal);
@@ -181,9 +182,11 @@ TEST(ConstructionPlay, InitialsOnceFinalsOnlyInnermost)
 
     const ZirkRecursionCounts k = recursionCounts(&c);
     EXPECT_EQ(k.N, 2);
-    EXPECT_EQ(k.F, 1);
+    EXPECT_EQ(k.F, 2);
     EXPECT_EQ(k.I, 1);
     EXPECT_EQ(k.L, 2);
+    EXPECT_TRUE(c.isAfterFinal(fm));
+    EXPECT_FALSE(c.isAfterFinal(m));
 
     for (int depth : {0, 1, 4}) {
         ZirkDocument sketch;
@@ -193,7 +196,9 @@ TEST(ConstructionPlay, InitialsOnceFinalsOnlyInnermost)
         ASSERT_TRUE(r.played);
         EXPECT_EQ(r.skipped, 0);
         EXPECT_EQ(r.built, recursionCount(k, depth)) << depth;
-        EXPECT_EQ(countType(sketch, G_POINT) - 2, (1 << (depth + 1)) - 1 + 1) << depth;
+        // A midpoint per level, O once, a final's midpoint per innermost level.
+        EXPECT_EQ(countType(sketch, G_POINT) - 2, (1 << (depth + 1)) - 1 + 1 + (1 << depth))
+            << depth;
 
         // One O for everybody; 2^depth finals, each from a left end at the
         // spacing of the innermost level to that O.
