@@ -1,6 +1,7 @@
 // machine-host: loads a machine module by file and shows, renders, validates
 // or times it the way a tracker host drives it.
 #include "driver.h"
+#include "file_open_dialog.h"
 #include "machine_module.h"
 #include "pattern.h"
 #include "signals.h"
@@ -21,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace velk::host;
 namespace pi = velk::plugin_interface;
 
@@ -34,6 +37,7 @@ const char* kUsage =
     "  render    run audio through the machine into a WAV file\n"
     "  validate  check the machine against the contract (PASS/FAIL lines; exit 1 on any FAIL)\n"
     "  bench     nanoseconds per stereo sample in blocks of 256\n"
+    "  command   press the machine's command button and print what it shows\n"
     "\n"
     "render options:\n"
     "  -o, --output FILE        WAV file to write (required)\n"
@@ -51,6 +55,9 @@ const char* kUsage =
     "  --pattern-text TEXT      the same, inline, lines separated by ';'\n"
     "  --tracks N               track_count passed to Process (default 64)\n"
     "  --pcm16                  write 16-bit PCM instead of 32-bit float\n"
+    "  --command                press the machine's command button after Prepare (before --set)\n"
+    "  --open FILE              answer the machine's file-open dialog with FILE (implies --command);\n"
+    "                           without it a dialog asks on the terminal\n"
     "\n"
     "validate options:\n"
     "  --block-dependent        the machine updates per block: skip the block-size invariance check\n"
@@ -63,7 +70,8 @@ const char* kUsage =
     "  --block N                block size (default 256)\n"
     "  --rate HZ                sample rate (default 44100)\n"
     "  --voices N               generators: notes held at once, one per track (default 8)\n"
-    "  --set NAME=VALUE         as for render\n";
+    "  --set NAME=VALUE         as for render\n"
+    "  --command, --open FILE   as for render\n";
 
 struct Args {
   std::string command, machine;
@@ -93,7 +101,8 @@ struct Args {
 };
 
 Args parseArgs(int argc, char** argv) {
-  static const std::vector<std::string> switches{"pcm16", "block-dependent", "underflow-flags-info", "verbose"};
+  static const std::vector<std::string> switches{"pcm16",   "block-dependent", "underflow-flags-info",
+                                                 "verbose", "command"};
   Args a;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
@@ -167,7 +176,11 @@ int commandInfo(const Args& a) {
       // Framework machines describe the current value, so set it first.
       if (p.kind == pi::kParameterValue && p.max_value > p.min_value) m.setParameter(i, at[k]);
       texts[k] = m.describe(i, at[k], &answered);
-      if (!answered) texts[k] = "(" + std::to_string(at[k]) + ")";
+      if (!answered) {
+        char plain[16];
+        std::snprintf(plain, sizeof plain, "(%d)", static_cast<int>(at[k]));
+        texts[k] = plain;
+      }
     }
     if (p.kind == pi::kParameterValue && p.max_value > p.min_value) m.setParameter(i, p.default_value);
     std::printf("%3d  %-24s %-8s %7d %7d %7d  %-18s %-18s %-18s\n", i, p.name, rowKind(p).c_str(), p.min_value,
@@ -202,6 +215,21 @@ void applySettings(const Args& a, MachineInstance& m) {
                                   std::to_string(p.max_value));
     m.setParameter(index, static_cast<int32_t>(v));
   }
+}
+
+// --command / --open: the user presses the machine's command button; a
+// file-open dialog it opens is answered with --open FILE or on the terminal.
+void pressCommand(const Args& a, MachineInstance& m) {
+  if (!a.has("command") && !a.has("open")) return;
+  m.host().echo_messages = true;  // what the machine reports about the file
+  if (a.has("open")) {
+    if (access(a.get("open").c_str(), R_OK) != 0)
+      std::fprintf(stderr, "machine-host: %s cannot be read: a file-open dialog is cancelled\n", a.get("open").c_str());
+    setFileOpenAnswerer(answerWith(a.get("open")));
+  } else {
+    setFileOpenAnswerer(answerFromTerminal(std::cin, std::cerr));
+  }
+  m.machine()->OnCommand();
 }
 
 int commandRender(const Args& a) {
@@ -240,6 +268,7 @@ int commandRender(const Args& a) {
   m.host().lines_per_beat = a.integer("lpb", 4, 1, 64);
   m.host().echo_messages = true;
   m.prepare();
+  pressCommand(a, m);
   applySettings(a, m);
   Driver d(m, a.integer("tracks", 64, 1, 64));
   d.on_line = [&](long line) {
@@ -257,6 +286,19 @@ int commandRender(const Args& a) {
   writeWav(output, audio, rate, a.has("pcm16"));
   std::fprintf(stderr, "%s: %zu samples at %d Hz, peak %.1f\n", output.c_str(), audio.size(), rate,
                std::max(analysis::peak(audio.left), analysis::peak(audio.right)));
+  return 0;
+}
+
+// The host's message boxes (and the dialogs machines show through them) as
+// text: the caption, then the message.
+int commandCommand(const Args& a) {
+  auto module = std::make_shared<MachineModule>(a.machine);
+  MachineInstance m(module);
+  applySettings(a, m);
+  m.machine()->OnCommand();
+  for (const HostContext::Message& msg : m.host().messages)
+    std::printf("[%s]\n%s\n", msg.caption.c_str(), msg.text.c_str());
+  if (m.host().messages.empty()) std::printf("(the command showed nothing)\n");
   return 0;
 }
 
@@ -287,6 +329,7 @@ int commandBench(const Args& a) {
   if (seconds <= 0 || seconds > 3600) throw std::invalid_argument("--seconds must be above 0 and at most 3600");
   const int voices = a.integer("voices", 8, 1, 64);
   MachineInstance m(module, true, rate);
+  pressCommand(a, m);
   applySettings(a, m);
   const bool generator = module->isGenerator();
   const size_t total = static_cast<size_t>(seconds * rate);
@@ -341,6 +384,7 @@ int main(int argc, char** argv) {
     if (a.command == "render") return commandRender(a);
     if (a.command == "validate") return commandValidate(a);
     if (a.command == "bench") return commandBench(a);
+    if (a.command == "command") return commandCommand(a);
     throw std::invalid_argument("unknown command \"" + a.command + "\"");
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "machine-host: %s\n\n%s", e.what(), kUsage);

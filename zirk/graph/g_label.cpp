@@ -28,9 +28,16 @@ G_point G_label::centre() const
     return a.isValid() ? a + offset : G_point(0, 0);
 }
 
+QSize G_label::size() const
+{
+    if (!mMeasured)
+        const_cast<G_label*>(this)->measure();
+    return formula.size();
+}
+
 QRect G_label::boundingRect() const
 {
-    const QSize size = formula.size();
+    const QSize size = this->size();
     const G_point c = centre();
     return QRect(G_rnd(c.x - size.width() / 2.0), G_rnd(c.y - size.height() / 2.0), size.width(),
                  size.height());
@@ -45,7 +52,7 @@ void G_label::setFormulaText(const QString& text, bool place)
 {
     mText = text;
     formula.parse(mText);
-    measure();
+    mMeasured = false;
     if (place)
         setPosition(centre());
 }
@@ -60,6 +67,7 @@ void G_label::measure()
     // Relayout everything: the font may be new.
     formula.setFont(nullptr);
     formula.calculate(p);
+    mMeasured = true;
 }
 
 void G_label::draw(QPainter& painter, const G_drawstyle& style, bool selected)

@@ -27,8 +27,9 @@ public:
     // Text typed in plain notation: converted to formula notation, measured
     // in the owner's font and placed again at its current centre.
     void setText(const QString& plain);
-    // Text already in formula notation: measured; placed again only when
-    // asked.
+    // Text already in formula notation: measured (when its size is next
+    // needed, so that loading many labels lays out none of them); placed
+    // again only when asked.
     void setFormulaText(const QString& text, bool place = false);
 
     // Anchor: a curve's point at param, a point itself; otherwise, or when
@@ -41,6 +42,8 @@ public:
 
     // Lays the text out again in the owner's font.
     void measure();
+    // The formula's size, measured first if the text or font changed.
+    QSize size() const;
     // The style's font; red when the owner is selected, else the style's
     // pen colour.
     void draw(QPainter& painter, const G_drawstyle& style, bool selected);
@@ -60,4 +63,5 @@ public:
 
 private:
     QString mText;
+    bool mMeasured = true;
 };

@@ -1,6 +1,8 @@
 #include "graph/g_shapeobjects.h"
 
 #include "graph/g_image.h"
+#include "graph/g_locussampler.h"
+#include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
 #include <QDataStream>
@@ -213,9 +215,59 @@ void G_locusObject::update()
         updateShape(ref, shape, [] { return false; });
         return;
     }
-    // A traced locus keeps the samples it holds; an empty one does not exist.
+    shape.clear();
+    if (ref->kind == G_LOCUS_TRACE)
+        trace();
     if (!shape.isValid())
         ref->exists = false;
+}
+
+void G_locusObject::trace()
+{
+    if (ref->parents.count() < 2)
+        return;
+    G_ref* driver = ref->parents.at(0);
+    G_ref* traced = ref->parents.at(1);
+    if (driver->type != G_POINT || driver->kind != G_POINT_ON_CURVE
+        || !driver->object || !traced->object || driver->parents.isEmpty())
+        return;
+    auto* drivingPoint = static_cast<G_pointObject*>(driver->object);
+    const G_geometry* tracedShape = traced->object->geometry();
+    const G_object* tracedObject = traced->object;
+
+    // Only what lies between the driver and the traced object is recomputed
+    // per sample; the traced object comes last.
+    G_refs path;
+    path.topologicalSort(G_refs{driver}, traced);
+    path.append(traced);
+
+    const double saved = drivingPoint->param;
+    const int n = std::max(samples, 2);
+    if (tracedShape && tracedShape->getType() == G_POINT) {
+        const int curveType = driver->parents.at(0)->type;
+        const G_driveCurve curve = curveType == G_LINE ? G_driveCurve::Line
+                                   : curveType == G_RAY ? G_driveCurve::Ray
+                                                        : G_driveCurve::Bounded;
+        G_adaptiveSampler sampler;
+        sampler.run(n, curve, [&](double t) {
+            drivingPoint->param = t;
+            path.updateAll(true);
+            return traced->exists ? tracedObject->getPoint() : G_point::invalid();
+        });
+        sampler.output(shape);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            drivingPoint->param = double(i) / (n - 1);
+            path.updateAll(true);
+            // A traced object that does not exist keeps its last shape, which
+            // must not show up in the family.
+            if (traced->exists && tracedShape && tracedShape->isValid())
+                shape.append(*tracedShape);
+        }
+    }
+
+    drivingPoint->param = saved;
+    path.updateAll(true);
 }
 
 void G_locusObject::save(QDataStream& stream) const

@@ -115,7 +115,11 @@ public:
 };
 
 // A locus: the traced shapes of another object while a driving point runs
-// along its curve, or the image of another locus.
+// along its curve (kind 4: driving point, traced object), or the image of
+// another locus. A traced point gives the segments of its adaptively sampled
+// path; any other traced object gives copies of its shape at evenly spaced
+// positions of the driver. Sampling moves the driving point; afterwards the
+// point and everything on the way to the traced object are as before.
 class G_locusObject : public G_shapeObject<G_locus>
 {
 public:
@@ -136,4 +140,7 @@ public:
     static constexpr int maxSamples = 40000;
 
     int samples = 150;
+
+private:
+    void trace();
 };

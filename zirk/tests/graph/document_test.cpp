@@ -127,8 +127,15 @@ TEST(ZirkDocument, DefaultLabels)
     EXPECT_EQ(points.at(26), QStringLiteral("AA"));
     EXPECT_EQ(points.at(27), QStringLiteral("AB"));
     G_ref* second = doc.allRefs.at(1);
-    EXPECT_EQ(make(doc, G_SEGMENT, 4, {first, second})->label.text(), QStringLiteral("s_(1)"));
-    EXPECT_EQ(make(doc, G_SEGMENT, 4, {second, first})->label.text(), QStringLiteral("s_(2)"));
+    // Labels are kept in formula notation; "_(" opens a subscript.
+    G_ref* s1 = make(doc, G_SEGMENT, 4, {first, second});
+    EXPECT_EQ(s1->label.text(), KFormula::plainToFormula(QStringLiteral("s_(1)")));
+    EXPECT_EQ(KFormula::formulaToPlain(s1->label.text()), QStringLiteral("s_(1)"));
+    EXPECT_EQ(KFormula::formulaToPlain(make(doc, G_SEGMENT, 4, {second, first})->label.text()),
+              QStringLiteral("s_(2)"));
+    // An image of a subscripted name keeps the subscript and adds the prime.
+    G_ref* s1Image = make(doc, G_SEGMENT, G_TRANSLATED, {s1, first, second});
+    EXPECT_EQ(s1Image->label.text(), KFormula::plainToFormula(QStringLiteral("s_(1)'")));
     G_ref* image = make(doc, G_POINT, G_TRANSLATED, {first, first, second});
     EXPECT_EQ(image->label.text(), QStringLiteral("A'"));
     EXPECT_EQ(make(doc, G_POLYGON, 4, {first, second, image})->label.text(), QStringLiteral("P1"));
