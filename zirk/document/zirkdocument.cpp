@@ -214,6 +214,10 @@ bool ZirkDocument::canReconstrain(G_ref* point)
 
 void ZirkDocument::record(G_undoRecord* record)
 {
+    if (!mRecording) {
+        delete record;
+        return;
+    }
     if (undoing) {
         mRedo.prepend(record);
         return;

@@ -190,6 +190,9 @@ public:
     void clearAll();
     // Forgets every undo and redo record.
     void clearUndo();
+    // While off, changes are not recorded at all (reading a file, whose
+    // objects are not undoable anyway).
+    void setRecording(bool on) { mRecording = on; }
 
 public slots:
     void setColor(const QColor& color);
@@ -283,6 +286,7 @@ private:
     QHash<int, int> mLabelCounters;
     G_drawstyle* mDrawstyle;
     bool modified = false;
+    bool mRecording = true;
     QString mFileName;
     QList<SelectionGroup*> mGroups;
     // Every node that was ever registered here, deleted ones included: they

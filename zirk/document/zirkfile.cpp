@@ -288,7 +288,11 @@ QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)
     buffer.open(QIODevice::ReadOnly);
     QDataStream inner(&buffer);
     inner.setVersion(3);
-    if (!readBody(buffer, inner, doc))
+    // A freshly read document has nothing to undo: record nothing meanwhile.
+    doc.setRecording(false);
+    const bool ok = readBody(buffer, inner, doc);
+    doc.setRecording(true);
+    if (!ok)
         return refuse();
     buffer.close();
 
