@@ -1,6 +1,7 @@
 // zirk-cli: the sketch model without a window, for batch use and for checking
 // files.
 #include "dump.h"
+#include "play.h"
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
@@ -17,7 +18,10 @@ int usage()
 {
     QTextStream err(stderr);
     err << "usage: zirk-cli dump FILE\n"
-           "  dump  prints every object of a sketch or construction as one JSON object per line\n";
+           "       zirk-cli play CONSTRUCTION.zrc SKETCH.zrk --select I,J,... [--depth D] [--seed S] [-o OUT.zrk]\n"
+           "  dump  prints every object of a sketch or construction as one JSON object per line\n"
+           "  play  plays the construction on the listed objects of the sketch (indices as dump\n"
+           "        prints them) and writes the sketch to OUT, or back to SKETCH\n";
     return 2;
 }
 
@@ -30,6 +34,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 2 && args.at(1) == QLatin1String("play")) {
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return playCommand(args.mid(2), out, err);
+    }
     if (args.size() != 3 || args.at(1) != QLatin1String("dump"))
         return usage();
 

@@ -4,8 +4,11 @@
 
 void ZirkConstruction::delRef(G_ref* ref)
 {
-    givens.removeRef(ref);
     ZirkDocument::delRef(ref);
+    leaveRoleList(ref);
+    if (ref->type == G_LOOP)
+        loops.removeRef(ref);
+    mClasses.clear();
 }
 
 G_ref* ZirkConstruction::givenAt(int index) const

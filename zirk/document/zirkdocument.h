@@ -181,6 +181,9 @@ public:
     bool canTransformReflect() const;
     bool canTransformScale() const;
     bool canTransformRotate() const;
+    // The construction at index which of the open constructions can be
+    // played on the selection.
+    bool canPlay(int which) const;
 
     // Destroys every object, group and undo record and empties every list:
     // the state of a new document (used when a read fails half-way).
@@ -243,6 +246,10 @@ public slots:
     void editShowLabels();
     void editHide();
     void editShowHidden();
+
+    // Plays the open construction at index which on the selection, as one
+    // undo step (zirkplay.h).
+    void doPlay(int which);
 
     // Marks the newest undo record as the end of a group.
     void IChanged();

@@ -1,0 +1,202 @@
+// zirk-cli play end to end: construction files the model writes, played on
+// sketches, and the files and selections it refuses.
+#include "sierpinski.h"
+
+#include "document/zirkconstruction.h"
+#include "document/zirkfile.h"
+
+#include "graph/g_kinds.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+struct CliRun
+{
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(ZIRK_CLI), args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+G_ref* freePoint(ZirkDocument& doc, double x, double y)
+{
+    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
+    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
+    r->update();
+    emit doc.documentChanged();
+    return r;
+}
+
+// Three free points of a triangle with sides 1024, then a segment.
+QString writeTriangle(const QTemporaryDir& dir)
+{
+    ZirkDocument doc;
+    G_ref* a = freePoint(doc, 0, 0);
+    G_ref* b = freePoint(doc, 1024, 0);
+    freePoint(doc, 512, 512 * std::sqrt(3.0));
+    doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+    const QString path = dir.filePath("triangle.zrk");
+    EXPECT_TRUE(saveZirkFile(doc, path));
+    return path;
+}
+
+QString writeSierpinski(const QString& path)
+{
+    ZirkConstruction c;
+    buildSierpinski(c);
+    EXPECT_TRUE(saveZirkFile(c, path));
+    return path;
+}
+
+} // namespace
+
+TEST(ZirkCliPlay, RecursiveTrianglesToDepth)
+{
+    QTemporaryDir dir;
+    const QString sketch = writeTriangle(dir);
+    const QString construction = writeSierpinski(dir.filePath("sierpinski.zrc"));
+    if (qEnvironmentVariableIsSet("ZIRK_WRITE_EXAMPLES"))
+        writeSierpinski(QDir(qEnvironmentVariable("ZIRK_WRITE_EXAMPLES")).filePath("sierpinski.zrc"));
+    const QString out = dir.filePath("out.zrk");
+
+    // 6 (3^4 - 1) / 2 objects on the four levels, 3^3 triangles at the last.
+    const CliRun run = runCli({"play", construction, sketch, "--select", "0,1,2", "--depth", "3", "-o", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("Will produce 267 objects.")) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains("Made 267 objects.")) << run.out.toStdString();
+
+    QString message;
+    std::unique_ptr<ZirkDocument> played(loadZirkFile(out, &message));
+    ASSERT_TRUE(played) << message.toStdString();
+    ASSERT_EQ(played->allRefs.count(), 4 + 267);
+    int triangles = 0;
+    for (const G_ref* r : played->allRefs) {
+        if (r->type != G_POLYGON)
+            continue;
+        ++triangles;
+        for (int i = 0; i < 3; ++i) {
+            const G_point u = r->parents.at(i)->object->getPoint();
+            const G_point v = r->parents.at((i + 1) % 3)->object->getPoint();
+            EXPECT_NEAR((u - v).length(), 128, 1e-3); // positions are stored as floats
+        }
+    }
+    EXPECT_EQ(triangles, 27);
+    // The sketch itself is untouched when the result goes elsewhere.
+    std::unique_ptr<ZirkDocument> original(loadZirkFile(sketch, &message));
+    ASSERT_TRUE(original);
+    EXPECT_EQ(original->allRefs.count(), 4);
+}
+
+TEST(ZirkCliPlay, BundledConstructionIsWhatTheModelWrites)
+{
+    QTemporaryDir dir;
+    const QString path = writeSierpinski(dir.filePath("s.zrc"));
+    EXPECT_EQ(fileBytes(QStringLiteral(ZIRK_EXAMPLES "/sierpinski.zrc")), fileBytes(path));
+}
+
+TEST(ZirkCliPlay, SeedMakesPlacementRepeatable)
+{
+    // Given a point A; a free point P and the segment AP are made anew.
+    QTemporaryDir dir;
+    ZirkConstruction c;
+    G_ref* a = freePoint(c, 0, 0);
+    G_ref* p = freePoint(c, 5, 5);
+    c.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, p});
+    c.makeGiven(a);
+    const QString construction = dir.filePath("free.zrc");
+    ASSERT_TRUE(saveZirkFile(c, construction));
+    const QString sketch = writeTriangle(dir);
+
+    auto playWith = [&](const char* seed, const QString& name) {
+        const QString out = dir.filePath(name);
+        const CliRun run = runCli({"play", construction, sketch, "--select", "1", "--seed", seed, "-o", out});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        return fileBytes(out);
+    };
+    const QByteArray first = playWith("7", "a.zrk");
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(playWith("7", "b.zrk"), first);
+    EXPECT_NE(playWith("8", "c.zrk"), first);
+}
+
+TEST(ZirkCliPlay, RefusesWhatCannotBePlayed)
+{
+    QTemporaryDir dir;
+    const QString sketch = writeTriangle(dir);
+    const QString construction = writeSierpinski(dir.filePath("sierpinski.zrc"));
+
+    // A recursion object on one object where there are two givens.
+    const QString badLoop = dir.filePath("badloop.zrc");
+    {
+        ZirkConstruction c;
+        G_ref* a = freePoint(c, 0, 0);
+        G_ref* b = freePoint(c, 10, 0);
+        c.makeGiven(a);
+        c.makeGiven(b);
+        c.createRef(G_LOOP, 0, {a});
+        ASSERT_TRUE(saveZirkFile(c, badLoop));
+    }
+    const QString damaged = dir.filePath("damaged.zrc");
+    {
+        const QByteArray whole = fileBytes(construction);
+        QFile f(damaged);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(whole.left(whole.size() - 9));
+    }
+
+    struct Case
+    {
+        const char* what;
+        QStringList args;
+        int exitCode;
+        const char* message;
+    };
+    const QString out = dir.filePath("out.zrk");
+    const Case cases[] = {
+        {"a segment for a point", {construction, sketch, "--select", "0,1,3"}, 1,
+         "do not match the givens"},
+        {"too few objects", {construction, sketch, "--select", "0,1"}, 1, "do not match the givens"},
+        {"no such object", {construction, sketch, "--select", "0,1,9"}, 1, "does not name distinct"},
+        {"an object twice", {construction, sketch, "--select", "0,1,1"}, 1, "does not name distinct"},
+        {"too deep", {construction, sketch, "--select", "0,1,2", "--depth", "12"}, 1,
+         "Will produce too many objects."},
+        {"damaged body", {damaged, sketch, "--select", "0,1,2"}, 1, "damaged or incomplete"},
+        {"recursion on a missing given", {badLoop, sketch, "--select", "0,1"}, 1, "recursion object"},
+        {"a sketch as construction", {sketch, sketch, "--select", "0"}, 1, "not a construction"},
+        {"no selection", {construction, sketch}, 2, "usage"},
+        {"negative depth", {construction, sketch, "--select", "0,1,2", "--depth", "-1"}, 2, "usage"},
+    };
+    for (const Case& k : cases) {
+        QStringList args{"play"};
+        args << k.args << "-o" << out;
+        const CliRun run = runCli(args);
+        EXPECT_EQ(run.exitCode, k.exitCode) << k.what;
+        EXPECT_TRUE(run.err.contains(QLatin1String(k.message))) << k.what << ": " << run.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << k.what;
+    }
+}
