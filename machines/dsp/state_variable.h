@@ -54,6 +54,15 @@ inline SvfOutputs svfStep(SvfStage& s, float in, float g, float damping) {
   return SvfOutputs{s.low, high, s.band, notch};
 }
 
+// One stage as svfStep<false>, then a low or band below `floor` in magnitude
+// becomes 0 (see zeroBelow): a decaying filter ends in exact zeros.
+inline SvfOutputs svfStepFloored(SvfStage& s, float in, float g, float damping, float floor) {
+  SvfOutputs o = svfStep<false>(s, in, g, damping);
+  s.low = o.low = zeroBelow(o.low, floor);
+  s.band = o.band = zeroBelow(o.band, floor);
+  return o;
+}
+
 // Stage 1 with damping 1, then stage 2 with `damping` on stage 1's output of
 // `type`; returns stage 2's output of `type`.
 struct TwoStageSvf {
@@ -63,6 +72,11 @@ struct TwoStageSvf {
   float process(float in, float g, float damping, int32_t type) {
     const float mid = svfStep<kFlush>(first, in, g, 1.0f).pick(type);
     return svfStep<kFlush>(second, mid, g, damping).pick(type);
+  }
+  // The same with svfStepFloored.
+  float processFloored(float in, float g, float damping, int32_t type, float floor) {
+    const float mid = svfStepFloored(first, in, g, 1.0f, floor).pick(type);
+    return svfStepFloored(second, mid, g, damping, floor).pick(type);
   }
   void reset() { first = second = SvfStage{}; }
 };

@@ -36,6 +36,25 @@ TEST(StateVariable, FlushClearsSubnormalStates) {
   EXPECT_EQ(s.band, 0.0f);
 }
 
+// Floored stages compute what unfloored ones do, except that a low or band
+// below the floor in magnitude (either sign) is stored and returned as 0.
+TEST(StateVariable, FlooredStepClearsOnlyStatesBelowTheFloor) {
+  const float floor = 1e-15f;
+  for (float v : {5e-16f, -5e-16f, 2e-15f, -2e-15f, 0.25f}) {
+    dsp::SvfStage plain, floored;
+    plain.low = floored.low = v;
+    plain.band = floored.band = -v;
+    const dsp::SvfOutputs a = dsp::svfStep<false>(plain, 0.0f, 0.0f, 1.0f);
+    const dsp::SvfOutputs b = dsp::svfStepFloored(floored, 0.0f, 0.0f, 1.0f, floor);
+    const bool below = std::fabs(v) < floor;
+    EXPECT_EQ(floored.low, below ? 0.0f : plain.low) << v;
+    EXPECT_EQ(floored.band, below ? 0.0f : plain.band) << v;
+    EXPECT_EQ(b.low, floored.low) << v;
+    EXPECT_EQ(b.band, floored.band) << v;
+    EXPECT_EQ(b.high, a.high) << v;
+  }
+}
+
 // Amplitude of the filter's steady response to a unit sine.
 double response(int type, float g, double cycles_per_sample) {
   dsp::TwoStageSvf f;
