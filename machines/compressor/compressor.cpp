@@ -57,7 +57,7 @@ inline float softClip(float x) {
   return std::copysign((1.0f - e) / (1.0f + e), x);
 }
 
-// Inputs below this (at the ±32767 scale, about 330 dB below full scale) and
+// Inputs below this (at the ±32767 scale, about 390 dB below full scale) and
 // gains below kGainFloor are zero. Then every product of a scaled input and a
 // gain stays far above the subnormal range, where the processor would flag
 // underflow; and a gain falling towards 0 reaches it exactly.

@@ -24,7 +24,7 @@ const pi::MachineInfo kInfo{
 
 constexpr double kRate = 44100.0;
 constexpr double kSamplesPerMs = 44.1;
-// Inputs and line entries below this (at the ±32767 scale, about 330 dB
+// Inputs and line entries below this (at the ±32767 scale, about 390 dB
 // below full scale) are zero. What is left is large enough that no product or
 // sum here can fall into the subnormal range, where the processor flags
 // underflow even with flush-to-zero on; and a dying echo ends in exact zeros.

@@ -24,7 +24,7 @@ const pi::MachineInfo kInfo{
 
 constexpr double kRate = 44100.0;
 constexpr double kCycle = 268435456.0;  // 2^28 phase steps per oscillator cycle
-// Inputs and section outputs below this (at the ±32767 scale, about 330 dB
+// Inputs and section outputs below this (at the ±32767 scale, about 390 dB
 // below full scale) are zero. A section's coefficient can be as small as 3e-8,
 // so a signal that passed the chain unfloored could shrink into the subnormal
 // range, where the processor flags underflow even with flush-to-zero on. With

@@ -19,13 +19,13 @@ const pi::MachineInfo kInfo{
 };
 
 constexpr float kInputScale = 0.025f;
-// Wet inputs, damping states and all-pass entries this small (about 510 dB
+// Wet inputs, damping states and all-pass entries this small (about 490 dB
 // below full scale) are zero. Whatever the lines hold is then either 0 or
 // large enough that no gain, difference or sum of the loop can produce a
 // result in the subnormal range, where the processor would flag underflow
 // (and, without flushing, slow down). It also ends a dying tail in exact zeros.
 constexpr float kFloor = 1e-20f;
-inline float floored(float v) { return std::fabs(v) < kFloor ? 0.0f : v; }
+inline float floored(float v) { return dsp::zeroBelow(v, kFloor); }
 
 }  // namespace
 

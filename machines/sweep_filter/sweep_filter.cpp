@@ -24,12 +24,13 @@ const pi::MachineInfo kInfo{
     "Velk Audio",          "About",            3,
 };
 
-// Inputs and filter states below kFloor (at the ±32767 scale, about 330 dB
-// below full scale) and coefficients below kCoefficientFloor (a cutoff of
-// well under 0.01 Hz) are zero. What is left is large enough that no product
-// or sum in the filter can fall into the subnormal range, where the
-// processor would flag underflow even with flush-to-zero on; and a decaying
-// filter ends in exact zeros.
+// Inputs below kFloor (at the ±32767 scale, about 390 dB below full scale)
+// and coefficients below kCoefficientFloor (a cutoff of well under 0.01 Hz)
+// are zero, and a stage whose states are both below kFloor is at rest (see
+// svfStepFloored). What is left is large enough that no product or sum in the
+// filter can fall into the subnormal range, where the processor would flag
+// underflow even with flush-to-zero on; and a decaying filter ends in exact
+// zeros.
 constexpr float kFloor = 1e-15f;
 constexpr float kCoefficientFloor = 1e-6f;
 

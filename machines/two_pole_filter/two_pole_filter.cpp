@@ -43,7 +43,7 @@ inline double limit(double v) { return v < -kStateLimit ? -kStateLimit : v > kSt
 
 // Number hygiene for the states: a value at or above 2^1017, infinity or not
 // a number becomes 0, so a runaway value cannot spread; and once both states
-// are below 1e-20 (some 390 dB below full scale) the filter is at rest and
+// are below 1e-20 (some 490 dB below full scale) the filter is at rest and
 // both become exactly 0. Then the states, their difference and its products
 // with the coefficients stay far above the subnormal range of doubles, where
 // the processor would flag underflow. Both states go together: zeroing one
