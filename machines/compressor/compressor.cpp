@@ -57,6 +57,20 @@ inline float softClip(float x) {
   return std::copysign((1.0f - e) / (1.0f + e), x);
 }
 
+// Inputs below this (at the ±32767 scale, about 390 dB below full scale) and
+// gains below kGainFloor are zero. Then every product of a scaled input and a
+// gain stays far above the subnormal range, where the processor would flag
+// underflow; and a gain falling towards 0 reaches it exactly.
+constexpr float kInputFloor = 1e-15f;
+constexpr float kGainFloor = 1e-15f;
+
+// std::fmax(|a|, |b|), NaN rules included, written out so that it inlines
+// instead of costing a library call (and the spills around it) per sample.
+inline float largerMagnitude(float a, float b) {
+  const float x = std::fabs(a), y = std::fabs(b);
+  return (x < y || x != x) ? y : x;
+}
+
 // Smoothing divisors: (time value + 1) milliseconds of 44.1 samples.
 inline float smoothing(int32_t time_value) { return static_cast<float>((time_value + 1) * 44.1); }
 
@@ -78,8 +92,11 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
   const int32_t n = sample_count;
   const float in_scale = (1.0f + static_cast<float>(cells_[kInputGain]) / 64.0f) / 32768.0f;
   for (int32_t i = 0; i < n; ++i) {
-    left[i] *= in_scale;
-    right[i] *= in_scale;
+    // Chosen first, multiplied after: a select of values vectorises.
+    const float l = std::fabs(left[i]) < kInputFloor ? 0.0f : left[i];
+    const float r = std::fabs(right[i]) < kInputFloor ? 0.0f : right[i];
+    left[i] = l * in_scale;
+    right[i] = r * in_scale;
   }
 
   const int32_t ratio = cells_[kRatio];
@@ -90,10 +107,11 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
     const float release = smoothing(cells_[kRelease]);
     float gain = gain_;
     for (int32_t i = 0; i < n; ++i) {
-      const float peak = std::fmax(std::fabs(left[i]), std::fabs(right[i]));
+      const float peak = largerMagnitude(left[i], right[i]);
       // Above the threshold the level grows by `slope` per unit of input.
       const float target = peak > threshold ? (threshold + slope * (peak - threshold)) / peak : 1.0f;
       gain += (target - gain) / (target >= gain ? release : attack);
+      if (__builtin_expect(gain < kGainFloor, 0)) gain = 0.0f;
       left[i] *= gain;
       right[i] *= gain;
     }

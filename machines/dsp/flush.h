@@ -22,6 +22,19 @@ inline bool exponentIsZero(float v) {
 // v, or 0 when its exponent bits are all 0.
 inline float flushed(float v) { return exponentIsZero(v) ? 0.0f : v; }
 
+// v, or 0 when |v| is below `floor`. A floor far above the subnormal range
+// (and far below hearing) keeps a decaying state, and its products with the
+// gains that act on it, out of that range: under flush-to-zero a result that
+// would be subnormal still raises the processor's underflow flag.
+// Compared as bit patterns (the order of non-negative floats), which compiles
+// to a well-predicted branch instead of a select on the filter's critical path.
+inline float zeroBelow(float v, float floor) {
+  uint32_t bits, floor_bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  std::memcpy(&floor_bits, &floor, sizeof floor_bits);
+  return (bits & 0x7fffffffu) < floor_bits ? 0.0f : v;
+}
+
 // While alive, results and operands that would be subnormal are taken as
 // zero by the processor (x86 FTZ and DAZ). Values that are not subnormal are
 // computed exactly as without it. Only the mode is restored on exit; status

@@ -54,6 +54,29 @@ inline SvfOutputs svfStep(SvfStage& s, float in, float g, float damping) {
   return SvfOutputs{s.low, high, s.band, notch};
 }
 
+// One stage as svfStep<false>, with two floors (see zeroBelow) so that a
+// decaying stage ends in exact zeros and never computes a subnormal:
+// - once its low and band are both below `floor` in magnitude, the stage is at
+//   rest and both become 0. They go together: zeroing one alone as it crosses
+//   zero would feed a resonant stage a little energy every cycle and keep it
+//   ringing at the floor for ever;
+// - either one below `floor` × kSvfComponentFloor becomes 0 on its own: the
+//   band dies away under a steady input while the low holds the input's level.
+//   The ringing this could keep up is far below `floor`, so the rest floor
+//   still ends it.
+constexpr float kSvfComponentFloor = 1e-10f;
+
+inline SvfOutputs svfStepFloored(SvfStage& s, float in, float g, float damping, float floor) {
+  SvfOutputs o = svfStep<false>(s, in, g, damping);
+  const float least = floor * kSvfComponentFloor;
+  o.low = zeroBelow(o.low, least);
+  o.band = zeroBelow(o.band, least);
+  if (zeroBelow(o.low, floor) == 0.0f && zeroBelow(o.band, floor) == 0.0f) o.low = o.band = 0.0f;
+  s.low = o.low;
+  s.band = o.band;
+  return o;
+}
+
 // Stage 1 with damping 1, then stage 2 with `damping` on stage 1's output of
 // `type`; returns stage 2's output of `type`.
 struct TwoStageSvf {
@@ -63,6 +86,11 @@ struct TwoStageSvf {
   float process(float in, float g, float damping, int32_t type) {
     const float mid = svfStep<kFlush>(first, in, g, 1.0f).pick(type);
     return svfStep<kFlush>(second, mid, g, damping).pick(type);
+  }
+  // The same with svfStepFloored.
+  float processFloored(float in, float g, float damping, int32_t type, float floor) {
+    const float mid = svfStepFloored(first, in, g, 1.0f, floor).pick(type);
+    return svfStepFloored(second, mid, g, damping, floor).pick(type);
   }
   void reset() { first = second = SvfStage{}; }
 };

@@ -24,6 +24,13 @@ const pi::MachineInfo kInfo{
 
 constexpr double kRate = 44100.0;
 constexpr double kSamplesPerMs = 44.1;
+// Inputs and line entries below this (at the ±32767 scale, about 390 dB
+// below full scale) are zero. What is left is large enough that no product or
+// sum here can fall into the subnormal range, where the processor flags
+// underflow even with flush-to-zero on; and a dying echo ends in exact zeros.
+constexpr float kFloor = 1e-15f;
+// A select: cheaper here than the branch dsp::zeroBelow compiles to.
+inline float floored(float v) { return std::fabs(v) < kFloor ? 0.0f : v; }
 
 }  // namespace
 
@@ -67,7 +74,7 @@ inline float readTap(const float* line, int32_t w, int32_t length, float d) {
   if (i < 0) i += length;
   if (j < 0) j += length;
   const float t = d - std::floor(d);
-  return dsp::flushed((1.0f - t) * line[i] + t * line[j]);
+  return (1.0f - t) * line[i] + t * line[j];
 }
 
 }  // namespace
@@ -91,10 +98,10 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
     const float tap_l = readTap(line_l, write_, length_, d_l);
     const float tap_r = readTap(line_r, write_, length_, d_r);
 
-    const float x_l = left[n];
-    const float x_r = right[n];
-    line_l[write_] = x_l + feedback_ * tap_l;
-    line_r[write_] = x_r + feedback_ * tap_r;
+    const float x_l = floored(left[n]);
+    const float x_r = floored(right[n]);
+    line_l[write_] = floored(x_l + feedback_ * tap_l);
+    line_r[write_] = floored(x_r + feedback_ * tap_r);
     left[n] = x_l * dry + tap_l * mix_;
     right[n] = x_r * dry + tap_r * mix_;
     ++write_;

@@ -24,6 +24,13 @@ const pi::MachineInfo kInfo{
 
 constexpr double kRate = 44100.0;
 constexpr double kCycle = 268435456.0;  // 2^28 phase steps per oscillator cycle
+// Inputs and section outputs below this (at the ±32767 scale, about 390 dB
+// below full scale) are zero. A section's coefficient can be as small as 3e-8,
+// so a signal that passed the chain unfloored could shrink into the subnormal
+// range, where the processor flags underflow even with flush-to-zero on. With
+// every section's input floored, neither its output nor its state can get
+// there; and a dying sweep ends in exact zeros.
+constexpr float kFloor = 1e-15f;
 
 // Both channels over a block in one loop: each channel's chain is a long
 // serial dependency, and running the two side by side lets the processor
@@ -47,12 +54,12 @@ void phaseBlock(PhaserChannel& l, PhaserChannel& r, const dsp::SineTable& table,
   for (int32_t i = 0; i < n; ++i) {
     a = allPassCoefficient(min + (table[phase >> 16] + 1.0f) / 2.0f * span);
     phase += l.increment;
-    const float xl = left[i], xr = right[i];
+    const float xl = dsp::zeroBelow(left[i], kFloor), xr = dsp::zeroBelow(right[i], kFloor);
     float ul = xl + l.feedback * last_l;
     float ur = xr + r.feedback * last_r;
     for (int k = 0; k < kSections; ++k) {
-      const float yl = sl[k] - a * ul;
-      const float yr = sr[k] - a * ur;
+      const float yl = dsp::zeroBelow(sl[k] - a * ul, kFloor);
+      const float yr = dsp::zeroBelow(sr[k] - a * ur, kFloor);
       sl[k] = ul + a * yl;
       sr[k] = ur + a * yr;
       ul = yl;
@@ -64,8 +71,8 @@ void phaseBlock(PhaserChannel& l, PhaserChannel& r, const dsp::SineTable& table,
     right[i] = mix * (xr + ur * r.depth) + dry * xr;
   }
   for (int k = 0; k < kSections; ++k) {
-    l.sections[k].state = dsp::flushed(sl[k]);
-    r.sections[k].state = dsp::flushed(sr[k]);
+    l.sections[k].state = sl[k];
+    r.sections[k].state = sr[k];
     l.sections[k].coefficient = r.sections[k].coefficient = dsp::flushed(a);
   }
   l.last = last_l;

@@ -1,13 +1,9 @@
 #include "reverb.h"
 
+#include <flush.h>
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-#if defined(__SSE__) || defined(__x86_64__)
-#include <xmmintrin.h>
-#define VELK_REVERB_MXCSR 1
-#endif
 
 namespace velk::reverb {
 
@@ -23,11 +19,13 @@ const pi::MachineInfo kInfo{
 };
 
 constexpr float kInputScale = 0.025f;
-constexpr int32_t kSweepInterval = 4096;
-// A damping state this small (about 870 dB below full scale) is zero. Near the
-// bottom of the float range damping * (y - state) rounds to nothing, so the
-// state would stop decaying and hold the combs at a constant forever.
-constexpr float kStateFloor = 1e-30f;
+// Wet inputs, damping states and all-pass entries this small (about 490 dB
+// below full scale) are zero. Whatever the lines hold is then either 0 or
+// large enough that no gain, difference or sum of the loop can produce a
+// result in the subnormal range, where the processor would flag underflow
+// (and, without flushing, slow down). It also ends a dying tail in exact zeros.
+constexpr float kFloor = 1e-20f;
+inline float floored(float v) { return dsp::zeroBelow(v, kFloor); }
 
 }  // namespace
 
@@ -63,22 +61,6 @@ void mi::SetParameter(int32_t index, int32_t value) {
     damping_ = static_cast<float>(value) / 255.0f;
 }
 
-namespace {
-inline bool exponentIsZero(float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  return (bits & 0x7f800000u) == 0;
-}
-}  // namespace
-
-void mi::flushSubnormals() {
-  // Entries whose exponent bits are all zero (subnormals and signed zeros)
-  // become zero, so the decaying tail never lingers in the slow range.
-  for (DelayLine& line : lines_)
-    for (int32_t i = 0; i < line.length; ++i)
-      if (exponentIsZero(line.buffer[i])) line.buffer[i] = 0.0f;
-}
-
 void mi::processRun(float* left, float* right, int32_t count) {
   // A run never crosses the end of any line, so the loop indexes every line
   // from its current position without wrapping. Everything the loop touches
@@ -96,35 +78,43 @@ void mi::processRun(float* left, float* right, int32_t count) {
 
   auto comb = [&](int k, float x) {
     const float y = g[k & 3] * b[k][0] + x;
-    s[k] += damping * (y - s[k]);
-    if (std::fabs(s[k]) < kStateFloor) s[k] = 0.0f;
+    s[k] = floored(s[k] + damping * (y - s[k]));
     b[k][0] = s[k];
     ++b[k];
     return y;
   };
   auto allpass = [&](int k, float v) {
     const float old = b[k][0];
-    b[k][0] = v + ga * old;
+    b[k][0] = floored(v + ga * old);
     ++b[k];
     return old - v;
   };
 
-  for (int32_t i = 0; i < count; ++i) {
-    const float in_l = left[i], in_r = right[i];
-    const float x_l = in_l * input_gain * kInputScale;
-    const float x_r = in_r * input_gain * kInputScale;
-    float sum_l = comb(0, x_l);
-    float sum_r = comb(4, x_r);
-    sum_l += comb(1, x_l);
-    sum_r += comb(5, x_r);
-    sum_l += comb(2, x_l);
-    sum_r += comb(6, x_r);
-    sum_l += comb(3, x_l);
-    sum_r += comb(7, x_r);
-    const float v_l = allpass(9, allpass(8, sum_l));
-    const float v_r = allpass(11, allpass(10, sum_r));
-    left[i] = in_l + v_l;
-    right[i] = in_r + v_r;
+  // The comb inputs come first, in chunks, in a loop the compiler vectorises.
+  constexpr int32_t kChunk = 64;
+  float x_l[kChunk], x_r[kChunk];
+  for (int32_t at = 0; at < count; at += kChunk) {
+    const int32_t n = std::min(kChunk, count - at);
+    float* l = left + at;
+    float* r = right + at;
+    for (int32_t i = 0; i < n; ++i) {
+      x_l[i] = floored(l[i]) * input_gain * kInputScale;
+      x_r[i] = floored(r[i]) * input_gain * kInputScale;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      float sum_l = comb(0, x_l[i]);
+      float sum_r = comb(4, x_r[i]);
+      sum_l += comb(1, x_l[i]);
+      sum_r += comb(5, x_r[i]);
+      sum_l += comb(2, x_l[i]);
+      sum_r += comb(6, x_r[i]);
+      sum_l += comb(3, x_l[i]);
+      sum_r += comb(7, x_r[i]);
+      const float v_l = allpass(9, allpass(8, sum_l));
+      const float v_r = allpass(11, allpass(10, sum_r));
+      l[i] += v_l;
+      r[i] += v_r;
+    }
   }
 
   for (int k = 0; k < kLines; ++k) {
@@ -134,37 +124,16 @@ void mi::processRun(float* left, float* right, int32_t count) {
   for (int k = 0; k < 8; ++k) lines_[k].state = s[k];
 }
 
-namespace {
-// Results that would be subnormal become zero while the reverb runs: a dying
-// comb state or tail otherwise passes through the slow subnormal range (and
-// reaches the output) long before the next sweep. Values that are not
-// subnormal are computed exactly as without it. The caller's mode is restored.
-class FlushToZero {
- public:
-#ifdef VELK_REVERB_MXCSR
-  FlushToZero() : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | 0x8040u); }  // FTZ and DAZ
-  // Only the mode returns; flags raised meanwhile stay for the caller to see.
-  ~FlushToZero() { _mm_setcsr((_mm_getcsr() & ~0x8040u) | (saved_ & 0x8040u)); }
-
- private:
-  unsigned saved_;
-#endif
-};
-}  // namespace
-
 void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*track_count*/) {
   if (sample_count <= 0) return;
-  FlushToZero ftz;
-  // Runs up to the next sweep or the next end of a line, whichever is first.
+  // Subnormal inputs read as zero (and nothing the floors let through can
+  // become subnormal). The caller's mode is restored on return.
+  dsp::ScopedFlushToZero ftz;
+  // Runs up to the next end of a line.
   for (int32_t done = 0; done < sample_count;) {
-    if (counter_ >= kSweepInterval) {
-      flushSubnormals();
-      counter_ = 0;
-    }
-    int32_t n = std::min(sample_count - done, kSweepInterval - counter_);
+    int32_t n = sample_count - done;
     for (const DelayLine& line : lines_) n = std::min(n, line.length - line.position);
     processRun(left + done, right + done, n);
-    counter_ += n;
     done += n;
   }
 }

@@ -41,14 +41,12 @@ class mi final : public pi::Machine<mi> {
  private:
   // Runs `count` samples, none of which crosses the end of a line.
   void processRun(float* left, float* right, int32_t count);
-  void flushSubnormals();
 
   int32_t cells_[kParameterCount];
   DelayLine lines_[kLines];
   float* storage_ = nullptr;  // one allocation for all twelve buffers
   float amount_ = 0.0f;       // Amount / 255
   float damping_ = 0.0f;      // Damp / 255 (1 = no damping)
-  int32_t counter_ = 0;       // samples since the last subnormal sweep
 };
 
 }  // namespace velk::reverb

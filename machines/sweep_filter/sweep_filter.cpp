@@ -24,6 +24,16 @@ const pi::MachineInfo kInfo{
     "Velk Audio",          "About",            3,
 };
 
+// Inputs below kFloor (at the ±32767 scale, about 390 dB below full scale)
+// and coefficients below kCoefficientFloor (a cutoff of well under 0.01 Hz)
+// are zero, and a stage whose states are both below kFloor is at rest (see
+// svfStepFloored). What is left is large enough that no product or sum in the
+// filter can fall into the subnormal range, where the processor would flag
+// underflow even with flush-to-zero on; and a decaying filter ends in exact
+// zeros.
+constexpr float kFloor = 1e-15f;
+constexpr float kCoefficientFloor = 1e-6f;
+
 // One channel over a block, the type fixed so the loop is only arithmetic.
 // The coefficient moves linearly from g to the block's end value.
 template <int32_t kType>
@@ -33,8 +43,8 @@ void filterBlock(FilterChannel& c, float* io, int32_t n, float g, float step) {
   const float damping = c.damping;
   dsp::TwoStageSvf svf = c.svf;
   for (int32_t i = 0; i < n; ++i) {
-    const float x = dsp::flushed(io[i]);
-    const float y = svf.process<true>(x, g, damping, kType);
+    const float x = dsp::zeroBelow(io[i], kFloor);
+    const float y = svf.processFloored(x, dsp::zeroBelow(g, kCoefficientFloor), damping, kType, kFloor);
     io[i] = y * m + dry * x;
     g += step;
   }

@@ -1,8 +1,11 @@
 #include "two_pole_filter.h"
 
+#include <flush.h>
 #include <helpers.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 
 namespace velk::two_pole {
@@ -38,13 +41,31 @@ constexpr double kStateLimit = 16.0 * 32768.0;
 
 inline double limit(double v) { return v < -kStateLimit ? -kStateLimit : v > kStateLimit ? kStateLimit : v; }
 
+// Number hygiene for the states: a value at or above 2^1017, infinity or not
+// a number becomes 0, so a runaway value cannot spread; and once both states
+// are below 1e-20 (some 490 dB below full scale) the filter is at rest and
+// both become exactly 0. Then the states, their difference and its products
+// with the coefficients stay far above the subnormal range of doubles, where
+// the processor would flag underflow. Both states go together: zeroing one
+// alone as it crosses zero would feed a resonant filter a little energy every
+// cycle and keep it ringing at the floor for ever.
+constexpr double kRestLevel = 1e-20;
+
+inline bool runaway(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (static_cast<uint32_t>(bits >> 52) & 0x7ffu) >= 2040u;
+}
+
 // One sample through one channel: state s0, s1 and the triple f, 1 - f, feedback.
 inline double filter(double x, double* s, const double* c) {
   const double s0 = s[0], s1 = s[1];
   double n[2];
   n[0] = limit(((s0 - s1) * c[2] + x) * c[0] + c[1] * s0);
   n[1] = limit(c[0] * n[0] + c[1] * s1);
-  helpers::clean_numbers(n, 2);
+  if (runaway(n[0])) n[0] = 0.0;
+  if (runaway(n[1])) n[1] = 0.0;
+  if (std::fabs(n[0]) < kRestLevel && std::fabs(n[1]) < kRestLevel) n[0] = n[1] = 0.0;
   s[0] = n[0];
   s[1] = n[1];
   return n[1];
@@ -68,7 +89,8 @@ void two_pole_filter::Process(float* left, float* right, int32_t sample_count, i
   const double* lc = left_coefficients;
   const double* rc = right_coefficients;
   for (int32_t i = 0; i < sample_count; ++i) {
-    const double xl = left[i], xr = right[i];
+    // A subnormal input read as 0: widening it would flag a denormal operand.
+    const double xl = dsp::flushed(left[i]), xr = dsp::flushed(right[i]);
     const double yl = filter(xl, ls, lc), yr = filter(xr, rs, rc);
     left[i] = helpers::to_sample(high ? xl - yl : yl);
     right[i] = helpers::to_sample(high ? xr - yr : yr);

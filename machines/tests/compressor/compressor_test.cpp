@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <testkit.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -174,6 +175,40 @@ TEST(Compressor, AboutNamesTheAuthor) {
   EXPECT_EQ(m.caption, "compressor");
   EXPECT_NE(m.text.find(rig.machine().info()->author), std::string::npos);
   EXPECT_EQ(m.style, 0u);
+}
+
+// At a threshold of -inf dB the limiter's target gain is 0, so the gain decays
+// geometrically for as long as the input lasts; it must reach exactly 0, with
+// no Process call leaving an underflow flag set on the way. Inputs at the
+// bottom of the float range, normal or subnormal, must not flag either.
+TEST(Compressor, ClosingGainReachesZeroWithoutUnderflow) {
+  struct Case {
+    int attack, input_gain, soft_clip;
+  };
+  const Case cases[] = {{0, 0, 0}, {128, 0, 0}, {6, 128, 1}, {128, 128, 1}};
+  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
+  const size_t rate = 44100;
+  for (const Case& c : cases) {
+    Rig rig("compressor");
+    rig.set("Threshold", 0);
+    rig.set("Ratio", 16);
+    rig.set("Attack", c.attack);
+    rig.set("Input gain", c.input_gain);
+    rig.set("Soft clip", c.soft_clip);
+    Stereo in = signals::silence(rate);  // target 1: the gain opens
+    in.append(signals::dc(8 * rate, 30000.0f));
+    Stereo low(rate);
+    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
+    in.append(low);
+    velk::host::Driver driver(rig.machine());
+    velk::host::BlockReport report;
+    driver.render(in, velk::host::fixedBlocks(256), &report);
+    const std::string what = "Attack " + std::to_string(c.attack) + " Soft clip " + std::to_string(c.soft_clip);
+    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
+    EXPECT_EQ(report.subnormal_samples, 0) << what;
+    // The last second of the loud input comes out as exact silence.
+    for (size_t k = 8 * rate; k < 9 * rate; ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
+  }
 }
 
 }  // namespace

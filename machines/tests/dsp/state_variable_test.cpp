@@ -36,6 +36,34 @@ TEST(StateVariable, FlushClearsSubnormalStates) {
   EXPECT_EQ(s.band, 0.0f);
 }
 
+// Floored stages compute what unfloored ones do, except that a stage whose
+// low and band are both below the floor in magnitude is set to rest, and a
+// single state far below it is cleared on its own.
+TEST(StateVariable, FlooredStepRestsBelowTheFloorAndClearsStatesFarBelowIt) {
+  const float floor = 1e-15f;
+  const float far_below = floor * dsp::kSvfComponentFloor / 2.0f;
+  struct Case {
+    float low, band;
+    bool low_cleared, band_cleared;
+  };
+  const Case cases[] = {{5e-16f, -5e-16f, true, true},     {-5e-16f, 0.0f, true, true},
+                        {5e-16f, 2e-15f, false, false},    {2e-15f, -5e-16f, false, false},
+                        {0.25f, -0.25f, false, false},     {-2e-15f, 2e-15f, false, false},
+                        {0.25f, far_below, false, true},   {-far_below, 3e-15f, true, false}};
+  for (const Case& c : cases) {
+    dsp::SvfStage plain, floored;
+    plain.low = floored.low = c.low;
+    plain.band = floored.band = c.band;
+    const dsp::SvfOutputs a = dsp::svfStep<false>(plain, 0.0f, 0.0f, 1.0f);
+    const dsp::SvfOutputs b = dsp::svfStepFloored(floored, 0.0f, 0.0f, 1.0f, floor);
+    EXPECT_EQ(floored.low, c.low_cleared ? 0.0f : plain.low) << c.low << " " << c.band;
+    EXPECT_EQ(floored.band, c.band_cleared ? 0.0f : plain.band) << c.low << " " << c.band;
+    EXPECT_EQ(b.low, floored.low) << c.low << " " << c.band;
+    EXPECT_EQ(b.band, floored.band) << c.low << " " << c.band;
+    EXPECT_EQ(b.high, a.high) << c.low << " " << c.band;
+  }
+}
+
 // Amplitude of the filter's steady response to a unit sine.
 double response(int type, float g, double cycles_per_sample) {
   dsp::TwoStageSvf f;

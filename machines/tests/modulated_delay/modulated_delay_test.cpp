@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <testkit.h>
 
+#include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace velk::testkit;
@@ -150,6 +152,40 @@ TEST(ModulatedDelay, TopFeedbackDecays) {
   Stereo out = rig.run(signals::impulse(44100 * 10, 30000.0f));
   EXPECT_LT(analysis::peak(out.left, 44100 * 9), 0.01 * 30000.0);
   EXPECT_GT(analysis::peak(out.left, 44100, 44100 * 2), 0.0);
+}
+
+// Echoes that circulate longest: top feedback in the shortest line, and the
+// longest, most swept line. After an impulse and inputs at the bottom of the
+// float range (normal or subnormal) no Process call may leave an underflow
+// flag set, and the echoes must end in exact zeros.
+TEST(ModulatedDelay, EchoesEndInExactZerosWithoutUnderflow) {
+  struct Case {
+    int lo, hi, feedback, speed;
+  };
+  const Case cases[] = {{0, 0, 255, 64}, {255, 255, 200, 255}, {50, 230, 100, 64}};
+  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
+  const size_t rate = 44100;
+  for (const Case& c : cases) {
+    Rig rig("modulated_delay");
+    rig.set("Lo", c.lo);
+    rig.set("Hi", c.hi);
+    rig.set("Feedback", c.feedback);
+    rig.set("Speed", c.speed);
+    rig.set("Mix", 255);
+    Stereo in = signals::impulse(rate, 32767.0f, 0);
+    Stereo low(rate);
+    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
+    in.append(low);
+    in.append(signals::silence(20 * rate));
+    velk::host::Driver driver(rig.machine());
+    velk::host::BlockReport report;
+    driver.render(in, velk::host::fixedBlocks(256), &report);
+    const std::string what = "Lo " + std::to_string(c.lo) + " Hi " + std::to_string(c.hi) + " Feedback " +
+                             std::to_string(c.feedback);
+    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
+    EXPECT_EQ(report.subnormal_samples, 0) << what;
+    for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
+  }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <testkit.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace velk::testkit;
@@ -148,6 +150,42 @@ TEST(Phaser, TopFeedbackSettles) {
     Stereo out = rig.run(signals::dc(44100 * 4, 1000.0f));
     ASSERT_TRUE(analysis::allFinite(out.left));
     EXPECT_NEAR(out.left.back(), out.left[44100 * 2], 1e-3 * std::fabs(out.left.back())) << bound;
+  }
+}
+
+// The slowest tails: top feedback, and a sweep near the top of the range where
+// a section's coefficient falls to 3e-8 and a signal shrinks by that much per
+// section. After an impulse and inputs at the bottom of the float range
+// (normal or subnormal) no Process call may leave an underflow flag set, and
+// the output must end in exact zeros.
+TEST(Phaser, TailsEndInExactZerosWithoutUnderflow) {
+  struct Case {
+    int min, max, feedback, speed;
+  };
+  const Case cases[] = {{0, 255, 255, 255}, {254, 255, 255, 0}, {255, 255, 0, 30}, {60, 200, 255, 30}};
+  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
+  const size_t rate = 44100;
+  for (const Case& c : cases) {
+    Rig rig("phaser");
+    rig.set("Min", c.min);
+    rig.set("Max", c.max);
+    rig.set("Feedback", c.feedback);
+    rig.set("Speed", c.speed);
+    rig.set("Mix", 255);
+    rig.set("Depth", 255);
+    Stereo in = signals::impulse(rate, 32767.0f, 0);
+    Stereo low(rate);
+    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
+    in.append(low);
+    in.append(signals::silence(20 * rate));
+    velk::host::Driver driver(rig.machine());
+    velk::host::BlockReport report;
+    driver.render(in, velk::host::fixedBlocks(256), &report);
+    const std::string what = "Min " + std::to_string(c.min) + " Max " + std::to_string(c.max) + " Feedback " +
+                             std::to_string(c.feedback);
+    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
+    EXPECT_EQ(report.subnormal_samples, 0) << what;
+    for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
   }
 }
 

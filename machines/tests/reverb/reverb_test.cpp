@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -189,8 +190,7 @@ TEST(Reverb, DampZeroFreezesTheCombStates) {
   }
 }
 
-// Same output whatever the block size: the delay lines run per sample and the
-// 4096-sample sweep counts samples across blocks.
+// Same output whatever the block size: the delay lines run per sample.
 TEST(Reverb, BlockSizeDoesNotMatter) {
   Stereo in = signals::noise(3 * 4096 + 17, 20000.0f, 21);
   Stereo whole = render(200, 90, in);
@@ -201,6 +201,38 @@ TEST(Reverb, BlockSizeDoesNotMatter) {
     Stereo out = rig.run(in, block);
     EXPECT_EQ(out.left, whole.left) << block;
     EXPECT_EQ(out.right, whole.right) << block;
+  }
+}
+
+// However slowly a setting lets the tail die, Process never leaves an underflow
+// flag set, and the tail ends in exact zeros. Inputs at the bottom of the float
+// range, normal or subnormal, must not start a subnormal chain either.
+TEST(Reverb, TailsEndInExactZerosWithoutUnderflow) {
+  struct Case {
+    int amount, damp;
+  };
+  const Case cases[] = {{255, 255}, {255, 1}, {1, 255}, {127, 127}, {255, 0}};
+  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
+  for (const Case& c : cases) {
+    Rig rig("reverb");
+    rig.set("Amount", c.amount);
+    rig.set("Damp", c.damp);
+    Stereo in = signals::impulse(kRate, 32767.0f, 0);
+    Stereo low(kRate);
+    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
+    in.append(low);
+    in.append(signals::silence(60 * kRate));
+    velk::host::Driver driver(rig.machine());
+    velk::host::BlockReport report;
+    driver.render(in, velk::host::fixedBlocks(256), &report);
+    const std::string what = "Amount " + std::to_string(c.amount) + " Damp " + std::to_string(c.damp);
+    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
+    EXPECT_EQ(report.subnormal_samples, 0) << what;
+    if (c.damp == 0) continue;  // frozen combs hold whatever they had
+    for (size_t k = in.size() - 2 * kRate; k < in.size(); ++k) {
+      ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
+      ASSERT_EQ(in.right[k], 0.0f) << what << " at " << k;
+    }
   }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <testkit.h>
 
+#include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace velk::testkit;
@@ -166,6 +168,43 @@ TEST(SweepFilter, TopResonanceStaysBounded) {
   const double late = analysis::peak(out.left, 44100 * 3);
   EXPECT_TRUE(analysis::allFinite(out.left));
   EXPECT_NEAR(late, early, early * 0.01);
+}
+
+// The slowest decays: a low cutoff at top resonance, and a cutoff swept
+// through 0 by the oscillator. After an impulse, a steady level (under which
+// some states die away while others hold it) and inputs at the bottom of the
+// float range (normal or subnormal) no Process call may leave an underflow
+// flag set, and the filter must end in exact zeros.
+TEST(SweepFilter, DecaysEndInExactZerosWithoutUnderflow) {
+  struct Case {
+    int type, cutoff, resonance, amount;
+  };
+  const Case cases[] = {{0, 1, 255, 0}, {2, 1, 255, 0},   {1, 2, 250, 0},
+                        {0, 200, 230, 0}, {1, 255, 255, 0}, {3, 3, 200, 0}, {2, 40, 255, 255}};
+  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
+  const size_t rate = 44100;
+  for (const Case& c : cases) {
+    Rig rig("sweep_filter");
+    rig.set("Mix", 255);
+    rig.set("Type", c.type);
+    rig.set("Cutoff", c.cutoff);
+    rig.set("Resonance", c.resonance);
+    rig.set("LFO Rate", 255);
+    rig.set("LFO Amount", c.amount);
+    Stereo in = signals::impulse(rate, 32767.0f, 0);
+    in.append(signals::dc(2 * rate, 20000.0f));
+    Stereo low(rate);
+    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
+    in.append(low);
+    in.append(signals::silence(40 * rate));
+    velk::host::Driver driver(rig.machine());
+    velk::host::BlockReport report;
+    driver.render(in, velk::host::fixedBlocks(256), &report);
+    const std::string what = "Type " + std::to_string(c.type) + " Cutoff " + std::to_string(c.cutoff);
+    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
+    EXPECT_EQ(report.subnormal_samples, 0) << what;
+    for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
+  }
 }
 
 }  // namespace

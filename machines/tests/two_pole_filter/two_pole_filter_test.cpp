@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <string>
 
@@ -173,6 +174,46 @@ TEST(TwoPoleFilter, FullResonanceStaysBounded) {
   EXPECT_TRUE(analysis::allFinite(out.left));
   EXPECT_LE(analysis::peak(out.left), 16.0 * 32768.0);
   EXPECT_GT(analysis::peak(out.left), 4.0 * 32767.0);  // it does resonate
+}
+
+// Decays at a low cutoff, with resonance, high-pass, and a swung coefficient:
+// after an impulse and inputs at the bottom of the float range (normal or
+// subnormal) no Process call may leave an underflow flag set, and both
+// channels' states must end exactly at zero.
+TEST(TwoPoleFilter, DecaysEndInExactZerosWithoutUnderflow) {
+  struct Case {
+    int32_t response, cutoff, resonance, amplitude;
+  };
+  const Case cases[] = {{0, 0, 0, 0},
+                        {0, cutoffPosition(100.0), 45946, 0},
+                        {1, cutoffPosition(15.0), unitPosition(0.9), 0},
+                        {0, cutoffPosition(2000.0), unitPosition(0.5), unitPosition(0.5)}};
+  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
+  const size_t rate = 44100;
+  for (const Case& c : cases) {
+    Rig rig("two_pole_filter");
+    rig.set("response", c.response);
+    rig.set("cutoff frequency", c.cutoff);
+    rig.set("resonance", c.resonance);
+    rig.set("mod. amplitude", c.amplitude);
+    rig.set("mod. frequency", modPosition(0.5));
+    Stereo in = signals::impulse(rate, 32767.0f, 0);
+    Stereo low(rate);
+    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
+    in.append(low);
+    in.append(signals::silence(20 * rate));
+    velk::host::Driver driver(rig.machine());
+    velk::host::BlockReport report;
+    driver.render(in, velk::host::fixedBlocks(256), &report);
+    const std::string what = "response " + std::to_string(c.response) + " cutoff " + std::to_string(c.cutoff) +
+                             " resonance " + std::to_string(c.resonance);
+    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
+    EXPECT_EQ(report.subnormal_samples, 0) << what;
+    const auto* m = rig.object<two_pole_filter>();
+    for (double v : {m->left_state[0], m->left_state[1], m->right_state[0], m->right_state[1]})
+      EXPECT_EQ(v, 0.0) << what;
+    for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
+  }
 }
 
 // ---------------------------------------------------------------- internals
