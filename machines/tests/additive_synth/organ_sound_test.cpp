@@ -1,7 +1,7 @@
 // The organ as the host hears it: spectra of the organ types, pitch of the
 // tunings, the envelope, the click remover, the DC blocker, the saturation
 // cycle, the additional and modulation oscillators, and the track count.
-#include "spectrum.h"
+#include "fft_peaks.h"
 
 #include <gtest/gtest.h>
 #include <testkit.h>
