@@ -1,5 +1,7 @@
 #include "signals.h"
 
+#include <cfloat>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -20,6 +22,13 @@ Stereo silence(size_t n) { return Stereo(n); }
 Stereo impulse(size_t n, float amplitude, size_t at) {
   Stereo s(n);
   if (at < n) s.left[at] = s.right[at] = amplitude;
+  return s;
+}
+
+Stereo tinyValues(size_t n) {
+  static const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
+  Stereo s(n);
+  for (size_t k = 0; k < n; ++k) s.left[k] = s.right[k] = tiny[k % 6];
   return s;
 }
 

@@ -42,6 +42,9 @@ namespace signals {
 Stereo silence(size_t n);
 Stereo impulse(size_t n, float amplitude = 32767.0f, size_t at = 0);
 Stereo dc(size_t n, float value);
+// Cycles through magnitudes at and below the smallest normal float, with both
+// signs: the input that drives a machine's states toward the subnormal range.
+Stereo tinyValues(size_t n);
 Stereo sine(size_t n, double frequency, double rate, float amplitude = 16384.0f);
 Stereo square(size_t n, double frequency, double rate, float amplitude = 32767.0f);
 Stereo noise(size_t n, float amplitude = 32767.0f, uint64_t seed = 1);

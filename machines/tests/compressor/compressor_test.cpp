@@ -186,7 +186,6 @@ TEST(Compressor, ClosingGainReachesZeroWithoutUnderflow) {
     int attack, input_gain, soft_clip;
   };
   const Case cases[] = {{0, 0, 0}, {128, 0, 0}, {6, 128, 1}, {128, 128, 1}};
-  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
   const size_t rate = 44100;
   for (const Case& c : cases) {
     Rig rig("compressor");
@@ -197,9 +196,7 @@ TEST(Compressor, ClosingGainReachesZeroWithoutUnderflow) {
     rig.set("Soft clip", c.soft_clip);
     Stereo in = signals::silence(rate);  // target 1: the gain opens
     in.append(signals::dc(8 * rate, 30000.0f));
-    Stereo low(rate);
-    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
-    in.append(low);
+    in.append(signals::tinyValues(rate));
     velk::host::Driver driver(rig.machine());
     velk::host::BlockReport report;
     driver.render(in, velk::host::fixedBlocks(256), &report);

@@ -163,7 +163,6 @@ TEST(Phaser, TailsEndInExactZerosWithoutUnderflow) {
     int min, max, feedback, speed;
   };
   const Case cases[] = {{0, 255, 255, 255}, {254, 255, 255, 0}, {255, 255, 0, 30}, {60, 200, 255, 30}};
-  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
   const size_t rate = 44100;
   for (const Case& c : cases) {
     Rig rig("phaser");
@@ -174,9 +173,7 @@ TEST(Phaser, TailsEndInExactZerosWithoutUnderflow) {
     rig.set("Mix", 255);
     rig.set("Depth", 255);
     Stereo in = signals::impulse(rate, 32767.0f, 0);
-    Stereo low(rate);
-    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
-    in.append(low);
+    in.append(signals::tinyValues(rate));
     in.append(signals::silence(20 * rate));
     velk::host::Driver driver(rig.machine());
     velk::host::BlockReport report;

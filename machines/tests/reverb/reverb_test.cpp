@@ -212,15 +212,12 @@ TEST(Reverb, TailsEndInExactZerosWithoutUnderflow) {
     int amount, damp;
   };
   const Case cases[] = {{255, 255}, {255, 1}, {1, 255}, {127, 127}, {255, 0}};
-  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
   for (const Case& c : cases) {
     Rig rig("reverb");
     rig.set("Amount", c.amount);
     rig.set("Damp", c.damp);
     Stereo in = signals::impulse(kRate, 32767.0f, 0);
-    Stereo low(kRate);
-    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
-    in.append(low);
+    in.append(signals::tinyValues(kRate));
     in.append(signals::silence(60 * kRate));
     velk::host::Driver driver(rig.machine());
     velk::host::BlockReport report;

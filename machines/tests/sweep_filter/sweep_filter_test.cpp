@@ -181,7 +181,6 @@ TEST(SweepFilter, DecaysEndInExactZerosWithoutUnderflow) {
   };
   const Case cases[] = {{0, 1, 255, 0}, {2, 1, 255, 0},   {1, 2, 250, 0},
                         {0, 200, 230, 0}, {1, 255, 255, 0}, {3, 3, 200, 0}, {2, 40, 255, 255}};
-  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
   const size_t rate = 44100;
   for (const Case& c : cases) {
     Rig rig("sweep_filter");
@@ -193,9 +192,7 @@ TEST(SweepFilter, DecaysEndInExactZerosWithoutUnderflow) {
     rig.set("LFO Amount", c.amount);
     Stereo in = signals::impulse(rate, 32767.0f, 0);
     in.append(signals::dc(2 * rate, 20000.0f));
-    Stereo low(rate);
-    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
-    in.append(low);
+    in.append(signals::tinyValues(rate));
     in.append(signals::silence(40 * rate));
     velk::host::Driver driver(rig.machine());
     velk::host::BlockReport report;

@@ -188,7 +188,6 @@ TEST(TwoPoleFilter, DecaysEndInExactZerosWithoutUnderflow) {
                         {0, cutoffPosition(100.0), 45946, 0},
                         {1, cutoffPosition(15.0), unitPosition(0.9), 0},
                         {0, cutoffPosition(2000.0), unitPosition(0.5), unitPosition(0.5)}};
-  const float tiny[] = {FLT_MIN, -2.5f * FLT_MIN, 1e-38f, -1e-37f, 3e-36f, 1e-30f};
   const size_t rate = 44100;
   for (const Case& c : cases) {
     Rig rig("two_pole_filter");
@@ -198,9 +197,7 @@ TEST(TwoPoleFilter, DecaysEndInExactZerosWithoutUnderflow) {
     rig.set("mod. amplitude", c.amplitude);
     rig.set("mod. frequency", modPosition(0.5));
     Stereo in = signals::impulse(rate, 32767.0f, 0);
-    Stereo low(rate);
-    for (size_t k = 0; k < low.size(); ++k) low.left[k] = low.right[k] = tiny[k % 6];
-    in.append(low);
+    in.append(signals::tinyValues(rate));
     in.append(signals::silence(20 * rate));
     velk::host::Driver driver(rig.machine());
     velk::host::BlockReport report;
