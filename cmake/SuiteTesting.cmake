@@ -63,7 +63,11 @@ function(suite_add_fuzzer)
     set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
     if(F_CORPUS)
       add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME} ${F_CORPUS})
-      set_tests_properties(${F_NAME}_replay PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      # The sanitizer refuses single requests beyond what any input of ours
+      # needs, so an input that makes a reader allocate by a count from the
+      # data fails here even where the memory would never be touched.
+      set_tests_properties(${F_NAME}_replay PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:max_allocation_size_mb=512")
     endif()
   endif()
 endfunction()

@@ -1,8 +1,10 @@
 #include "geometry/drawstyle.h"
 
+#include "geometry/streamlimits.h"
 #include "zirkconfig.h"
 
 #include <QDataStream>
+#include <QIODevice>
 #include <QTime>
 #include <QtGlobal>
 
@@ -104,19 +106,81 @@ QHash<const G_drawstyle*, int> G_drawstyle::writeTable(QDataStream& stream,
     return index;
 }
 
+namespace {
+
+// What zirk writes in a table row, in the version-3 encodings: the point
+// style (1 byte); the font: family (QString), point size x 10 (2 bytes), style
+// hint, character set, weight and flags (1 byte each); the pen: style with cap
+// and join (1 byte), width (1 byte) and colour (4 bytes); the brush: style
+// (1 byte) and colour (4 bytes).
+constexpr qint64 fontBytesAfterFamily = 6;
+constexpr qint64 minRowBytes = 1 + 4 + fontBytesAfterFamily + 6 + 5;
+// Family names are short; anything longer was not written by zirk.
+constexpr qint64 maxFamilyBytes = 2 * 256;
+
+bool refuseRow(QDataStream& stream)
+{
+    if (stream.status() == QDataStream::Ok)
+        stream.setStatus(QDataStream::ReadCorruptData);
+    return false;
+}
+
+// The first byte ahead, not consumed.
+int peekByte(QDataStream& stream)
+{
+    char c = 0;
+    if (!stream.device() || stream.device()->peek(&c, 1) != 1)
+        return -1;
+    return uchar(c);
+}
+
+// Reads one row; false, with the stream marked, on damage or on anything zirk
+// never writes. Each field is looked at before Qt's reader sees it, because
+// those readers allocate by counts taken from the data (a gradient's stops, a
+// texture's image) before they find out the data is not there.
+bool readRow(QDataStream& stream, qint8& pointStyle, QFont& font, QPen& pen, QBrush& brush)
+{
+    stream >> pointStyle;
+    if (!streamLengthFits(stream, maxFamilyBytes))
+        return refuseRow(stream);
+    stream >> font;
+    // Solid, dashed and dotted lines or none; no custom dash patterns.
+    const int penStyle = peekByte(stream);
+    if (penStyle < 0 || (penStyle & Qt::MPenStyle) > Qt::DashDotDotLine)
+        return refuseRow(stream);
+    stream >> pen;
+    // Plain colours and the toolkit's patterns; no gradients or textures.
+    const int brushStyle = peekByte(stream);
+    if (brushStyle < 0 || brushStyle > Qt::DiagCrossPattern)
+        return refuseRow(stream);
+    stream >> brush;
+    return stream.status() == QDataStream::Ok;
+}
+
+} // namespace
+
 QList<G_drawstyle*> G_drawstyle::loadTable(QDataStream& stream)
 {
     QList<G_drawstyle*> styles;
     qint16 count = 0;
     stream >> count;
-    for (int i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
+    if (stream.status() != QDataStream::Ok || count < 0 || !streamHolds(stream, count, minRowBytes)) {
+        refuseRow(stream);
+        return styles;
+    }
+    styles.reserve(count);
+    for (int i = 0; i < count; ++i) {
         qint8 pointStyle = 0;
         QFont font;
         QPen pen;
         QBrush brush;
-        stream >> pointStyle >> font >> pen >> brush;
-        if (stream.status() != QDataStream::Ok)
-            break;
+        if (!readRow(stream, pointStyle, font, pen, brush)) {
+            // Nothing half-loaded: the rows merged so far go again.
+            for (G_drawstyle* s : styles)
+                s->release();
+            styles.clear();
+            return styles;
+        }
         // A stored 0 would mean "any point style" to match.
         const int ps = pointStyle > 0 ? pointStyle : 3;
         styles.append(match(ps, &font, &pen, &brush));

@@ -60,7 +60,12 @@ public:
                                                      const QList<const G_drawstyle*>& used);
     // Reads a table written by saveTable; each row is merged into the pool
     // with match, and the caller owns one reference of every returned style.
-    // A damaged stream yields the rows read before the damage.
+    // Only what zirk writes is accepted: a row with a gradient or texture
+    // brush, a custom dash pattern, an overlong family name, or a count or
+    // length beyond the data is damage, refused before anything is allocated
+    // for it. A damaged table yields no rows (those merged before the damage
+    // are released) and leaves the stream's status ReadCorruptData or
+    // ReadPastEnd.
     static QList<G_drawstyle*> loadTable(QDataStream& stream);
 
 private:

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QDataStream;
+
+// Counts and lengths read from a file decide how much a reader allocates, so
+// they are checked against the bytes the stream still holds before anyone
+// allocates for them: a count larger than the data behind it is damage.
+//
+// Every check below marks a failing stream as ReadCorruptData (or
+// ReadPastEnd when not even the length is there) and returns false; on a
+// stream that has already failed it returns false at once.
+
+// Bytes left in the stream's device: its size past the current position for a
+// buffer or a file, and as much as the device has at hand for a sequential one.
+qint64 streamBytesLeft(const QDataStream& stream);
+
+// True when `count` records of at least `bytesEach` bytes can still follow.
+bool streamHolds(QDataStream& stream, qint64 count, qint64 bytesEach);
+
+// Looks at the 32-bit byte length in front of a QString or QByteArray without
+// reading it: true for a null one, or when the length fits in what is left
+// and is at most `maxBytes` (no limit when negative). A QString's length must
+// also be even (set `utf16`).
+bool streamLengthFits(QDataStream& stream, qint64 maxBytes = -1, bool utf16 = true);
