@@ -5,6 +5,7 @@
 #include "document/zirkdocument.h"
 
 #include "graph/g_drawstyle.h"
+#include "geometry/streamlimits.h"
 #include "graph/g_ref.h"
 
 #include <QBuffer>
@@ -31,6 +32,9 @@ QString tr(const char* text)
 // larger than the data behind it is refused before anything is built.
 constexpr qint64 minObjectRecord = 2 + 2 + 2; // style, parent count, header
 constexpr qint64 minGroupRecord = 4 + 4;      // name (null), member count
+
+// A magic's byte length is below 256.
+constexpr qint64 maxMagicBytes = 255;
 
 qint64 remaining(const QBuffer& buffer)
 {
@@ -136,6 +140,8 @@ bool readBody(QBuffer& buffer, QDataStream& in, ZirkDocument& doc)
     for (qint32 k = 0; k < m; ++k) {
         QString name;
         qint32 count = 0;
+        if (!streamLengthFits(in))
+            return false;
         in >> name >> count;
         if (in.status() != QDataStream::Ok || count < 0 || count > remaining(buffer) / 4)
             return false;
@@ -260,6 +266,8 @@ QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)
         return in;
     };
     QString magic;
+    if (!streamLengthFits(in, maxMagicBytes))
+        return refuse();
     in >> magic;
     const ZirkHeader header = parseHeader(magic);
     if (in.status() != QDataStream::Ok || !header.valid
@@ -268,7 +276,7 @@ QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)
     if (header.isConstruction && (header.major > 0 || header.minor > 0)) {
         qint32 g = 0;
         in >> g;
-        if (in.status() != QDataStream::Ok || g < 0)
+        if (in.status() != QDataStream::Ok || !streamHolds(in, g, 4))
             return refuse();
         for (qint32 k = 0; k < g; ++k) {
             qint32 mask = 0;
@@ -281,6 +289,8 @@ QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)
         return in;
 
     QByteArray body;
+    if (!streamLengthFits(in, -1, false))
+        return refuse();
     in >> body;
     if (in.status() != QDataStream::Ok)
         return refuse();

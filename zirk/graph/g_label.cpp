@@ -1,6 +1,7 @@
 #include "graph/g_label.h"
 
 #include "geometry/paint.h"
+#include "geometry/streamlimits.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
@@ -139,6 +140,8 @@ void G_label::load(QDataStream& stream)
 {
     float x = 0, y = 0;
     QString text;
+    if (!streamLengthFits(stream))
+        return;
     stream >> text >> x >> y;
     offset = G_point(x, y);
     if (owner && (owner->type & G_CURVE))

@@ -1,6 +1,7 @@
 #include "graph/g_valueobject.h"
 
 #include "geometry/paint.h"
+#include "geometry/streamlimits.h"
 #include "graph/g_document.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_ref.h"
@@ -310,6 +311,8 @@ void G_calculateObject::save(QDataStream& stream) const
 void G_calculateObject::load(QDataStream& stream)
 {
     G_valueObject::load(stream);
+    if (!streamLengthFits(stream))
+        return;
     stream >> mFormula;
     descriptionDirty = true;
 }

@@ -375,6 +375,20 @@ TEST(File, DamagedBodiesAreRefusedWhole)
              freePointRecord(s, 0, 0);
          },
          5},
+        {"label text longer than the data",
+         [](QDataStream& s) {
+             s << qint32(1) << quint16(0) << qint16(0)
+               << G_ref::packHeader(G_POINT, G_POINT_FREE, true, false, false, false)
+               << quint32(0x7ffffff0) << float(20) << float(20) << float(0) << float(0);
+         },
+         0},
+        {"group name longer than the data",
+         [](QDataStream& s) {
+             s << qint32(1);
+             freePointRecord(s, 0, 0);
+             s << qint32(1) << quint32(0x7ffffff0) << qint32(1) << qint32(0);
+         },
+         -1},
         {"object record cut short",
          [](QDataStream& s) {
              s << qint32(2);
@@ -404,6 +418,36 @@ TEST(File, DamagedBodiesAreRefusedWhole)
             -1);
         EXPECT_FALSE(readBytes(bytes));
     }
+    EXPECT_EQ(G_drawstyle::pool().size(), styles);
+}
+
+TEST(File, LengthsAndStylesZirkNeverWritesAreRefused)
+{
+    const qsizetype styles = G_drawstyle::pool().size();
+    WarningCatcher quiet;
+    // A body longer than the file.
+    EXPECT_FALSE(readBytes(magicBytes("Zirk Document Version 0.2") + be32(0x7ffffff0) + QByteArray(64, 0)));
+    // A magic longer than any magic.
+    EXPECT_FALSE(readBytes(be32(0x7ffffff0) + utf16("Zirk")));
+    // A style table whose brush is a gradient with more stops than the file
+    // has bytes, behind a good first style that must not stay in the pool.
+    QByteArray body;
+    {
+        QDataStream s(&body, QIODevice::WriteOnly);
+        s.setVersion(3);
+        QPen pen = G_drawstyle::defaultPen();
+        pen.setColor(QColor(7, 8, 9));
+        s << qint16(2) << qint8(3) << G_drawstyle::defaultFont() << pen << G_drawstyle::defaultBrush()
+          << qint8(3) << G_drawstyle::defaultFont() << G_drawstyle::defaultPen() << quint8(Qt::RadialGradientPattern)
+          << quint32(0xff000000) << qint32(1) << quint32(0x10000000) << qint32(0) << qint32(0);
+    }
+    QByteArray file;
+    {
+        QDataStream out(&file, QIODevice::WriteOnly);
+        out.setVersion(3);
+        out << QString("Zirk Document Version 0.2") << body;
+    }
+    EXPECT_FALSE(readBytes(file));
     EXPECT_EQ(G_drawstyle::pool().size(), styles);
 }
 
