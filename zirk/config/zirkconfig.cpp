@@ -85,7 +85,7 @@ int ZirkConfig::recentListSize() const
 {
     bool ok = false;
     const int n = get(QStringLiteral("RecentListSize")).toInt(&ok);
-    return ok && n > 0 ? n : 0;
+    return ok && n > 0 ? qMin(n, maxRecentListSize) : 0;
 }
 
 static QString recentKey(int slot)

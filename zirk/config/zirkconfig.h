@@ -21,7 +21,10 @@ public:
     void setDefault(const QString& key, const QString& value);
 
     // The recent-file list is the keys "RecentFile1" ... "RecentFileN",
-    // N = "RecentListSize", slot 1 the most recent.
+    // N = "RecentListSize", slot 1 the most recent. The file is outside
+    // input: N is capped, so that a huge value cannot make every recent-file
+    // operation walk (and rewrite the file for) billions of slots.
+    static constexpr int maxRecentListSize = 100;
     int recentListSize() const;
     QString recentFile(int slot) const;
     void compactRecentFiles();

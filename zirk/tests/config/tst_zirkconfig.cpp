@@ -164,6 +164,16 @@ TEST_F(RecentTest, AFailedOpenRemovesTheEntry)
     EXPECT_EQ(list(4), QStringList({"A", "C", "D", ""}));
 }
 
+TEST_F(RecentTest, AHugeListSizeIsCapped)
+{
+    config.set("RecentListSize", "2000000000");
+    EXPECT_EQ(config.recentListSize(), ZirkConfig::maxRecentListSize);
+    config.pushRecentFile("A");
+    config.pushRecentFile("B");
+    config.compactRecentFiles();
+    EXPECT_EQ(list(3), QStringList({"B", "A", ""}));
+}
+
 TEST_F(RecentTest, ABadListSizeMeansNoSlots)
 {
     config.set("RecentListSize", "many");
