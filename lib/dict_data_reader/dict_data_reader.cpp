@@ -23,6 +23,33 @@ constexpr int kFCOMMENT = 16;
 constexpr size_t kNameBuffer = 10240;
 constexpr size_t kCrcBlock = 10240;
 
+dict_alloc_func alloc_fn = nullptr;
+dict_free_func free_fn = nullptr;
+
+void *allocate(size_t size)
+{
+    return alloc_fn != nullptr ? alloc_fn(size) : std::malloc(size);
+}
+
+void release(void *p)
+{
+    if (free_fn != nullptr)
+        free_fn(p);
+    else
+        std::free(p);
+}
+
+// The inflate stream takes its memory from the same place.
+voidpf zlib_alloc(voidpf, uInt items, uInt size)
+{
+    return allocate(static_cast<size_t>(items) * size);
+}
+
+void zlib_free(voidpf, voidpf p)
+{
+    release(p);
+}
+
 struct FileCloser {
     FILE *fp;
     ~FileCloser()
@@ -71,6 +98,12 @@ bool read_zstring(FILE *fp, std::string &out, long &fieldLength)
 
 }  // namespace
 
+void dict_set_allocator(dict_alloc_func alloc, dict_free_func release_func)
+{
+    alloc_fn = alloc;
+    free_fn = release_func;
+}
+
 dictData::dictData()
     : start(nullptr),
       end(nullptr),
@@ -91,7 +124,8 @@ dictData::dictData()
       offsets(nullptr),
       crc(0),
       length(0),
-      compressedLength(0)
+      compressedLength(0),
+      error(DICT_HEADER_OK)
 {
     for (dictCache &entry : cache)
         entry = dictCache{-1, nullptr, -1, 0};
@@ -104,8 +138,8 @@ dictData::~dictData()
 
 void dictData::free_tables()
 {
-    std::free(chunks);
-    std::free(offsets);
+    release(chunks);
+    release(offsets);
     chunks = nullptr;
     offsets = nullptr;
 }
@@ -179,11 +213,13 @@ int dictData::read_header(const std::string &fname, int computeCRC)
             // The table must lie inside the extra field, and every chunk must fit the inflate buffer.
             if (chunkLength <= 0 || chunkLength > DICT_INFLATE_BUFFER || 10 + 2 * count > xlen)
                 return DICT_HEADER_BAD_CHUNK_TABLE;
-            chunks = static_cast<int *>(std::malloc(sizeof(int) * static_cast<size_t>(count)));
-            offsets = static_cast<unsigned long *>(std::malloc(sizeof(unsigned long) * static_cast<size_t>(count)));
+            // The count is bounded by the field (at most 32762 entries), so
+            // a failure here is the machine's, not the file's.
+            chunks = static_cast<int *>(allocate(sizeof(int) * static_cast<size_t>(count)));
+            offsets = static_cast<unsigned long *>(allocate(sizeof(unsigned long) * static_cast<size_t>(count)));
             if (chunks == nullptr || offsets == nullptr) {
                 free_tables();
-                return DICT_HEADER_BAD_CHUNK_TABLE;
+                return DICT_NO_MEMORY;
             }
             for (int i = 0; i < count; ++i) {
                 if (!read_u16(fp, chunks[i])) {
@@ -260,13 +296,16 @@ bool dictData::open(const std::string &fname, int computeCRC)
 {
     close();
     initialized = 0;
+    error = DICT_HEADER_CANNOT_OPEN;
 
     if (!g_file_test(fname.c_str(), GFileTest(G_FILE_TEST_EXISTS | G_FILE_TEST_IS_REGULAR)))
         return false;
-    if (read_header(fname, computeCRC) != DICT_HEADER_OK) {
+    error = read_header(fname, computeCRC);
+    if (error != DICT_HEADER_OK) {
         free_tables();
         return false;
     }
+    error = DICT_HEADER_CANNOT_OPEN;
 
     int fd = ::open(fname.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -295,6 +334,7 @@ bool dictData::open(const std::string &fname, int computeCRC)
 
     for (dictCache &entry : cache)
         entry = dictCache{-1, nullptr, -1, 0};
+    error = DICT_HEADER_OK;
     return true;
 }
 
@@ -305,7 +345,7 @@ void dictData::close()
         inflateEnd(&zStream);
     initialized = 0;
     for (dictCache &entry : cache) {
-        std::free(entry.inBuffer);
+        release(entry.inBuffer);
         entry = dictCache{-1, nullptr, -1, 0};
     }
     mapfile.close();
@@ -318,9 +358,11 @@ bool dictData::inflate_chunk(dictCache &entry, int chunk)
     entry.chunk = -1;
     entry.count = 0;
     if (entry.inBuffer == nullptr) {
-        entry.inBuffer = static_cast<char *>(std::malloc(DICT_INFLATE_BUFFER));
-        if (entry.inBuffer == nullptr)
+        entry.inBuffer = static_cast<char *>(allocate(DICT_INFLATE_BUFFER));
+        if (entry.inBuffer == nullptr) {
+            error = DICT_NO_MEMORY;
             return false;
+        }
     }
     const unsigned long offset = offsets[chunk];
     const unsigned long compressed = static_cast<unsigned long>(chunks[chunk]);
@@ -337,6 +379,10 @@ bool dictData::inflate_chunk(dictCache &entry, int chunk)
     zStream.next_out = reinterpret_cast<Bytef *>(entry.inBuffer);
     zStream.avail_out = DICT_INFLATE_BUFFER;
     int rc = inflate(&zStream, Z_PARTIAL_FLUSH);
+    if (rc == Z_MEM_ERROR) {
+        error = DICT_NO_MEMORY;  // the window is allocated on first use
+        return false;
+    }
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
         return false;
     if (zStream.avail_in != 0)
@@ -365,15 +411,19 @@ bool dictData::read(char *buffer, unsigned long start, unsigned long size)
     // instead of overflowing; the only cost of a wrap is one poor eviction.
     static int counter = 0;
 
+    error = DICT_READ_FAILED;
     if (start > length || size > length - start)
         return false;
-    if (size == 0)
+    if (size == 0) {
+        error = DICT_HEADER_OK;
         return true;
+    }
 
     if (type == DICT_TEXT) {
         if (start > this->size || size > this->size - start)
             return false;
         std::memcpy(buffer, this->start + start, size);
+        error = DICT_HEADER_OK;
         return true;
     }
     if (type != DICT_DICTZIP)
@@ -381,15 +431,18 @@ bool dictData::read(char *buffer, unsigned long start, unsigned long size)
 
     if (!initialized) {
         std::memset(&zStream, 0, sizeof zStream);
-        zStream.zalloc = Z_NULL;
-        zStream.zfree = Z_NULL;
+        zStream.zalloc = zlib_alloc;
+        zStream.zfree = zlib_free;
         zStream.opaque = Z_NULL;
         zStream.next_in = Z_NULL;
         zStream.avail_in = 0;
         zStream.next_out = Z_NULL;
         zStream.avail_out = 0;
-        if (inflateInit2(&zStream, -15) != Z_OK)
+        const int rc = inflateInit2(&zStream, -15);
+        if (rc != Z_OK) {
+            error = rc == Z_MEM_ERROR ? DICT_NO_MEMORY : DICT_READ_FAILED;
             return false;
+        }
         initialized = 1;
     }
 
@@ -435,5 +488,6 @@ bool dictData::read(char *buffer, unsigned long start, unsigned long size)
         std::memcpy(out, entry->inBuffer + from, to - from);
         out += to - from;
     }
+    error = DICT_HEADER_OK;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <set>
 
@@ -336,6 +337,7 @@ struct HeaderDamage {
     const char *what;
     size_t at;  // byte to change (the chunk table starts at 12)
     int value;  // new value, written little-endian over two bytes
+    int error;  // what open reports
 };
 
 class DamagedHeaderTest : public DictDataTest, public ::testing::WithParamInterface<HeaderDamage> {};
@@ -348,18 +350,85 @@ TEST_P(DamagedHeaderTest, OpenFails)
     file[c.at + 1] = static_cast<char>(c.value >> 8);
     dictData d;
     EXPECT_FALSE(d.open(dir.write("bad.dz", file), 0)) << c.what;
+    EXPECT_EQ(d.error, c.error) << c.what;
 }
 
 // Offsets: 10 XLEN, 12 "RA", 14 subfield length, 16 version, 18 chunk length,
 // 20 chunk count, 22 the table.
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedHeaderTest,
-                         ::testing::Values(HeaderDamage{"chunk length 0", 18, 0},
-                                           HeaderDamage{"chunk length past the inflate buffer", 18, 60000},
-                                           HeaderDamage{"count larger than the field", 20, 4},
-                                           HeaderDamage{"count far past the file", 20, 0xffff},
-                                           HeaderDamage{"table past the end of the file", 24, 0xffff},
-                                           HeaderDamage{"extra field shorter than the table", 10, 12},
-                                           HeaderDamage{"extra field past the end of the file", 10, 0xfff0}));
+                         ::testing::Values(
+                             HeaderDamage{"chunk length 0", 18, 0, DICT_HEADER_BAD_CHUNK_TABLE},
+                             HeaderDamage{"chunk length past the inflate buffer", 18, 60000, DICT_HEADER_BAD_CHUNK_TABLE},
+                             HeaderDamage{"count larger than the field", 20, 4, DICT_HEADER_BAD_CHUNK_TABLE},
+                             HeaderDamage{"count far past the file", 20, 0xffff, DICT_HEADER_BAD_CHUNK_TABLE},
+                             HeaderDamage{"table past the end of the file", 24, 0xffff, DICT_HEADER_BAD_CHUNK_TABLE},
+                             HeaderDamage{"extra field shorter than the table", 10, 12, DICT_HEADER_BAD_CHUNK_TABLE},
+                             HeaderDamage{"extra field past the end of the file", 10, 0xfff0, DICT_HEADER_TRUNCATED}));
+
+// An allocator that fails the n-th request from when it is armed, and counts
+// the blocks still held.
+struct FailingAllocator {
+    static inline long countdown = 0;  // 0: never fails
+    static inline long held = 0;
+    static inline long failed = 0;
+    static void *alloc(size_t size)
+    {
+        if (countdown > 0 && --countdown == 0) {
+            ++failed;
+            return nullptr;
+        }
+        void *p = std::malloc(size);
+        if (p != nullptr)
+            ++held;
+        return p;
+    }
+    static void release(void *p)
+    {
+        if (p != nullptr)
+            --held;
+        std::free(p);
+    }
+};
+
+TEST_F(DictDataTest, RunningOutOfMemoryIsToldApartFromDamage)
+{
+    const std::string text = sample_text(3000, 19);
+    const std::string path = dir.write("mem.dz", build(text).file);
+    dict_set_allocator(FailingAllocator::alloc, FailingAllocator::release);
+    // Fail each request in turn (the chunk table and its offsets, the inflate
+    // state and window, the chunk buffers) until a read over two chunks needs
+    // no more than were let through.
+    long n = 1;
+    for (;; ++n) {
+        FailingAllocator::countdown = n;
+        {
+            dictData d;
+            if (!d.open(path, 0)) {
+                EXPECT_EQ(d.error, DICT_NO_MEMORY) << n;
+                continue;
+            }
+            bool ok = true;
+            const std::string got = read_range(d, 900, 300, &ok);
+            if (ok) {
+                EXPECT_EQ(got, text.substr(900, 300)) << n;
+                if (FailingAllocator::countdown > 0)
+                    break;  // nothing failed: every request has had its turn
+                continue;
+            }
+            EXPECT_EQ(d.error, DICT_NO_MEMORY) << n;
+            // Memory back: the same reader reads on.
+            EXPECT_EQ(read_range(d, 900, 300, &ok), text.substr(900, 300)) << n;
+            EXPECT_TRUE(ok) << n;
+            EXPECT_EQ(d.error, DICT_HEADER_OK) << n;
+        }
+        EXPECT_EQ(FailingAllocator::held, 0) << n;
+    }
+    dict_set_allocator(nullptr, nullptr);
+    // The table, its offsets, the inflate state, its window and a chunk
+    // buffer have each failed once.
+    EXPECT_GE(FailingAllocator::failed, 5);
+    EXPECT_EQ(FailingAllocator::held, 0);
+}
 
 TEST_F(DictDataTest, ChunkThatDoesNotInflateFailsOnlyItsReads)
 {
