@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -521,6 +522,23 @@ TEST_F(DictDataTest, ReopeningAndClosingTwiceAreSafe)
     d.close();
     d.close();
     EXPECT_EQ(d.start, nullptr);
+}
+
+// The reader maps files; it needs neither the HTTP client nor the plug-in
+// records, so this test program, which links the reader alone, has not loaded
+// them.
+TEST(DictDataLinks, TheReaderLoadsNoHttpClientOrPluginRecords)
+{
+    for (const char *library : {"libdict_http.so", "libplugin.so", "libcurl.so.4"}) {
+        void *handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
+        EXPECT_EQ(handle, nullptr) << library;
+        if (handle != nullptr)
+            dlclose(handle);
+    }
+    void *mapping = dlopen("libdict_mapfile.so", RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(mapping, nullptr);
+    if (mapping != nullptr)
+        dlclose(mapping);
 }
 
 }  // namespace
