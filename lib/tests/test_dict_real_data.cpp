@@ -1,5 +1,7 @@
 // Reads real dictionaries, installed by the test command, and files made by
 // the dictzip tool, against their fully decompressed text.
+// Missing data fails the test: ./test installs it, and a test that could not
+// look must not pass.
 #include "dict_data_reader.h"
 
 #include "dictzip_writer.h"
@@ -84,7 +86,7 @@ void compare_ranges(dictData &d, const std::string &text, unsigned seed, int cou
 TEST(RealDictionary, RandomRangesMatchTheDecompressedFile)
 {
     if (!g_file_test(kRealDictionary, G_FILE_TEST_IS_REGULAR) || !have_program("zcat"))
-        GTEST_SKIP() << kRealDictionary << " or zcat is missing: install dict-freedict-eng-deu (./test does)";
+        FAIL() << kRealDictionary << " or zcat is missing: install dict-freedict-eng-deu (./test does)";
     std::string text;
     ASSERT_TRUE(run_capture("zcat " + shell_quote(kRealDictionary), text));
 
@@ -102,9 +104,9 @@ TEST(RealDictionary, DictzipCatPrintsTheSameRanges)
 {
     const char *tool = std::getenv("DICTZIP_CAT");
     if (tool == nullptr)
-        GTEST_SKIP() << "DICTZIP_CAT is not set";
+        FAIL() << "DICTZIP_CAT is not set";
     if (!g_file_test(kRealDictionary, G_FILE_TEST_IS_REGULAR) || !have_program("zcat"))
-        GTEST_SKIP() << kRealDictionary << " or zcat is missing: install dict-freedict-eng-deu (./test does)";
+        FAIL() << kRealDictionary << " or zcat is missing: install dict-freedict-eng-deu (./test does)";
     std::string text;
     ASSERT_TRUE(run_capture("zcat " + shell_quote(kRealDictionary), text));
     std::mt19937 rng(7);
@@ -126,7 +128,7 @@ TEST(RealDictionary, DictzipCatPrintsTheSameRanges)
 TEST(DictzipTool, FilesItMakesReadBack)
 {
     if (!have_program("dictzip"))
-        GTEST_SKIP() << "the dictzip tool is missing: install dictzip (./test does)";
+        FAIL() << "the dictzip tool is missing: install dictzip (./test does)";
     TempDir dir;
     // Sizes around the tool's chunk length, and a text of several chunks.
     for (size_t size : {size_t(0), size_t(1), size_t(58315), size_t(58316), size_t(400000)}) {
@@ -153,7 +155,7 @@ TEST(DictzipCat, InfoPrintsTheHeaderFields)
 {
     const char *tool = std::getenv("DICTZIP_CAT");
     if (tool == nullptr)
-        GTEST_SKIP() << "DICTZIP_CAT is not set";
+        FAIL() << "DICTZIP_CAT is not set";
     TempDir dir;
     const std::string text = dictzip_test::sample_text(4500, 3);
     dictzip_test::Options opt;

@@ -4,9 +4,12 @@
 #include "requesthub.h"
 #include "httpclient.h"
 
+#include "heap_in_use.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -51,6 +54,7 @@ TEST(PluginRecords, SystemRecordsAreZeroAtLoad)
 
 TEST(PluginRecords, PlugInObjectStartsEmptyAndFreesItsDescription)
 {
+    const size_t before = heap_in_use();
     auto *obj = new LexonPlugInObject();
     EXPECT_STREQ(obj->version_str, "3.0.1");
     EXPECT_EQ(obj->type, LexonPlugInType_UNKNOWN);
@@ -58,14 +62,17 @@ TEST(PluginRecords, PlugInObjectStartsEmptyAndFreesItsDescription)
     EXPECT_EQ(obj->configure_func, nullptr);
     EXPECT_EQ(obj->plugin_info, &oLexonPluginSystemInfo);
     EXPECT_EQ(obj->plugin_service, &oLexonPluginSystemService);
-    // The plug-in hands over GLib memory; the object frees it (the leak checker watches).
+    // The plug-in hands over GLib memory; the object frees it.
     obj->info_xml = g_strdup("<plugin_info><name>test</name></plugin_info>");
+    EXPECT_GT(heap_in_use(), before);
     delete obj;
+    EXPECT_EQ(heap_in_use(), before);
 }
 
 TEST(PluginRecords, NetDictResponseFreesWhatItOwns)
 {
     static const char book[] = "book";
+    const size_t before = heap_in_use();
     auto *resp = new NetDictResponse();
     EXPECT_EQ(resp->bookname, nullptr);
     EXPECT_EQ(resp->word, nullptr);
@@ -74,6 +81,7 @@ TEST(PluginRecords, NetDictResponseFreesWhatItOwns)
     resp->word = g_strdup("house");
     resp->data = g_strdup("Haus");
     delete resp;
+    EXPECT_EQ(heap_in_use(), before);  // both texts went, and the book name was left alone
 
     LexonRemoteDictObject remote;
     EXPECT_EQ(remote.lookup_func, nullptr);
@@ -93,11 +101,13 @@ ParseResultItem item_of(ParseResultItemType type, void *p)
 
 TEST(ParseResultClear, DeletesEveryKindOnceAndLeavesWidgetsAlone)
 {
-    // A stand-in widget on the stack: deleting it would be caught by the sanitizer.
-    alignas(16) char widget_memory[16];
-    auto *widget = reinterpret_cast<GtkWidget *>(widget_memory);
+    // A stand-in widget of its own on the heap: the result must not free it.
+    constexpr size_t kWidgetBytes = 48;
+    void *widget_memory = std::malloc(kWidgetBytes);
+    auto *widget = static_cast<GtkWidget *>(widget_memory);
 
     ParseResult result;
+    const size_t before = heap_in_use();
     auto *mark = new ParseResultMarkItem{"<b>Haus</b>"};
     auto *link = new ParseResultLinkItem{"see tree", {}};
     link->links_list.emplace_back(4, 4, "tree");
@@ -113,8 +123,11 @@ TEST(ParseResultClear, DeletesEveryKindOnceAndLeavesWidgetsAlone)
 
     result.clear();
     EXPECT_TRUE(result.item_list.empty());
+    EXPECT_EQ(heap_in_use(), before);  // every item and its texts and links went; the widget stayed
     result.clear();  // a second time there is nothing left to free
     EXPECT_TRUE(result.item_list.empty());
+    EXPECT_EQ(heap_in_use(), before);
+    std::free(widget_memory);
 
     ParseResult empty;
     empty.clear();
@@ -123,9 +136,11 @@ TEST(ParseResultClear, DeletesEveryKindOnceAndLeavesWidgetsAlone)
 
 TEST(ParseResultClear, DestructorClears)
 {
+    const size_t before = heap_in_use();
     auto *result = new ParseResult();
     result->item_list.push_back(item_of(ParseResultItemType_res, new ParseResultResItem{"sound", "a.wav"}));
-    delete result;  // the leak checker sees whether the item went with it
+    delete result;
+    EXPECT_EQ(heap_in_use(), before);  // the item went with it
 }
 
 TEST(RequestHubOwnership, RemoveDeletesAClientThatIsNotListed)
