@@ -4,6 +4,7 @@
 #include <elf.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -161,7 +162,19 @@ std::vector<uint8_t> MachineInstance::saveState() {
 }
 
 void MachineInstance::loadState(const std::vector<uint8_t>& data) {
-  if (!data.empty()) machine_->LoadState(data.data());
+  if (data.empty()) return;
+  // A machine reads StateSize bytes whatever the block holds: a shorter block
+  // from outside is handed over zero-filled to that size, so the machine sees
+  // damage it can refuse instead of reading past the block.
+  const int32_t size = machine_->StateSize();
+  if (size <= 0) return;
+  if (data.size() >= static_cast<size_t>(size)) {
+    machine_->LoadState(data.data());
+    return;
+  }
+  std::vector<uint8_t> block(static_cast<size_t>(size), 0);
+  std::copy(data.begin(), data.end(), block.begin());
+  machine_->LoadState(block.data());
 }
 
 std::string MachineInstance::describe(int index, int32_t value, bool* answered) {

@@ -456,6 +456,7 @@ TEST_F(BadInput, StateWithDamagedPathOrValuesIsRefused) {
   writeInt(damaged.back(), kRowsAt, 64);  // channel 64 of 0..63
   damaged.push_back(good);
   writeInt(damaged.back(), kChannelsAt + 9 * 16 + 12, -1);  // wheel sensitivity -1
+  damaged.emplace_back(good.begin(), good.begin() + 8);  // cut short: the host fills it up with zeros
   for (size_t i = 0; i < damaged.size(); ++i) {
     Rig rig("soundfont_player");
     const std::vector<uint8_t> before = rig.machine().saveState();
