@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <sys/mman.h>
@@ -34,6 +35,17 @@ std::string as_file(const uint8_t *data, size_t size, int &fd)
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Half the inputs run with an allocator that fails one request, so that the
+// paths that handle running out of memory are fuzzed as well.
+long fail_countdown = 0;
+
+void *failing_alloc(size_t size)
+{
+    if (fail_countdown > 0 && --fail_countdown == 0)
+        return nullptr;
+    return std::malloc(size);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -45,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const uLong seed = crc32(0, data, static_cast<uInt>(size));
     std::mt19937_64 rng(seed);
+    if (seed & 2) {
+        fail_countdown = 1 + static_cast<long>((seed >> 2) % 8);
+        dict_set_allocator(failing_alloc, std::free);
+    }
     dictData d;
     if (d.open(path, static_cast<int>(seed & 1))) {
         const unsigned long n = d.length;
@@ -83,6 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
     d.close();
+    dict_set_allocator(nullptr, nullptr);
+    fail_countdown = 0;
     close(fd);
     return 0;
 }
