@@ -22,6 +22,10 @@ set(_win64_host ${_win64}/bin/machine-host.exe)
 function(_velk_windows_test name)
   add_test(NAME ${name} COMMAND ${VELK_PYTHON3} ${_win_checks} ${ARGN})
   set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 LABELS windows TIMEOUT 900)
+  # Runs with windows share one wine prefix and its X server: one at a time.
+  if("${ARGN}" MATCHES "^(wine-command|wine-overlays|wine-program)")
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_display)
+  endif()
 endfunction()
 
 # Called by add_machine() for every machine module.
@@ -52,4 +56,5 @@ function(velk_windows_overlay_checks)
   _velk_windows_test(windows_i686_overlay_probe static-overlay ${_win32}/overlays/overlay_probe.dll
                      Initialize Finalize)
   _velk_windows_test(windows_x64_overlays wine-overlays ${_win64}/bin/overlay-check.exe ${_win64}/overlays)
+  _velk_windows_test(windows_x64_overlay_platform wine-program ${_win64}/bin/overlay-platform-check.exe)
 endfunction()

@@ -13,6 +13,7 @@ wine), which CTest reports as skipped.
   wine-render HOST DLL LINUX_HOST SO  the same render on both sides, compared
   wine-command HOST DLL TEXT...       OnCommand under wine64 on Xvfb; every TEXT shown
   wine-overlays CHECK DIR             probe and display plug-ins under wine64 on Xvfb
+  wine-program EXE                    a Windows check program under wine64 on Xvfb; exit 0 passes
   wine-path                           print the wine64 loader (for scripts)
 """
 
@@ -241,13 +242,20 @@ def wine_path():
     return None
 
 
-def wine_env(program):
+def wine_env(program, display):
     env = dict(os.environ)
     root = os.path.dirname(os.path.dirname(os.path.abspath(program)))
-    env.setdefault("WINEPREFIX", os.path.join(root, "wine-prefix"))
+    prefix = env.get("WINEPREFIX") or os.path.join(root, "wine-prefix")
+    if display:
+        # Programs with windows get a prefix (and so a wine server) of their
+        # own, which ends with their X server: a server left over from an
+        # earlier display would swallow their windows.
+        base, prefix = prefix, prefix + "-display"
+        if not os.path.isdir(prefix) and os.path.isfile(os.path.join(base, "system.reg")):
+            shutil.copytree(base, prefix, symlinks=True)
+    env["WINEPREFIX"] = prefix
     env["WINEDEBUG"] = "-all"
     env["WINEDLLOVERRIDES"] = "mscoree,mshtml="
-    # Sanitizer settings of the Linux tests mean nothing to a Windows program.
     return env
 
 
@@ -258,13 +266,16 @@ def wine_run(program, args, display=False, timeout=600):
         sys.exit(SKIP)
     need_file(program, "the Windows program")
     cmd = [wine, program] + args
+    env = wine_env(program, display)
     if display:
         if not shutil.which("xvfb-run"):
             print("SKIP xvfb-run is not installed")
             sys.exit(SKIP)
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24"] + cmd
-    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          env=wine_env(program), timeout=timeout)
+        server = shutil.which("wineserver") or os.path.join(os.path.dirname(wine), "wineserver")
+        env["VELK_WINESERVER"] = server
+        script = '"$0" "$@"; rc=$?; "$VELK_WINESERVER" -k 2>/dev/null; exit $rc'
+        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "sh", "-c", script] + cmd
+    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env, timeout=timeout)
 
 
 def wine_validate(host, dll, args):
@@ -446,6 +457,13 @@ def main(argv):
         wine_command(args[0], args[1], args[2:])
     if command == "wine-overlays":
         wine_overlays(args[0], args[1])
+    if command == "wine-program":
+        r = wine_run(args[0], args[1:], display=True)
+        sys.stdout.write(r.stdout)
+        if r.returncode != 0:
+            sys.stdout.write(r.stderr[-2000:])
+            fail(f"{os.path.basename(args[0])} exited {r.returncode} under wine64")
+        finish()
     print(__doc__)
     return 2
 

@@ -7,7 +7,7 @@
 //   validate MODULE [--block-dependent] [--underflow-flags-info] [--rates R,R]
 //   render MODULE OUT.raw
 //   compare A.raw B.raw
-//   bench MODULE [--seconds S] [--voices N]
+//   bench MODULE [--seconds S] [--voices N] [--set ROW=VALUE,...]
 //   command MODULE
 #include "driver.h"
 #include "machine_module.h"
@@ -178,6 +178,18 @@ int commandBench(const Options& o) {
   auto module = std::make_shared<MachineModule>(path);
   MachineInstance m(module, true, kRate);
   m.setDefaults();
+  // --set ROW=VALUE,...: settings that make the machine do its full work
+  // (an equaliser band at unity gain is skipped).
+  std::stringstream settings(o.get("set"));
+  for (std::string item; std::getline(settings, item, ',');) {
+    const size_t eq = item.find('=');
+    const int row = std::atoi(item.substr(0, eq).c_str());
+    if (eq == std::string::npos || row < 0 || row >= module->info()->parameter_count)
+      throw std::invalid_argument("--set takes ROW=VALUE,... with rows of the machine");
+    const pi::ParameterInfo* p = module->info()->parameters[row];
+    m.setParameter(row, std::clamp(static_cast<int32_t>(std::atoi(item.substr(eq + 1).c_str())), p->min_value,
+                                   p->max_value));
+  }
   const bool generator = module->isGenerator();
   const size_t total = static_cast<size_t>(seconds * kRate);
   const Stereo source = signals::noise(kRate, 16384.0f, 12345);
@@ -186,6 +198,8 @@ int commandBench(const Options& o) {
   const size_t line = static_cast<size_t>(std::max(1.0, std::round(m.host().samplesPerLine())));
   double busy_ns = 0, sink = 0;
   size_t done = 0, in_line = 0, at = 0, line_no = 0;
+  std::vector<double> full_blocks;  // ns per sample of each whole block
+  full_blocks.reserve(total / block + 1);
   while (done < total) {
     if (in_line == 0) {
       m.tick();
@@ -201,14 +215,24 @@ int commandBench(const Options& o) {
     const auto t0 = std::chrono::steady_clock::now();
     m.process(left.data(), right.data(), static_cast<int>(n), pi::kTrackCount);
     const auto t1 = std::chrono::steady_clock::now();
-    busy_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
+    busy_ns += ns;
+    if (n == static_cast<size_t>(block)) full_blocks.push_back(ns / block);
     sink += left[0];
     done += n;
     in_line += n;
     if (in_line >= line) in_line = 0;
   }
-  const double per_sample = busy_ns / static_cast<double>(total);
-  std::printf("%-20s %8.2f ns per stereo sample", module->info()->short_name, per_sample);
+  // The median block: on a shared machine, blocks that lost the processor
+  // to someone else stretch the mean but not the median.
+  double per_sample = busy_ns / static_cast<double>(total);
+  const double mean = per_sample;
+  if (!full_blocks.empty()) {
+    std::nth_element(full_blocks.begin(), full_blocks.begin() + full_blocks.size() / 2, full_blocks.end());
+    per_sample = full_blocks[full_blocks.size() / 2];
+  }
+  std::printf("%-20s %8.2f ns per stereo sample (median block of %d; mean %.2f)", module->info()->short_name,
+              per_sample, block, mean);
   if (generator) std::printf(" (%d voices, %.2f ns per voice per sample)", voices, per_sample / voices);
   std::printf("%s\n", std::isfinite(sink) ? "" : " [non-finite output]");
   return 0;
@@ -277,7 +301,7 @@ const char kUsage[] =
     "usage: machine-host validate MODULE [--block-dependent] [--underflow-flags-info] [--rates R,R]\n"
     "       machine-host render MODULE OUT.raw\n"
     "       machine-host compare A.raw B.raw\n"
-    "       machine-host bench MODULE [--seconds S] [--voices N]\n"
+    "       machine-host bench MODULE [--seconds S] [--voices N] [--set ROW=VALUE,...]\n"
     "       machine-host command MODULE\n";
 
 }  // namespace

@@ -13,10 +13,19 @@
 #include <windows.h>
 #include <ddraw.h>
 
+#include <cstddef>
 #include <cstring>
 #include <map>
 
 namespace ovl {
+
+// The records the display host's DirectDraw and GDI read, at their sizes.
+static_assert(sizeof(DDPIXELFORMAT) == 32, "pixel format records are 32 bytes");
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "bitmap headers are 40 bytes");
+#if defined(__i386__)
+static_assert(sizeof(DDSURFACEDESC2) == 124 && offsetof(DDSURFACEDESC2, ddpfPixelFormat) == 72 &&
+              offsetof(DDSURFACEDESC2, ddsCaps) == 104, "the 32-bit surface description");
+#endif
 
 namespace {
 
