@@ -7,7 +7,8 @@ wine), which CTest reports as skipped.
 
   static-machine DLL [LINUX_MODULE]   32-bit machine: exports (the same names as
                                       the Linux module), imports, slot order read
-                                      from the vtables, callee cleanup per slot
+                                      from the vtables, callee cleanup per slot,
+                                      no x87 arithmetic in the slots (SSE2)
   static-overlay DLL NAME...          32-bit overlay plug-in: exports are NAMEs, imports
   wine-validate HOST DLL ARGS...      machine-host.exe validate under wine64
   wine-render HOST DLL LINUX_HOST SO  the same render on both sides, compared
@@ -157,6 +158,15 @@ class Image:
         i = bisect.bisect_right(self.starts, start)
         return self.starts[i] if i < len(self.starts) else start + 0x10000
 
+    def instructions(self, start):
+        import bisect
+        code = self.code()
+        end = self.function_end(start)
+        i = bisect.bisect_left(self._addresses, start)
+        while i < len(self._addresses) and self._addresses[i] < end:
+            yield code[self._addresses[i]]
+            i += 1
+
     def returns(self, start, depth=0):
         """The stack bytes each return of the function at `start` pops (0 for a plain ret)."""
         import bisect
@@ -223,6 +233,9 @@ def check_slots(dll):
             pops = img.returns(target)
             if pops != {4 * args}:
                 problems.append(f"slot {index} {operation} returns popping {sorted(pops)} bytes, not {4 * args}")
+            x87 = [ins for ins in img.instructions(target) if X87_ARITHMETIC.match(ins)]
+            if x87:
+                problems.append(f"slot {index} {operation} computes on the x87 unit ({x87[0]}), not SSE2")
         if problems:
             fail(f"slots of {cls}: " + "; ".join(problems))
         else:
@@ -230,6 +243,9 @@ def check_slots(dll):
                f"(object pointer in ECX)")
     if machines == 0:
         fail("slots: no machine vtable found")
+
+
+X87_ARITHMETIC = re.compile(r"f(add|sub|subr|mul|div|divr|sqrt|sin|cos|prem|scale)[lsp]?\b")
 
 
 # ---- wine ------------------------------------------------------------------------
