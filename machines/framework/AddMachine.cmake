@@ -36,6 +36,10 @@ function(add_machine)
       CXX_VISIBILITY_PRESET hidden
       VISIBILITY_INLINES_HIDDEN ON)
     target_link_options(${M_NAME} PRIVATE "LINKER:--exclude-all-symbols" "LINKER:--no-undefined")
+    # What the validator relaxes for the machine, beside the module.
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate)
+      configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate ${out}/${M_NAME}.validate COPYONLY)
+    endif()
     return()
   endif()
   set_target_properties(${M_NAME} PROPERTIES

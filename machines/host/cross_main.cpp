@@ -13,6 +13,10 @@
 #include "machine_module.h"
 #include "signals.h"
 #include "validator.h"
+#if __has_include("validation_file.h")
+#include "validation_file.h"
+#define VELK_VALIDATION_FILE 1
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -86,8 +90,12 @@ const std::string& need(const Options& o, size_t i, const char* what) {
 
 int commandValidate(const Options& o) {
   ValidateOptions v;
-  v.block_dependent = o.has("block-dependent");
-  v.underflow_flags_info = o.has("underflow-flags-info");
+#ifdef VELK_VALIDATION_FILE
+  // What the machine's NAME.validate beside the module relaxes, and why.
+  applyValidationFile(validationFileFor(need(o, 0, "module")), v);
+#endif
+  v.block_dependent = v.block_dependent || o.has("block-dependent");
+  v.underflow_flags_info = v.underflow_flags_info || o.has("underflow-flags-info");
   if (o.has("rates")) {
     v.sample_rates.clear();
     std::stringstream s(o.get("rates"));
