@@ -352,6 +352,12 @@ TICK_FAILURES = ["Drawing the image to the overlays surface failed",
                  "Displaying the overlay on screen failed"]
 
 
+def report_pattern():
+    """The probe's report as overlay-check prints it (line breaks shown as \\n, \\r)."""
+    return (re.escape("The following color modes are supported by your video card: ") +
+            "".join(re.escape("\\n\\r " + n + ": ") + "(Yes|No)" for n in FORMAT_NAMES))
+
+
 def overlay_run(check, plugin, args):
     r = wine_run(check, [os.path.abspath(x) if x.endswith(".dll") else x for x in [args[0], plugin] + args[1:]],
                  display=True, timeout=120)
@@ -389,8 +395,7 @@ def wine_overlays(check, directory):
     accepted = []
     if "Initialize returned 0" in out:
         report = [b for b in found if b[0] == "Dynamic Mode report"]
-        expected = re.escape("The following color modes are supported by your video card: ")
-        expected += r"\\n\\r".join(re.escape(" " + n + ": ") + "(Yes|No)" for n in FORMAT_NAMES)
+        expected = report_pattern()
         m = re.fullmatch(expected, report[0][1]) if len(report) == 1 else None
         if not m:
             fail("the probe returned 0 without exactly one report in the specified form")
