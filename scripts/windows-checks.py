@@ -8,7 +8,8 @@ wine), which CTest reports as skipped.
   static-machine DLL [LINUX_MODULE]   32-bit machine: exports (the same names as
                                       the Linux module), imports, slot order read
                                       from the vtables, callee cleanup per slot,
-                                      no x87 arithmetic in the slots (SSE2)
+                                      no x87 arithmetic in the slots (SSE2), exports
+                                      with the plain C convention
   static-overlay DLL NAME...          32-bit overlay plug-in: exports are NAMEs, imports
   wine-validate HOST DLL ARGS...      machine-host.exe validate under wine64
   wine-render HOST DLL LINUX_HOST SO  the same render on both sides, compared
@@ -243,6 +244,24 @@ def check_slots(dll):
                f"(object pointer in ECX)")
     if machines == 0:
         fail("slots: no machine vtable found")
+    check_caller_pops(img, CONTRACT_EXPORTS)
+
+
+def check_caller_pops(img, names):
+    """The exported functions use the plain C convention: the caller pops."""
+    found, callee_pops = [], []
+    for name in sorted(names):
+        address = img.raw_names.get("_" + name)
+        if address is None:
+            continue
+        found.append(name)
+        if img.returns(address) != {0}:
+            callee_pops.append(name)
+    if callee_pops or not found:
+        fail(f"exports: {', '.join(callee_pops) or 'none found'} pop their own arguments; "
+             "hosts call them as plain C functions")
+    else:
+        ok(f"exports: {', '.join(found)} use the plain C calling convention (the caller pops)")
 
 
 X87_ARITHMETIC = re.compile(r"f(add|sub|subr|mul|div|divr|sqrt|sin|cos|prem|scale)[lsp]?\b")
@@ -468,6 +487,7 @@ def main(argv):
             ok(f"exports: exactly {', '.join(sorted(names))}, undecorated")
         else:
             fail(f"exports: {sorted(names)} instead of {sorted(args[1:])}")
+        check_caller_pops(Image(args[0]), args[1:])
         check_imports(args[0])
         finish()
     if command == "wine-validate":
