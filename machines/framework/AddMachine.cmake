@@ -25,6 +25,23 @@ function(add_machine)
   endif()
   add_library(${M_NAME} MODULE ${M_SOURCES})
   target_link_libraries(${M_NAME} PRIVATE machine_contract ${M_LIBS})
+  if(WIN32)
+    # A DLL whose export table holds only the functions marked for export
+    # (the contract's), with the compiler's run-time libraries linked in.
+    set_target_properties(${M_NAME} PROPERTIES
+      PREFIX ""
+      SUFFIX ".dll"
+      LIBRARY_OUTPUT_DIRECTORY ${out}
+      C_VISIBILITY_PRESET hidden
+      CXX_VISIBILITY_PRESET hidden
+      VISIBILITY_INLINES_HIDDEN ON)
+    target_link_options(${M_NAME} PRIVATE "LINKER:--exclude-all-symbols" "LINKER:--no-undefined")
+    # What the validator relaxes for the machine, beside the module.
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate)
+      configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate ${out}/${M_NAME}.validate COPYONLY)
+    endif()
+    return()
+  endif()
   set_target_properties(${M_NAME} PROPERTIES
     PREFIX ""
     SUFFIX ".so"
@@ -41,6 +58,9 @@ function(add_machine)
   if(BUILD_TESTING AND NOT M_TEST_ONLY)
     add_test(NAME validate_${M_NAME}
              COMMAND machine-host validate $<TARGET_FILE:${M_NAME}> ${M_VALIDATE_ARGS})
+    if(COMMAND velk_windows_machine_checks)
+      velk_windows_machine_checks(${M_NAME} $<TARGET_FILE:${M_NAME}> ${M_VALIDATE_ARGS})
+    endif()
   endif()
 endfunction()
 

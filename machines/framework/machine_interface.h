@@ -170,12 +170,39 @@ static_assert(offsetof(CMachineInterface, host) == 2 * kPointer);
 static_assert(sizeof(CMachineInterface) == 3 * kPointer);
 static_assert(sizeof(HostCallbacks) == kPointer);
 
+// What a 32-bit Windows host reads, in plain numbers. Member functions there
+// use the host's convention (object pointer in ECX, callee pops the
+// arguments), which is what the compiler gives member functions on this
+// target; the cross build's checks read it back from the disassembly.
+#if defined(_WIN32) && defined(__i386__)
+static_assert(sizeof(void*) == 4 && alignof(void*) == 4 && alignof(int32_t) == 4);
+static_assert(sizeof(ParameterInfo) == 24 && offsetof(ParameterInfo, min_value) == 8 &&
+              offsetof(ParameterInfo, max_value) == 12 && offsetof(ParameterInfo, kind) == 16 &&
+              offsetof(ParameterInfo, default_value) == 20);
+static_assert(sizeof(MachineInfo) == 36 && offsetof(MachineInfo, parameters) == 12 &&
+              offsetof(MachineInfo, name) == 16 && offsetof(MachineInfo, short_name) == 20 &&
+              offsetof(MachineInfo, author) == 24 && offsetof(MachineInfo, command_label) == 28 &&
+              offsetof(MachineInfo, columns) == 32);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(sizeof(CMachineInterface) == 12 && offsetof(CMachineInterface, values) == 4 &&
+              offsetof(CMachineInterface, host) == 8);
+#pragma GCC diagnostic pop
+static_assert(sizeof(HostCallbacks) == 4);
+#endif
+
 }  // namespace velk::plugin_interface
 
 // What every machine module exports, with C linkage and default visibility;
 // everything else in a module stays hidden. DeleteMachine is optional: a host
 // destroys machines of a module without it through slot 0 with flag 1.
+// On Windows the names go into the DLL's export table undecorated (plain C
+// calling convention); nothing else is exported.
+#if defined(_WIN32)
+#define VELK_MACHINE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define VELK_MACHINE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo();
 VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine();

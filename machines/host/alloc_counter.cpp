@@ -1,5 +1,9 @@
 #include "alloc_counter.h"
 
+#if defined(_WIN32)
+#include "alloc_counter_win32.inc"
+#else
+
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -134,3 +138,11 @@ const char* allocationCountingMethod() {
 }
 
 }  // namespace velk::host
+
+#endif  // !_WIN32
+
+#if !defined(_WIN32)
+namespace velk::host {
+void countCallsOfModule(void*) {}
+}  // namespace velk::host
+#endif

@@ -22,4 +22,9 @@ AllocationCounts stopCountingAllocations();
 // "sanitizer hooks" or "interposed allocator"; empty when counting is impossible.
 const char* allocationCountingMethod();
 
+// Windows: modules bind the allocator and the lock functions through their
+// import tables; counting routes those entries of `module` (a loaded module's
+// handle) through the counter. Elsewhere it does nothing.
+void countCallsOfModule(void* module);
+
 }  // namespace velk::host

@@ -29,7 +29,12 @@ struct VelkFileOpenRequest {
 // Shows the dialog. On OK writes the chosen path, NUL-terminated, into `path`
 // (at most `path_size` bytes) and returns 1; on Cancel, or when the choice
 // does not fit, returns 0 and leaves `path` alone.
-__attribute__((visibility("default"))) int VelkShowFileOpenDialog(const VelkFileOpenRequest* request,
+#if defined(_WIN32)
+#define VELK_FILE_OPEN_DIALOG_API  // Windows machines open the system's dialog themselves
+#else
+#define VELK_FILE_OPEN_DIALOG_API __attribute__((visibility("default")))
+#endif
+VELK_FILE_OPEN_DIALOG_API int VelkShowFileOpenDialog(const VelkFileOpenRequest* request,
                                                                   char* path, uint32_t path_size);
 
 }  // extern "C"

@@ -1,8 +1,15 @@
 #include "machine_module.h"
 
+#include "alloc_counter.h"
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -15,6 +22,7 @@ int32_t HostContext::ShowMessage(const char* text, const char* caption, uint32_t
   ++calls;
   messages.push_back({text ? text : "", caption ? caption : "", style});
   if (echo_messages) std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
+  if (on_message) on_message(messages.back());
   return 0;
 }
 
@@ -36,32 +44,66 @@ int32_t HostContext::LinesPerBeat() {
   return lines_per_beat;
 }
 
-MachineModule::MachineModule(const std::string& path) : path_(path) {
+namespace {
+
+#if defined(_WIN32)
+void* openModule(const std::string& path, std::string* why) {
+  // The module's own folder first for anything it loads, as a host does.
+  HMODULE h = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!h) {
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
+                   sizeof text, nullptr);
+    *why = text[0] ? text : "unknown reason";
+    while (!why->empty() && (why->back() == '\n' || why->back() == '\r')) why->pop_back();
+  }
+  // Process must not allocate or lock: watch the module's imports for it.
+  if (h) countCallsOfModule(h);
+  return reinterpret_cast<void*>(h);
+}
+void* findSymbol(void* handle, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), name));
+}
+void closeModule(void* handle) { FreeLibrary(static_cast<HMODULE>(handle)); }
+#else
+void* openModule(const std::string& path, std::string* why) {
   // A bare file name would make dlopen search the library path instead.
   std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle_) {
-    const char* why = dlerror();
-    throw std::runtime_error("cannot load " + path + ": " + (why ? why : "unknown reason"));
+  void* h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!h) {
+    const char* text = dlerror();
+    *why = text ? text : "unknown reason";
   }
-  get_info_ = reinterpret_cast<pi::GetInfoFunction>(dlsym(handle_, "GetInfo"));
-  create_ = reinterpret_cast<pi::CreateMachineFunction>(dlsym(handle_, "CreateMachine"));
-  delete_ = reinterpret_cast<pi::DeleteMachineFunction>(dlsym(handle_, "DeleteMachine"));
+  return h;
+}
+void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+void closeModule(void* handle) { dlclose(handle); }
+#endif
+
+}  // namespace
+
+MachineModule::MachineModule(const std::string& path) : path_(path) {
+  std::string why;
+  handle_ = openModule(path, &why);
+  if (!handle_) throw std::runtime_error("cannot load " + path + ": " + why);
+  get_info_ = reinterpret_cast<pi::GetInfoFunction>(findSymbol(handle_, "GetInfo"));
+  create_ = reinterpret_cast<pi::CreateMachineFunction>(findSymbol(handle_, "CreateMachine"));
+  delete_ = reinterpret_cast<pi::DeleteMachineFunction>(findSymbol(handle_, "DeleteMachine"));
   if (!get_info_ || !create_) {
-    dlclose(handle_);
+    closeModule(handle_);
     handle_ = nullptr;
     throw std::runtime_error(path + " is not a machine: it lacks " +
                              std::string(get_info_ ? "CreateMachine" : "GetInfo"));
   }
   if (!get_info_()) {
-    dlclose(handle_);
+    closeModule(handle_);
     handle_ = nullptr;
     throw std::runtime_error(path + ": GetInfo returned no description");
   }
 }
 
 MachineModule::~MachineModule() {
-  if (handle_) dlclose(handle_);
+  if (handle_) closeModule(handle_);
 }
 
 void MachineModule::destroy(pi::CMachineInterface* machine) const {
@@ -72,6 +114,23 @@ void MachineModule::destroy(pi::CMachineInterface* machine) const {
     machine->Destroy(1);
 }
 
+#if defined(_WIN32)
+std::vector<std::string> MachineModule::exportedSymbols() const {
+  // The names in the loaded image's export directory: what a host can bind to.
+  std::vector<std::string> names;
+  const auto* base = static_cast<const unsigned char*>(handle_);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  if (!base || dos->e_magic != IMAGE_DOS_SIGNATURE) return names;
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (!dir.VirtualAddress || !dir.Size) return names;
+  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  const auto* name_rvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+    names.emplace_back(reinterpret_cast<const char*>(base + name_rvas[i]));
+  return names;
+}
+#else
 std::vector<std::string> MachineModule::exportedSymbols() const {
   // Walk the module's dynamic symbol table: defined, global or weak symbols
   // are what an outside host could bind to.
@@ -119,6 +178,7 @@ std::vector<std::string> MachineModule::exportedSymbols() const {
   }
   return names;
 }
+#endif
 
 MachineInstance::MachineInstance(std::shared_ptr<MachineModule> module, bool prepare,
                                  int32_t sample_rate)

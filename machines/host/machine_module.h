@@ -6,6 +6,7 @@
 #include <machine_interface.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class HostContext final : public pi::HostCallbacks {
   int32_t beats_per_minute = 125;
   int32_t lines_per_beat = 4;
   bool echo_messages = false;  // also print messages to stderr
+  // Also shows each message elsewhere (a Windows build passes it to the
+  // system's message box).
+  std::function<void(const Message&)> on_message;
 
   std::vector<Message> messages;
   long calls = 0;               // every call through any slot

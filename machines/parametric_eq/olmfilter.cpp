@@ -107,7 +107,7 @@ bool olmfilter::set_frequency(double f) {
   frequency_ = f;
   design();
   // A big jump would ring through the old state.
-  if (static_cast<long>(std::fabs(f - old)) > 800) clear_state();
+  if (static_cast<long long>(std::fabs(f - old)) > 800) clear_state();  // long is 32 bits on Windows
   return true;
 }
 

@@ -1,5 +1,70 @@
 #include "file_dialog.h"
 
+#if defined(_WIN32)
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace soundfont_player {
+namespace {
+
+std::wstring wide(const char* text) {
+  if (!text || !*text) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  std::wstring w(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text, -1, w.data(), n);
+  if (!w.empty()) w.pop_back();  // the terminator
+  return w;
+}
+
+}  // namespace
+
+// The system's common file-open dialog, modal to the host's active window.
+// The chosen path comes back in UTF-8, which the synthesis library takes for
+// file names on Windows: a name outside the ANSI code page still opens.
+bool FileDialog::run() {
+  // "Label|pattern|Label|pattern||" becomes the dialog's NUL-separated list.
+  std::wstring filter = wide(filter_);
+  for (wchar_t& c : filter)
+    if (c == L'|') c = L'\0';
+  filter.push_back(L'\0');
+  const std::wstring extension = wide(default_extension_);
+  std::vector<wchar_t> chosen(4096 + 1, L'\0');
+  const std::wstring initial = wide(initial_name_);
+  initial.copy(chosen.data(), std::min(initial.size(), chosen.size() - 1));
+
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = GetActiveWindow();
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = chosen.data();
+  ofn.nMaxFile = static_cast<DWORD>(chosen.size() - 1);
+  ofn.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+  // The host's working folder stays where it was.
+  ofn.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+  if (flags_ & kFileMustExist) ofn.Flags |= OFN_FILEMUSTEXIST;
+  if (flags_ & kHideReadOnly) ofn.Flags |= OFN_HIDEREADONLY;
+  if (!GetOpenFileNameW(&ofn)) return false;
+  chosen.back() = L'\0';
+  const int n = WideCharToMultiByte(CP_UTF8, 0, chosen.data(), -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return false;
+  std::string utf8(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, chosen.data(), -1, utf8.data(), n, nullptr, nullptr);
+  utf8.pop_back();
+  path_ = utf8;
+  return !path_.empty();
+}
+
+}  // namespace soundfont_player
+
+#else
+
 #define VELK_FILE_OPEN_DIALOG_MACHINE_SIDE
 #include <file_open_dialog.h>
 
@@ -25,3 +90,5 @@ bool FileDialog::run() {
 }
 
 }  // namespace soundfont_player
+
+#endif

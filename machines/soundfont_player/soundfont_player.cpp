@@ -2,7 +2,11 @@
 
 #include "file_dialog.h"
 
+#if defined(_WIN32)
+#include "library_win32.h"
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -68,12 +72,15 @@ constexpr int kBankLimit = 16383;  // largest MIDI bank number (14 bits)
 void quietLog(int, const char*, void*) {}
 
 void setUpLibrary() {
+#if !defined(_WIN32)
   // The library's sample loader leaves worker threads behind, which must
   // never outlive the code they run: keep the library loaded for the rest of
-  // the process even when the host unloads this module.
+  // the process even when the host unloads this module. (On Windows the
+  // library is loaded at run time and never freed.)
   Dl_info where{};
   if (dladdr(reinterpret_cast<void*>(&new_fluid_synth), &where) && where.dli_fname)
     dlopen(where.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
   // The library logs to the console; problems a user must see are shown
   // through the host instead, so keep only its panics.
   for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, quietLog, nullptr);
@@ -155,6 +162,14 @@ void mi::Prepare() {
   resetState();
   for (int i = 0; i < kRowCount; ++i) cells_[i] = kRows[i].default_value;
 
+#if defined(_WIN32)
+  if (!synthesisLibraryLoaded()) {
+    showMessage(std::string("The synthesis library ") + synthesisLibraryName() +
+                    " was not found.\nThe machine stays silent.",
+                kCaption);
+    return;
+  }
+#endif
   prepareLibrary();
   const int32_t rate = host->SampleRate();
   settings_ = new_fluid_settings();

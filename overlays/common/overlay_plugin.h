@@ -24,4 +24,8 @@ typedef void (*OverlayHandleMessageProc)(int32_t key);
 
 }
 
+#if defined(_WIN32)
+#define OVERLAY_EXPORT extern "C" __declspec(dllexport)
+#else
 #define OVERLAY_EXPORT extern "C" __attribute__((visibility("default")))
+#endif

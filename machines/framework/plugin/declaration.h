@@ -32,6 +32,9 @@ struct Parameter {
 
 static_assert(offsetof(Parameter, row) == 0, "the host reads the record through a ParameterInfo pointer");
 static_assert(offsetof(Parameter, scale) == sizeof(pi::ParameterInfo), "the scale pointer follows the six members");
+#if defined(_WIN32) && defined(__i386__)
+static_assert(offsetof(Parameter, scale) == 24, "a 32-bit host's record is 24 bytes, the scale pointer follows");
+#endif
 
 // The three declaration routines. Each fills `out` with name = description =
 // `name`, min_value 0, kind 2, a scale, and default_value = the default's
