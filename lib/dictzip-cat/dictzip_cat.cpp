@@ -212,13 +212,16 @@ int main(int argc, char **argv)
     bool show_info = false;
     std::string file, offset_text, length_text;
     app.add_flag("--info", show_info, "Print the header fields: type, chunk length and count, original name, CRC, length.");
-    app.add_option("FILE", file, "The dictionary data file.")->required();
-    app.add_option("OFFSET", offset_text, "Where the range starts in the text.");
-    app.add_option("LENGTH", length_text, "How many bytes to print.");
+    app.add_option("FILE", file, "The dictionary data file.")->required()->type_name("");
+    app.add_option("OFFSET", offset_text, "Where the range starts in the text, in bytes.")->type_name("");
+    app.add_option("LENGTH", length_text, "How many bytes to print.")->type_name("");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp &) {
-        std::fputs(app.help().c_str(), stdout);
+        const std::string help = app.help();
+        std::fputs(help.c_str(), stdout);
+        if (help.empty() || help.back() != '\n')
+            std::fputc('\n', stdout);
         return kOk;
     } catch (const CLI::CallForVersion &e) {
         std::printf("%s\n", e.what());

@@ -28,7 +28,7 @@ namespace velk::host::cli {
 namespace pi = velk::plugin_interface;
 
 void addMachineArgument(CLI::App& sub, std::string& path) {
-  sub.add_option("MACHINE", path, "The machine module to load (a .so file).")->required()->type_name("MACHINE.so");
+  sub.add_option("MACHINE", path, "The machine module to load (a .so file).")->required()->type_name("");
 }
 
 void addSettingsOption(CLI::App& sub, std::vector<std::string>& settings) {
@@ -378,7 +378,7 @@ Runner setupValidate(CLI::App& sub) {
   struct Options {
     std::string machine;
     ValidateOptions v;
-    std::vector<int> rates;
+    std::string rates_text;
     bool no_exemptions = false;
   };
   auto o = std::make_shared<Options>();
@@ -389,9 +389,7 @@ Runner setupValidate(CLI::App& sub) {
                "Report the processor's underflow flags as information instead of failure.");
   sub.add_flag("--no-exemptions", o->no_exemptions,
                "Ignore the exemptions the machine's .validate file beside the module declares.");
-  sub.add_option("--rates", o->rates, "Sample rates to check (default 22050,44100,48000,96000,31999).")
-      ->delimiter(',')
-      ->check(wholeNumberFrom(1000, 768000))
+  sub.add_option("--rates", o->rates_text, "Sample rates to check (default 22050,44100,48000,96000,31999).")
       ->type_name("R1,R2,...");
   sub.add_option("--seed", o->v.seed, "Seed of the random values (default 1).")
       ->check(wholeNumberFrom(0, 2147483647))
@@ -402,7 +400,17 @@ Runner setupValidate(CLI::App& sub) {
       "(its source folder holds it; the build copies it). Each line is an exemption (block-dependent or\n"
       "underflow-flags-info), a colon and the reason; validate prints the reason as an INFO line.");
   return [o] {
-    if (!o->rates.empty()) o->v.sample_rates = o->rates;
+    if (!o->rates_text.empty()) {
+      o->v.sample_rates.clear();
+      std::stringstream list(o->rates_text);
+      for (std::string r; std::getline(list, r, ',');) {
+        char* end = nullptr;
+        const long v = std::strtol(r.c_str(), &end, 10);
+        if (r.empty() || *end || v < 1000 || v > 768000)
+          throw UsageError("--rates: takes whole numbers from 1000 to 768000, not '" + r + "'");
+        o->v.sample_rates.push_back(static_cast<int>(v));
+      }
+    }
     if (!o->no_exemptions) applyValidationFile(validationFileFor(o->machine), o->v);
     ValidateSummary s = validateMachine(o->machine, o->v, std::cout);
     return s.failed ? kFailed : kOk;

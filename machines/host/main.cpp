@@ -84,10 +84,8 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return cli::kOk;
-  } catch (const CLI::CallForAllHelp&) {
-    std::cout << app.help("", CLI::AppFormatMode::All);
+    const std::string help = app.help();
+    std::cout << help << (help.empty() || help.back() != '\n' ? "\n" : "");
     return cli::kOk;
   } catch (const CLI::CallForVersion& e) {
     std::cout << e.what() << "\n";
