@@ -107,6 +107,14 @@ int playCommand(const QStringList& arguments)
     if (!parser.isSet(selectOption) || parser.value(selectOption).isEmpty())
         return zirkcli::usageFault(name, QStringLiteral("Missing --select: name the objects to play on."));
     const QString selectText = parser.value(selectOption);
+    // Which indices exist depends on the sketch; what an index looks like does not.
+    for (const QString& part : selectText.split(QLatin1Char(','))) {
+        bool isIndex = false;
+        part.trimmed().toUInt(&isIndex);
+        if (!isIndex)
+            return zirkcli::usageFault(
+                name, QStringLiteral("--select takes object indices I,J,... as dump prints them, not '%1'.").arg(selectText));
+    }
     bool ok = false;
     int depth = parser.value(depthOption).toInt(&ok);
     if (!ok || depth < 0 || depth > 10000)

@@ -88,6 +88,9 @@ TEST(ZirkCliCommandLine, StatusAndFirstLine)
         {{"play", sierpinski, triangle, "--select", "0,1,2", "--depth", "-1"}, 2, false, "--depth takes"},
         {{"play", sierpinski, triangle, "--select", "0,1,2", "--seed", "x"}, 2, false, "--seed takes"},
         {{"play", sierpinski, triangle, "--select"}, 2, false, "Missing value after '--select'"},
+        {{"play", sierpinski, triangle, "--select", "A,B,C"}, 2, false,
+         "--select takes object indices I,J,... as dump prints them, not 'A,B,C'."},
+        {{"play", sierpinski, triangle, "--select", "0,1,99"}, 1, false, "does not name distinct objects 0 to 13"},
         // the work fails
         {{"dump", dir.filePath("missing.zrk")}, 1, false, "does not exist"},
         {{"dump", dir.path()}, 1, false, "zirk-cli dump: "},
