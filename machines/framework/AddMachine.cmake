@@ -42,6 +42,12 @@ function(add_machine)
   endif()
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate)
     configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate ${out}/${M_NAME}.validate COPYONLY)
+    if(NOT M_TEST_ONLY)
+      # Beside the installed module, where a validate of it looks.
+      include(GNUInstallDirs)
+      install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate
+              DESTINATION ${CMAKE_INSTALL_LIBDIR}/zirk-suite/machines)
+    endif()
   endif()
   if(BUILD_TESTING AND NOT M_TEST_ONLY)
     add_test(NAME validate_${M_NAME}
