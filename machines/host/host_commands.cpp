@@ -36,6 +36,7 @@ void addSettingsOption(CLI::App& sub, std::vector<std::string>& settings) {
                  "Set a parameter by row name (case-insensitive) or index, after Prepare; repeatable.")
       ->type_name("NAME=VALUE")
       ->expected(1)
+      ->allow_extra_args(false)  // one value per --set: what follows is the next argument
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
@@ -479,7 +480,7 @@ Runner setupBench(CLI::App& sub) {
       if (in_line >= static_cast<size_t>(line)) in_line = 0;
     }
     const double per_sample = busy_ns / static_cast<double>(total);
-    std::printf("%-20s %10.2f ns per stereo sample (blocks of %d, %.0f s at %d Hz, %.0fx real time)",
+    std::printf("%-20s %10.2f ns per stereo sample (blocks of %d, %g s at %d Hz, %.0fx real time)",
                 module->info()->short_name, per_sample, block, o->seconds, rate, 1e9 / (per_sample * rate));
     if (generator) std::printf(", %.2f ns per voice per sample with %d voices", per_sample / voices, voices);
     std::printf("\n");

@@ -77,6 +77,8 @@ TEST(CommandLine, StatusAndFirstLine) {
       {"render " + reverb + " -o " + wav + " --input /nonexistent.wav", 1, false, "cannot read /nonexistent.wav"},
       {"render " + reverb + " -o /nonexistent/out.wav --seconds 0.1", 1, false, "cannot write /nonexistent/out.wav"},
       {"info " + reverb, 0, true, "name:"},
+      {"render --set Amount=0 " + reverb + " -o " + wav + " --seconds 0.1 --tail 0 --set=Damp=2", 0, true,
+       "peak 0.500 of full scale"},
       {"render " + reverb + " -o " + wav + " --seconds 0.1 --tail 0", 0, true,
        wav + ": 0.10 s (4410 samples) at 44100 Hz, peak 0.525 of full scale (-5.6 dBFS)"},
   };
