@@ -136,33 +136,27 @@ int playCommand(const QStringList& arguments)
 
     QString message;
     std::unique_ptr<ZirkDocument> loaded(loadZirkFile(files.at(0), &message));
-    if (!loaded) {
+    if (!loaded)
         return zirkcli::failure(name, message);
-    }
-    if (!loaded->isConstruction()) {
+    if (!loaded->isConstruction())
         return zirkcli::failure(name, QStringLiteral("The file %1 is a sketch, not a construction.").arg(files.at(0)));
-    }
     auto* construction = static_cast<ZirkConstruction*>(loaded.get());
     message = constructionProblem(*construction, files.at(0));
-    if (!message.isEmpty()) {
+    if (!message.isEmpty())
         return zirkcli::failure(name, message);
-    }
 
     std::unique_ptr<ZirkDocument> sketch(loadZirkFile(files.at(1), &message));
-    if (!sketch) {
+    if (!sketch)
         return zirkcli::failure(name, message);
-    }
     G_refs selection;
     QSet<int> seen;
     for (const QString& part : selectText.split(QLatin1Char(','))) {
-        bool ok = false;
         const int index = part.trimmed().toInt(&ok);
-        if (!ok || index < 0 || index >= sketch->allRefs.count() || seen.contains(index)) {
+        if (!ok || index < 0 || index >= sketch->allRefs.count() || seen.contains(index))
             return zirkcli::failure(name, QStringLiteral("The selection %1 does not name distinct objects 0 to %2 of %3.")
                                               .arg(selectText)
                                               .arg(sketch->allRefs.count() - 1)
                                               .arg(files.at(1)));
-        }
         seen.insert(index);
         selection.appendPlain(sketch->allRefs.at(index));
     }
@@ -179,9 +173,8 @@ int playCommand(const QStringList& arguments)
         depth = 0;
     const ZirkRecursionCounts counts = recursionCounts(construction);
     const qint64 estimate = recursionCount(counts, depth);
-    if (estimate < 0) {
+    if (estimate < 0)
         return zirkcli::failure(name, tooDeep(counts, depth));
-    }
     out << recursionStatus(estimate) << '\n';
 
     std::srand(seeded ? seed : unsigned(std::time(nullptr)));
@@ -194,8 +187,7 @@ int playCommand(const QStringList& arguments)
             << '\n';
 
     const QString target = outPath.isEmpty() ? files.at(1) : outPath;
-    if (!saveZirkFile(*sketch, target)) {
+    if (!saveZirkFile(*sketch, target))
         return zirkcli::failure(name, QStringLiteral("The file %1 could not be written.").arg(target));
-    }
     return zirkcli::Ok;
 }
