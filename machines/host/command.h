@@ -23,8 +23,9 @@ enum Status { kOk = 0, kFailed = 1, kUsage = 2 };
 
 // A fault in what the user typed that the parser cannot see (a parameter
 // name the machine does not have, a value out of its row's range): one line,
-// status 2. Any other exception a command throws is a failure of the work
-// (a module that does not load, a file that cannot be read): status 1.
+// status 2. So is any std::invalid_argument a command throws; any other
+// exception is a failure of the work (a module that does not load, a file
+// that cannot be read): status 1.
 struct UsageError : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 #include <iostream>
 #include <string>
 
@@ -103,7 +104,7 @@ int main(int argc, char** argv) {
 
   try {
     return runner ? runner() : cli::kUsage;
-  } catch (const cli::UsageError& e) {
+  } catch (const std::invalid_argument& e) {  // cli::UsageError, and bad values found by the commands' helpers
     std::fprintf(stderr, "%s: %s (try '%s --help')\n", who(app).c_str(), e.what(), who(app).c_str());
     return cli::kUsage;
   } catch (const std::exception& e) {
