@@ -1,7 +1,10 @@
 #include "command.h"
 
+#include "document/zirkfile.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace zirkcli {
@@ -17,6 +20,19 @@ int failure(const QString& command, const QString& message)
 {
     QTextStream(stderr) << "zirk-cli " << command << ": " << message << '\n';
     return Failed;
+}
+
+ZirkDocument* load(const QString& command, const QString& path)
+{
+    if (QFileInfo(path).isDir()) {
+        failure(command, QStringLiteral("%1 is a folder, not a sketch or construction file.").arg(path));
+        return nullptr;
+    }
+    QString message;
+    ZirkDocument* doc = loadZirkFile(path, &message);
+    if (!doc)
+        failure(command, message);
+    return doc;
 }
 
 int parse(QCommandLineParser& parser, const QStringList& arguments, const QString& usage, int minArgs,

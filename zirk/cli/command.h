@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QCommandLineParser;
+class ZirkDocument;
 
 namespace zirkcli {
 
@@ -34,6 +35,10 @@ int parse(QCommandLineParser& parser, const QStringList& arguments, const QStrin
 // "zirk-cli NAME: message Try 'zirk-cli NAME --help'." on standard error;
 // returns Usage.
 int usageFault(const QString& command, const QString& message);
+
+// Loads a sketch or construction for a command: null, after a one-line
+// message on standard error, when it cannot be read (a folder is named as one).
+ZirkDocument* load(const QString& command, const QString& path);
 
 // "zirk-cli NAME: message" on standard error; returns Failed.
 int failure(const QString& command, const QString& message);

@@ -3,7 +3,6 @@
 #include "command.h"
 
 #include "document/zirkdocument.h"
-#include "document/zirkfile.h"
 #include "geometry/geometry.h"
 #include "graph/g_kinds.h"
 #include "graph/g_object.h"
@@ -350,11 +349,9 @@ int dumpCommand(const QStringList& arguments)
     if (status >= 0)
         return status;
 
-    const QString path = parser.positionalArguments().at(0);
-    QString message;
-    std::unique_ptr<ZirkDocument> doc(loadZirkFile(path, &message));
+    std::unique_ptr<ZirkDocument> doc(zirkcli::load(QStringLiteral("dump"), parser.positionalArguments().at(0)));
     if (!doc)
-        return zirkcli::failure(QStringLiteral("dump"), message);
+        return zirkcli::Failed;
     QTextStream out(stdout);
     dumpDocument(*doc, out);
     out.flush();

@@ -134,20 +134,19 @@ int playCommand(const QStringList& arguments)
     const QStringList files = parser.positionalArguments();
     QTextStream out(stdout);
 
-    QString message;
-    std::unique_ptr<ZirkDocument> loaded(loadZirkFile(files.at(0), &message));
+    std::unique_ptr<ZirkDocument> loaded(zirkcli::load(name, files.at(0)));
     if (!loaded)
-        return zirkcli::failure(name, message);
+        return zirkcli::Failed;
     if (!loaded->isConstruction())
         return zirkcli::failure(name, QStringLiteral("The file %1 is a sketch, not a construction.").arg(files.at(0)));
     auto* construction = static_cast<ZirkConstruction*>(loaded.get());
-    message = constructionProblem(*construction, files.at(0));
+    const QString message = constructionProblem(*construction, files.at(0));
     if (!message.isEmpty())
         return zirkcli::failure(name, message);
 
-    std::unique_ptr<ZirkDocument> sketch(loadZirkFile(files.at(1), &message));
+    std::unique_ptr<ZirkDocument> sketch(zirkcli::load(name, files.at(1)));
     if (!sketch)
-        return zirkcli::failure(name, message);
+        return zirkcli::Failed;
     G_refs selection;
     QSet<int> seen;
     for (const QString& part : selectText.split(QLatin1Char(','))) {

@@ -93,7 +93,7 @@ TEST(ZirkCliCommandLine, StatusAndFirstLine)
         {{"play", sierpinski, triangle, "--select", "0,1,99"}, 1, false, "does not name distinct objects 0 to 13"},
         // the work fails
         {{"dump", dir.filePath("missing.zrk")}, 1, false, "does not exist"},
-        {{"dump", dir.path()}, 1, false, "zirk-cli dump: "},
+        {{"dump", dir.path()}, 1, false, "is a folder, not a sketch or construction file."},
         {{"dump", notZirk}, 1, false, "does not look like a valid ZIRK file"},
         {{"dump", truncated}, 1, false, "damaged or incomplete"},
         {{"play", sierpinski, triangle, "--select", "0,1,2", "--depth", "20", "-o", out}, 1, false,
