@@ -4,6 +4,7 @@
 #include "file_open_dialog.h"
 #include "machine_module.h"
 #include "pattern.h"
+#include "plot.h"
 #include "signals.h"
 #include "validator.h"
 #include "wav_io.h"
@@ -38,6 +39,7 @@ const char* kUsage =
     "  validate  check the machine against the contract (PASS/FAIL lines; exit 1 on any FAIL)\n"
     "  bench     nanoseconds per stereo sample in blocks of 256\n"
     "  command   press the machine's command button and print what it shows\n"
+    "  plot      draw the machine's response, spectrum, waveform or envelope: plot MACHINE.so OUT.png|OUT.svg\n"
     "\n"
     "render options:\n"
     "  -o, --output FILE        WAV file to write (required)\n"
@@ -102,7 +104,7 @@ struct Args {
 
 Args parseArgs(int argc, char** argv) {
   static const std::vector<std::string> switches{"pcm16",   "block-dependent", "underflow-flags-info",
-                                                 "verbose", "command"};
+                                                 "verbose", "command", "phase"};
   Args a;
   std::vector<std::string> positional;
   for (int i = 1; i < argc; ++i) {
@@ -139,7 +141,8 @@ Args parseArgs(int argc, char** argv) {
       positional.push_back(s);
     }
   }
-  if (positional.size() != 2) throw std::invalid_argument("expected a command and a machine file");
+  if (positional.size() == 3 && positional[0] == "plot") a.options["output"].push_back(positional[2]);
+  else if (positional.size() != 2) throw std::invalid_argument("expected a command and a machine file");
   a.command = positional[0];
   a.machine = positional[1];
   return a;
@@ -378,6 +381,7 @@ int main(int argc, char** argv) {
     Args a = parseArgs(argc, argv);
     if (a.command == "help") {
       std::fputs(kUsage, stdout);
+      std::fputs(kPlotUsage, stdout);
       return 0;
     }
     if (a.command == "info") return commandInfo(a);
@@ -385,6 +389,8 @@ int main(int argc, char** argv) {
     if (a.command == "validate") return commandValidate(a);
     if (a.command == "bench") return commandBench(a);
     if (a.command == "command") return commandCommand(a);
+    if (a.command == "plot")
+      return plotCommand(a, [](const Args& o, MachineInstance& m) { pressCommand(o, m); applySettings(o, m); });
     throw std::invalid_argument("unknown command \"" + a.command + "\"");
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "machine-host: %s\n\n%s", e.what(), kUsage);
