@@ -4,12 +4,14 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -272,6 +274,45 @@ class Painter {
   QRectF plot_;
 };
 
+// The picture holds a few colours and their anti-aliased blends: the most
+// frequent 128 of them, with every other pixel mapped to its nearest, keep
+// it looking the same at a third of the file size.
+QImage withPalette(const QImage& image) {
+  QHash<QRgb, int> count;
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) ++count[row[x] | 0xff000000u];
+  }
+  std::vector<std::pair<int, QRgb>> ranked;
+  ranked.reserve(static_cast<size_t>(count.size()));
+  for (auto it = count.cbegin(); it != count.cend(); ++it) ranked.push_back({it.value(), it.key()});
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  QList<QRgb> table;
+  for (size_t i = 0; i < ranked.size() && i < 128; ++i) table.push_back(ranked[i].second);
+  QHash<QRgb, uchar> nearest;
+  QImage out(image.size(), QImage::Format_Indexed8);
+  out.setColorTable(table);
+  for (int y = 0; y < image.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    uchar* dst = out.scanLine(y);
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb c = row[x] | 0xff000000u;
+      auto hit = nearest.constFind(c);
+      if (hit == nearest.constEnd()) {
+        int best = 0, best_d = INT32_MAX;
+        for (int i = 0; i < table.size(); ++i) {
+          const int dr = qRed(c) - qRed(table[i]), dg = qGreen(c) - qGreen(table[i]), db = qBlue(c) - qBlue(table[i]);
+          const int d = dr * dr + dg * dg + db * db;
+          if (d < best_d) best = i, best_d = d;
+        }
+        hit = nearest.insert(c, static_cast<uchar>(best));
+      }
+      dst[x] = hit.value();
+    }
+  }
+  return out;
+}
+
 int pictureHeight(const PlotData& d) {
   const int panels = std::max<int>(1, static_cast<int>(d.panels.size()));
   return static_cast<int>(kPanelHeight * panels - (kTop + kBottom - kGap) * (panels - 1));
@@ -327,7 +368,7 @@ void drawPlot(const PlotData& data, const std::string& path) {
     QPainter p(&image);
     Painter(p, data).draw(height);
   }
-  if (!image.save(file, "PNG")) throw std::runtime_error("cannot write " + path);
+  if (!withPalette(image).save(file, "PNG")) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace velk::host
