@@ -27,7 +27,7 @@ namespace {
 // grey (the second channel is also dashed).
 constexpr int kWidth = 960;
 constexpr int kPanelHeight = 440;
-constexpr double kLeft = 84, kRight = 28, kTop = 74, kBottom = 62, kGap = 46;
+constexpr double kLeft = 84, kRight = 28, kTop = 74, kBottom = 62, kGap = 46, kLine = 19;
 
 const QColor kInk(0x20, 0x20, 0x20);
 const QColor kFrame(0x50, 0x50, 0x50);
@@ -67,6 +67,41 @@ QString frequencyTick(double hz) {
   return QString::number(hz, 'g', 4);
 }
 
+// The settings line, wrapped at spaces into as many lines as it needs (at
+// most four; a longer one is cut short with an ellipsis).
+QStringList subtitleLines(const PlotData& d) {
+  const QFontMetricsF fm(font(13));
+  const double width = kWidth - kLeft - kRight;
+  QStringList lines;
+  QString line;
+  // Break after the separators between settings, not inside one.
+  QStringList items;
+  QString text = QString::fromStdString(d.subtitle);
+  for (qsizetype at = 0; at < text.size();) {
+    qsizetype comma = text.indexOf(QStringLiteral(", "), at), dot = text.indexOf(QStringLiteral(" · "), at);
+    if (comma < 0) comma = text.size();
+    if (dot < 0) dot = text.size();
+    const qsizetype end = std::min(comma + 1, dot);  // keep the comma with its item
+    items.push_back(text.mid(at, end - at).trimmed());
+    at = end + 1;
+  }
+  for (const QString& word : items) {
+    const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+    if (!line.isEmpty() && fm.horizontalAdvance(longer) > width) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  lines.push_back(line);
+  if (lines.size() > 4) {
+    lines = lines.mid(0, 4);
+    lines[3] = fm.elidedText(lines[3] + QStringLiteral(" …"), Qt::ElideRight, width);
+  }
+  return lines;
+}
+
 class Painter {
  public:
   Painter(QPainter& p, const PlotData& d) : p_(p), d_(d) {}
@@ -81,10 +116,11 @@ class Painter {
                 QString::fromStdString(d_.title));
     p_.setFont(font(13));
     p_.setPen(kFrame);
-    const QString sub = QFontMetricsF(font(13)).elidedText(QString::fromStdString(d_.subtitle), Qt::ElideRight,
-                                                           kWidth - kLeft - kRight);
-    p_.drawText(QRectF(kLeft, 38, kWidth - kLeft - kRight, 20), Qt::AlignLeft | Qt::AlignVCenter, sub);
-    double top = kTop;
+    const QStringList sub = subtitleLines(d_);
+    for (int i = 0; i < sub.size(); ++i)
+      p_.drawText(QRectF(kLeft, 38 + kLine * i, kWidth - kLeft - kRight, kLine), Qt::AlignLeft | Qt::AlignVCenter,
+                  sub[i]);
+    double top = kTop + kLine * static_cast<double>(sub.size() - 1);
     for (size_t i = 0; i < d_.panels.size(); ++i) {
       const bool last = i + 1 == d_.panels.size();
       const double h = kPanelHeight - kTop - kBottom;
@@ -315,7 +351,8 @@ QImage withPalette(const QImage& image) {
 
 int pictureHeight(const PlotData& d) {
   const int panels = std::max<int>(1, static_cast<int>(d.panels.size()));
-  return static_cast<int>(kPanelHeight * panels - (kTop + kBottom - kGap) * (panels - 1));
+  return static_cast<int>(kPanelHeight * panels - (kTop + kBottom - kGap) * (panels - 1) +
+                          kLine * static_cast<double>(subtitleLines(d).size() - 1));
 }
 
 }  // namespace

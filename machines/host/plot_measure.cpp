@@ -94,6 +94,12 @@ std::string settingsText(MachineInstance& m) {
     bool answered = false;
     std::string shown = m.describe(i, v, &answered);
     if (!answered || shown.empty()) shown = std::to_string(v);
+    // Machines pad their texts for a fixed-width column; one space is enough here.
+    std::string tidy;
+    for (char c : shown)
+      if (c != ' ' || (!tidy.empty() && tidy.back() != ' ')) tidy += c;
+    while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
+    shown = tidy;
     if (!text.empty()) text += ", ";
     text += std::string(p.name) + " " + shown;
   }
@@ -246,7 +252,10 @@ Playing play(MachineInstance& m, const PlotRequest& r, size_t total, size_t off)
 }
 
 std::string sourceText(MachineInstance& m, const PlotRequest& r) {
-  if (m.module().isGenerator()) return "note " + std::to_string(r.note);
+  if (m.module().isGenerator()) {
+    static const char* const kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
+    return "note " + std::to_string(r.note) + " (" + kNames[r.note % 12] + std::to_string(r.note / 12) + ")";
+  }
   return frequencyText(r.frequency) + " sine at -6 dB";
 }
 

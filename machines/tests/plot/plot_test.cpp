@@ -237,7 +237,7 @@ TEST(PlotCommand, WritesPictures) {
   text << svg.rdbuf();
   // The title names the machine and the settings line the rows changed.
   EXPECT_NE(text.str().find("<svg"), std::string::npos);
-  EXPECT_NE(text.str().find("fm_synth (Belvane Remix): envelope of note 57"), std::string::npos);
+  EXPECT_NE(text.str().find("fm_synth (Belvane Remix): envelope of note 57 (A-4)"), std::string::npos);
   std::remove((base + ".PNG").c_str());
   std::remove((base + ".svg").c_str());
 }
