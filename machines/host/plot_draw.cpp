@@ -391,6 +391,7 @@ void drawPlot(const PlotData& data, const std::string& path) {
     svg.setOutputDevice(&out);
     svg.setSize(QSize(kWidth, height));
     svg.setViewBox(QRect(0, 0, kWidth, height));
+    svg.setResolution(96);  // picture pixels as screen pixels: 960 wide is 254 mm
     svg.setTitle(QString::fromStdString(data.title));
     svg.setDescription(QString::fromStdString(data.subtitle));
     QPainter p;

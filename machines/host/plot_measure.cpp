@@ -189,9 +189,15 @@ std::vector<double> bandMagnitudes(const std::vector<double>& re, const std::vec
 std::vector<double> phasesAt(const std::vector<double>& re, const std::vector<double>& im, double bin_hz,
                              const std::vector<double>& freqs) {
   std::vector<double> out(freqs.size());
+  const size_t last = re.size() - 1;
   for (size_t i = 0; i < freqs.size(); ++i) {
-    const size_t k = std::min(static_cast<size_t>(std::lround(freqs[i] / bin_hz)), re.size() - 1);
-    out[i] = std::atan2(im[k], re[k]) * 180.0 / kPi;
+    // Between the two nearest bins, so that the curve does not step where
+    // points lie closer than bins.
+    const double pos = std::min(freqs[i] / bin_hz, static_cast<double>(last));
+    const size_t a = std::min(static_cast<size_t>(pos), last - 1);
+    const double t = pos - static_cast<double>(a);
+    const double x = re[a] + (re[a + 1] - re[a]) * t, y = im[a] + (im[a + 1] - im[a]) * t;
+    out[i] = std::atan2(y, x) * 180.0 / kPi;
   }
   return out;
 }

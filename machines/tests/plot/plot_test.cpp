@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 using velk::testkit::machinePath;
 
 namespace {
@@ -76,10 +79,24 @@ Table readCsv(const std::string& path) {
 
 const std::string kExe = MACHINE_HOST_EXE;
 
+// A folder of this run's own, so that test runs side by side never share files.
+// The tests remove their files; the folder goes when the program ends.
+std::string scratch(const std::string& name) {
+  static const struct Folder {
+    std::string path;
+    Folder() {
+      std::string pattern = testing::TempDir() + "/plot_test_XXXXXX";
+      path = mkdtemp(pattern.data()) ? pattern : testing::TempDir();
+    }
+    ~Folder() { rmdir(path.c_str()); }
+  } folder;
+  return folder.path + "/" + name;
+}
+
 // Runs machine-host plot on `machine` with `options`, writing a PNG and the
 // CSV, and returns the table (empty on failure, with the output reported).
 Table plot(const std::string& machine, const std::string& options) {
-  const std::string base = testing::TempDir() + "/plot_" + machine;
+  const std::string base = scratch("plot_" + machine);
   int status = 0;
   const std::string out =
       run(kExe + " plot " + machinePath(machine) + " " + base + ".png --csv " + base + ".csv " + options, &status);
@@ -219,7 +236,7 @@ TEST(PlotGenerator, WaveformAndEnvelope) {
 }
 
 TEST(PlotCommand, WritesPictures) {
-  const std::string base = testing::TempDir() + "/picture";
+  const std::string base = scratch("picture");
   int status = 0;
   std::string out = run(kExe + " plot " + machinePath("parametric_eq") + " " + base + ".PNG --set 'Gain 3=0'", &status);
   ASSERT_EQ(status, 0) << out;
@@ -244,7 +261,7 @@ TEST(PlotCommand, WritesPictures) {
 
 TEST(PlotCommand, BadArgumentsAreClearErrors) {
   const std::string eq = machinePath("parametric_eq"), gen = machinePath("test_generator_clean");
-  const std::string png = " " + testing::TempDir() + "/never.png";
+  const std::string png = " " + scratch("never.png");
   struct {
     std::string args;
     int status;
@@ -259,7 +276,7 @@ TEST(PlotCommand, BadArgumentsAreClearErrors) {
       {"plot " + eq + png + " --kind spectrum --frequency 30000", 2, "--frequency"},
       {"plot " + gen + png + " --kind response", 2, "a generator has no response"},
       {"plot " + gen + png + " --note 130", 2, "--note must be"},
-      {"plot " + eq + " " + testing::TempDir() + "/never.gif", 2, "must be a .png or .svg"},
+      {"plot " + eq + " " + scratch("never.gif"), 2, "must be a .png or .svg"},
       {"plot " + eq, 2, "plot needs a picture file"},
       {"plot /nonexistent/machine.so" + png, 1, "cannot load"},
       {"plot " + eq + " /nonexistent/dir/out.png", 1, "cannot write /nonexistent/dir/out.png"},
@@ -272,7 +289,7 @@ TEST(PlotCommand, BadArgumentsAreClearErrors) {
     EXPECT_EQ(status, c.status) << c.args << "\n" << out;
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
   }
-  std::remove((testing::TempDir() + "/never.png").c_str());
+  std::remove(scratch("never.png").c_str());
 }
 
 TEST(PlotFft, MatchesTheDefiningSum) {
