@@ -322,7 +322,9 @@ QImage withPalette(const QImage& image) {
   std::vector<std::pair<int, QRgb>> ranked;
   ranked.reserve(static_cast<size_t>(count.size()));
   for (auto it = count.cbegin(); it != count.cend(); ++it) ranked.push_back({it.value(), it.key()});
-  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // Ties broken by colour: the same picture gives the same file every time.
+  std::sort(ranked.begin(), ranked.end(),
+            [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
   QList<QRgb> table;
   for (size_t i = 0; i < ranked.size() && i < 128; ++i) table.push_back(ranked[i].second);
   QHash<QRgb, uchar> nearest;
