@@ -216,6 +216,26 @@ TEST(PlotGenerator, StrongestLineAtTheNote) {
   EXPECT_NEAR(fm["frequency_hz"][i], 440.0, 2.0);
 }
 
+TEST(PlotEffect, RingModulatorSidebands) {
+  // A 1 kHz sine of -6 dB times a 300 Hz carrier (reached at once with the
+  // largest glide): two lines of half its amplitude at 700 Hz and 1.3 kHz,
+  // nothing left at 1 kHz.
+  const int position = 50877;
+  const double carrier = 0.0001 * std::pow(22050 / 0.0001, position / 65535.0);
+  Table t = plot("ring_mod_effect", "--kind spectrum --set 'am frequency=" + std::to_string(position) +
+                                        "' --set 'am frequency glide=65535'");
+  const double half = 20 * std::log10(8192.0 / 32767);
+  for (double f : {1000 - carrier, 1000 + carrier}) {
+    size_t best = 0;
+    for (size_t i = 0; i < t.rows(); ++i)
+      if (std::fabs(t["frequency_hz"][i] - f) < f * 0.01 && t["left_db"][i] > t["left_db"][best]) best = i;
+    EXPECT_NEAR(t["frequency_hz"][best], f, f * 0.005) << f;
+    EXPECT_NEAR(t["left_db"][best], half, 0.1) << f;
+    EXPECT_NEAR(t["right_db"][best], half, 0.1) << f;
+  }
+  EXPECT_LT(t.at("left_db", 1000), half - 60);
+}
+
 TEST(PlotGenerator, WaveformAndEnvelope) {
   // Four cycles of the 440 Hz sine from a rising zero crossing.
   Table wave = plot("test_generator_clean", "--kind waveform");
@@ -282,6 +302,8 @@ TEST(PlotCommand, BadArgumentsAreClearErrors) {
       {"plot " + eq + " /nonexistent/dir/out.png", 1, "cannot write /nonexistent/dir/out.png"},
       {"plot " + eq + " /nonexistent/dir/out.svg", 1, "cannot write /nonexistent/dir/out.svg"},
       {"plot " + eq + png + " --csv /nonexistent/dir/out.csv", 1, "cannot write /nonexistent/dir/out.csv"},
+      {"plot " + machinePath("test_effect_nan_at_max") + png + " --set Gain=255", 1, "not finite"},
+      {"plot " + gen + png + " --set Gain=0", 1, "the machine gave silence"},
   };
   for (const auto& c : cases) {
     int status = 0;
