@@ -417,6 +417,9 @@ PlotData measureWaveform(MachineInstance& m, const PlotRequest& r, PlotData d) {
     l[i] = p.out.left[start + i] / kFullScale;
     rr[i] = p.out.right[start + i] / kFullScale;
   }
+  if (std::all_of(l.begin(), l.end(), [](double v) { return v == 0; }) &&
+      std::all_of(rr.begin(), rr.end(), [](double v) { return v == 0; }))
+    throw std::runtime_error("the machine gave silence: nothing to show");
   PlotPanel wave;
   wave.y_label = "amplitude (full scale = 1)";
   wave.csv_unit = "amplitude";

@@ -304,6 +304,7 @@ TEST(PlotCommand, BadArgumentsAreClearErrors) {
       {"plot " + eq + png + " --csv /nonexistent/dir/out.csv", 1, "cannot write /nonexistent/dir/out.csv"},
       {"plot " + machinePath("test_effect_nan_at_max") + png + " --set Gain=255", 1, "not finite"},
       {"plot " + gen + png + " --set Gain=0", 1, "the machine gave silence"},
+      {"plot " + gen + png + " --set Gain=0 --kind waveform", 1, "the machine gave silence"},
   };
   for (const auto& c : cases) {
     int status = 0;
