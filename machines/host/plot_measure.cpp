@@ -216,9 +216,13 @@ void addPair(PlotPanel& p, std::vector<double> left, std::vector<double> right) 
 
 double checkedSeconds(const PlotRequest& r, double fallback, double least) {
   if (r.seconds == 0) return fallback;
-  if (!(r.seconds >= least && r.seconds <= 60))
+  // At most a minute, and at most 2^22 samples at high rates: the transforms
+  // and buffers stay within a few hundred megabytes.
+  const double most = std::min(60.0, std::floor(4194304.0 / r.rate * 100) / 100);
+  if (!(r.seconds >= least && r.seconds <= most))
     throw std::invalid_argument("--seconds for a " + std::string(plotKindName(r.kind)) + " must be from " +
-                                number(least, 3) + " to 60");
+                                number(least, 3) + " to " + number(most, 2) + " at " + std::to_string(r.rate) +
+                                " Hz");
   return r.seconds;
 }
 
