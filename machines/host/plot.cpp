@@ -20,6 +20,7 @@ const char* const kPlotUsage =
     "  --seconds S              response: impulse response length (1 s = 1 Hz resolution, the default);\n"
     "                           spectrum: window (default 1); waveform: span (default four cycles);\n"
     "                           envelope: how long the note or tone is held (default 1)\n"
+    "  --feed CHANNEL           effects: both (default), left or right gets the impulse or sine\n"
     "  --phase                  response: add the phase below the magnitude\n"
     "  --command, --open FILE   as for render (a SoundFont for the SoundFont player)\n"
     "  --csv FILE               also write the curves as CSV (- for standard output)\n";

@@ -44,6 +44,7 @@ int plotCommand(const Args& a, Apply apply) {
   r.seconds = a.number("seconds", 0.0);
   r.frequency = a.number("frequency", 1000.0);
   r.phase = a.has("phase");
+  if (a.has("feed")) setPlotFeed(r, a.get("feed"));
   r.apply_settings = [&a, &apply](MachineInstance& m) { apply(a, m); };
   return runPlot(a.machine, a.get("output"), a.get("csv"), r);
 }

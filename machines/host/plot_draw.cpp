@@ -227,6 +227,19 @@ class Painter {
     return true;
   }
 
+  // Says so in the legend when a curve has nothing within the frame.
+  static QString unseen(const PlotPanel& p, const PlotCurve& c) {
+    bool silent = true, below = true;
+    for (double v : c.y) {
+      if (!std::isfinite(v)) continue;
+      silent = silent && p.csv_unit == "db" && v <= -200;
+      below = below && v < p.y_min;
+    }
+    if (silent) return QStringLiteral(" (silent)");
+    if (below) return QStringLiteral(" (below the scale)");
+    return {};
+  }
+
   QRectF legendBox(const std::vector<std::pair<QString, QPen>>& entries) const {
     const QFontMetricsF fm(font(13));
     double w = 0;
@@ -235,9 +248,24 @@ class Painter {
     return QRectF(plot_.right() - bw - 10, plot_.top() + 10, bw, bh);
   }
 
-  void legend(const std::vector<std::pair<QString, QPen>>& entries) {
+  // The legend goes into the corner where it hides the fewest curve points.
+  QRectF placeLegend(const PlotPanel& p, QRectF box) const {
+    const double dx = plot_.width() - box.width() - 20, dy = plot_.height() - box.height() - 20;
+    QRectF best = box;
+    long fewest = -1;
+    for (QPointF shift : {QPointF(0, 0), QPointF(0, dy), QPointF(-dx, 0), QPointF(-dx, dy)}) {
+      const QRectF at = box.translated(shift).adjusted(-4, -4, 4, 4);
+      long hidden = 0;
+      for (const PlotCurve& c : p.curves)
+        for (size_t i = 0; i < d_.x.size() && i < c.y.size(); ++i)
+          if (std::isfinite(c.y[i]) && at.contains(QPointF(xAt(d_.x[i]), yAt(p, c.y[i])))) ++hidden;
+      if (fewest < 0 || hidden < fewest) fewest = hidden, best = box.translated(shift);
+    }
+    return best;
+  }
+
+  void legend(const std::vector<std::pair<QString, QPen>>& entries, const QRectF& box) {
     const QFontMetricsF fm(font(13));
-    const QRectF box = legendBox(entries);
     const double row = fm.height() + 4;
     p_.setPen(QPen(kGrid, 1));
     p_.setBrush(QColor(255, 255, 255, 235));
@@ -265,8 +293,8 @@ class Painter {
       entries.push_back({QStringLiteral("left = right"), left});
     else
       for (size_t i = 0; i < p.curves.size(); ++i)
-        entries.push_back({QString::fromStdString(p.curves[i].name), i == 0 ? left : right});
-    const QRectF legend_box = legendBox(entries);
+        entries.push_back({QString::fromStdString(p.curves[i].name) + unseen(p, p.curves[i]), i == 0 ? left : right});
+    const QRectF legend_box = placeLegend(p, legendBox(entries));
 
     xGrid(x_labels);
     yGrid(p);
@@ -290,7 +318,7 @@ class Painter {
     p_.setPen(QPen(kFrame, 1.2));
     p_.setBrush(Qt::NoBrush);
     p_.drawRect(plot_);
-    legend(entries);
+    legend(entries, legend_box);
     // Axis titles.
     p_.setFont(font(14));
     p_.setPen(kInk);
@@ -325,8 +353,13 @@ QImage withPalette(const QImage& image) {
   // Ties broken by colour: the same picture gives the same file every time.
   std::sort(ranked.begin(), ranked.end(),
             [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  // The colours drawn with come first, however few pixels they cover (a
+  // legend's short line), then the most frequent blends.
   QList<QRgb> table;
-  for (size_t i = 0; i < ranked.size() && i < 128; ++i) table.push_back(ranked[i].second);
+  for (const QColor& c : {QColor(Qt::white), kInk, kFrame, kGrid, kMinorGrid, kLeftColour, kRightColour, kMarker})
+    table.push_back(c.rgb());
+  for (size_t i = 0; i < ranked.size() && table.size() < 128; ++i)
+    if (!table.contains(ranked[i].second)) table.push_back(ranked[i].second);
   QHash<QRgb, uchar> nearest;
   QImage out(image.size(), QImage::Format_Indexed8);
   out.setColorTable(table);

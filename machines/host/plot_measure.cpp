@@ -249,6 +249,8 @@ Playing play(MachineInstance& m, const PlotRequest& r, size_t total, size_t off)
     p.out = Stereo(total);
   } else {
     p.out = signals::sine(total, r.frequency, r.rate, kToneAmplitude);
+    if (!r.feed_left) std::fill(p.out.left.begin(), p.out.left.end(), 0.0f);
+    if (!r.feed_right) std::fill(p.out.right.begin(), p.out.right.end(), 0.0f);
     if (off != SIZE_MAX) {
       p.note_off = std::min(off, total);
       std::fill(p.out.left.begin() + static_cast<long>(p.note_off), p.out.left.end(), 0.0f);
@@ -259,6 +261,12 @@ Playing play(MachineInstance& m, const PlotRequest& r, size_t total, size_t off)
   if (!analysis::allFinite(p.out.left) || !analysis::allFinite(p.out.right))
     throw std::runtime_error("the machine's output is not finite");
   return p;
+}
+
+// " · into the left channel only" where one channel is fed.
+std::string feedText(const PlotRequest& r) {
+  if (r.feed_left == r.feed_right) return "";
+  return std::string(" · into the ") + (r.feed_left ? "left" : "right") + " channel only";
 }
 
 std::string sourceText(MachineInstance& m, const PlotRequest& r) {
@@ -276,8 +284,9 @@ PlotData measureResponse(MachineInstance& m, const PlotRequest& r, PlotData d) {
   // A moment of silence first, so that parameter smoothing has settled.
   Stereo settle(static_cast<size_t>(r.rate / 10));
   drv.render(settle, fixedBlocks(256));
-  Stereo io = signals::impulse(n, kImpulse);
-  io.right[0] = kImpulse;
+  Stereo io(n);
+  io.left[0] = r.feed_left ? kImpulse : 0.0f;
+  io.right[0] = r.feed_right ? kImpulse : 0.0f;
   drv.render(io, fixedBlocks(256));
   if (!analysis::allFinite(io.left) || !analysis::allFinite(io.right))
     throw std::runtime_error("the machine's impulse response is not finite");
@@ -316,9 +325,29 @@ PlotData measureResponse(MachineInstance& m, const PlotRequest& r, PlotData d) {
 }
 
 PlotData measureSpectrum(MachineInstance& m, const PlotRequest& r, PlotData d) {
-  const double seconds = checkedSeconds(r, 1.0, 0.01);
-  const size_t settle = static_cast<size_t>(r.rate / 4), n = static_cast<size_t>(std::lround(seconds * r.rate));
+  const double asked = checkedSeconds(r, 0.0, 0.01);
+  size_t settle = static_cast<size_t>(r.rate / 4);
+  size_t n = static_cast<size_t>(std::lround((asked > 0 ? asked : 1.0) * r.rate));
   Playing p = play(m, r, settle + n, SIZE_MAX);
+  if (m.module().isGenerator()) {
+    // Notes that fade (plucks, bells) are looked at while they sound: from
+    // where the note first comes near its peak (at most 0.25 s in) to where
+    // it has fallen by 20 dB, unless --seconds fixes the window.
+    const size_t hop = static_cast<size_t>(r.rate / 100), total = p.out.size();
+    std::vector<double> level;
+    for (size_t at = 0; at + hop <= total; at += hop)
+      level.push_back(std::max(analysis::peak(p.out.left, at, at + hop), analysis::peak(p.out.right, at, at + hop)));
+    const double top = level.empty() ? 0 : *std::max_element(level.begin(), level.end());
+    size_t first = 0, last = 0;
+    while (first < level.size() && level[first] < 0.9 * top) ++first;
+    for (size_t i = 0; i < level.size(); ++i)
+      if (level[i] >= 0.1 * top) last = i + 1;
+    settle = std::min(settle, first * hop);
+    if (asked == 0 && top > 0)
+      n = std::clamp(last * hop - std::min(last * hop, settle), static_cast<size_t>(r.rate / 10), n);
+    n = std::min(n, total - settle);
+  }
+  const double seconds = static_cast<double>(n) / r.rate;
   // A flat-top window: lines read at their true level wherever they fall
   // between bins, and side lobes stay below -90 dB so weak harmonics show.
   std::vector<double> l = toDoubles(p.out.left, settle, n), rr = toDoubles(p.out.right, settle, n);
@@ -351,7 +380,8 @@ PlotData measureSpectrum(MachineInstance& m, const PlotRequest& r, PlotData d) {
   level.y_step = 10;
   d.panels.push_back(std::move(level));
   d.title = std::string(m.info()->name) + ": spectrum of " + sourceText(m, r);
-  d.subtitle += " · " + std::to_string(r.rate) + " Hz · " + number(seconds, 2) + " s window after 0.25 s";
+  d.subtitle += " · " + std::to_string(r.rate) + " Hz · " + number(seconds, 2) + " s window after " +
+                number(static_cast<double>(settle) / r.rate, 2) + " s";
   d.x_label = "frequency (Hz)";
   d.x_csv = "frequency_hz";
   d.log_x = true;
@@ -490,6 +520,13 @@ PlotData measureEnvelope(MachineInstance& m, const PlotRequest& r, PlotData d) {
 
 }  // namespace
 
+void setPlotFeed(PlotRequest& r, const std::string& name) {
+  if (name != "both" && name != "left" && name != "right")
+    throw std::invalid_argument("--feed takes both, left or right, not \"" + name + "\"");
+  r.feed_left = name != "right";
+  r.feed_right = name != "left";
+}
+
 PlotKind plotKindByName(const std::string& name) {
   for (PlotKind k : {PlotKind::Response, PlotKind::Spectrum, PlotKind::Waveform, PlotKind::Envelope})
     if (name == plotKindName(k)) return k;
@@ -544,6 +581,9 @@ PlotData measurePlot(const std::shared_ptr<MachineModule>& module, const PlotReq
   if (generator && r.kind == PlotKind::Response)
     throw std::invalid_argument("a generator has no response: use --kind spectrum, waveform or envelope");
   if (r.note < 0 || r.note > 119) throw std::invalid_argument("--note must be from 0 to 119");
+  if (!r.feed_left && !r.feed_right) throw std::invalid_argument("--feed must leave a channel to feed");
+  if (generator && !(r.feed_left && r.feed_right))
+    throw std::invalid_argument("--feed is for effects: a generator takes no input");
   if (!(r.frequency > 0 && r.frequency < r.rate / 2.0))
     throw std::invalid_argument("--frequency must be above 0 and below half the rate");
   auto m = makeMachine(module, r);
@@ -556,6 +596,7 @@ PlotData measurePlot(const std::shared_ptr<MachineModule>& module, const PlotReq
     case PlotKind::Waveform: d = measureWaveform(*m, r, std::move(d)); break;
     case PlotKind::Envelope: d = measureEnvelope(*m, r, std::move(d)); break;
   }
+  if (!generator) d.subtitle += feedText(r);
   m->stopAll();
   return d;
 }

@@ -30,9 +30,14 @@ struct PlotRequest {
   double seconds = 0.0;      // 0: the kind's own default (see measurePlot)
   double frequency = 1000.0; // effects: the sine fed in for spectrum, waveform and envelope
   bool phase = false;        // response: add the phase
+  bool feed_left = true;     // effects: which input channels get the impulse or sine
+  bool feed_right = true;
   // Applied once the machine is prepared (the same --set handling as render).
   std::function<void(MachineInstance&)> apply_settings;
 };
+
+// --feed: "both", "left" or "right" into the request; throws std::invalid_argument otherwise.
+void setPlotFeed(PlotRequest& request, const std::string& name);
 
 struct PlotCurve {
   std::string name;          // "left", "right", or "left = right"

@@ -127,10 +127,14 @@ TEST(PlotResponse, UnityAndFixedGainsAreFlat) {
     ASSERT_NEAR(eq["right_db"][i], 0.0, 1e-3) << eq["frequency_hz"][i];
     ASSERT_NEAR(eq["left_degrees"][i], 0.0, 0.01) << eq["frequency_hz"][i];
   }
-  // A plain gain of 64/128 through --set: -6.02 dB flat, at another rate too.
-  Table half = plot("test_effect_clean", "--set Gain=64 --rate 48000");
+  // A plain gain of 64/128 through --set: -6.02 dB flat, at another rate too;
+  // fed into the left channel only, nothing comes out on the right.
+  Table half = plot("test_effect_clean", "--set Gain=64 --rate 48000 --feed left");
   EXPECT_NEAR(half["frequency_hz"].back(), 24000.0, 1e-6);
-  for (size_t i = 0; i < half.rows(); ++i) ASSERT_NEAR(half["left_db"][i], -6.0206, 0.01) << i;
+  for (size_t i = 0; i < half.rows(); ++i) {
+    ASSERT_NEAR(half["left_db"][i], -6.0206, 0.01) << i;
+    ASSERT_LT(half["right_db"][i], -200) << i;
+  }
 }
 
 // A peaking band of the equaliser: b0 = (1 + t·g) / e, b1 = a1 = -2 cos w / e,
@@ -297,6 +301,8 @@ TEST(PlotCommand, BadArgumentsAreClearErrors) {
       {"plot " + eq + png + " --kind spectrum --frequency 30000", 2, "--frequency"},
       {"plot " + gen + png + " --kind response", 2, "a generator has no response"},
       {"plot " + gen + png + " --note 130", 2, "--note must be"},
+      {"plot " + gen + png + " --feed left", 2, "--feed is for effects"},
+      {"plot " + eq + png + " --feed middle", 2, "--feed takes both, left or right"},
       {"plot " + eq + " " + scratch("never.gif"), 2, "must be a .png or .svg"},
       {"plot " + eq, 2, "plot needs a picture file"},
       {"plot /nonexistent/machine.so" + png, 1, "cannot load"},
@@ -304,7 +310,7 @@ TEST(PlotCommand, BadArgumentsAreClearErrors) {
       {"plot " + eq + " /nonexistent/dir/out.svg", 1, "cannot write /nonexistent/dir/out.svg"},
       {"plot " + eq + png + " --csv /nonexistent/dir/out.csv", 1, "cannot write /nonexistent/dir/out.csv"},
       {"plot " + machinePath("test_effect_nan_at_max") + png + " --set Gain=255", 1, "not finite"},
-      {"plot " + gen + png + " --set Gain=0", 1, "the machine gave silence"},
+      {"plot " + machinePath("soundfont_player") + png, 1, "the machine gave silence"},  // no SoundFont
       {"plot " + gen + png + " --set Gain=0 --kind waveform", 1, "the machine gave silence"},
   };
   for (const auto& c : cases) {
