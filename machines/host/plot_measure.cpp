@@ -226,9 +226,9 @@ double checkedSeconds(const PlotRequest& r, double fallback, double least) {
   return r.seconds;
 }
 
-// What the machine plays: generators a held note (track 0) that ends at
-// `off` (a sample position, rounded up to the next sequencer line, where
-// track events belong); effects a sine of `tone` samples from the start.
+// What the machine plays for `total` samples: generators a note on track 0
+// released at `off` (rounded up to the next sequencer line, where track
+// events belong); effects a sine from the start until `off`. SIZE_MAX: held.
 struct Playing {
   Stereo out;
   size_t note_off = SIZE_MAX;  // where the note or tone ended
