@@ -339,7 +339,7 @@ class Painter {
 };
 
 // The picture holds a few colours and their anti-aliased blends: the most
-// frequent 128 of them, with every other pixel mapped to its nearest, keep
+// frequent 64 of them, with every other pixel mapped to its nearest, keep
 // it looking the same at a third of the file size.
 QImage withPalette(const QImage& image) {
   QHash<QRgb, int> count;
@@ -358,7 +358,7 @@ QImage withPalette(const QImage& image) {
   QList<QRgb> table;
   for (const QColor& c : {QColor(Qt::white), kInk, kFrame, kGrid, kMinorGrid, kLeftColour, kRightColour, kMarker})
     table.push_back(c.rgb());
-  for (size_t i = 0; i < ranked.size() && table.size() < 128; ++i)
+  for (size_t i = 0; i < ranked.size() && table.size() < 64; ++i)
     if (!table.contains(ranked[i].second)) table.push_back(ranked[i].second);
   QHash<QRgb, uchar> nearest;
   QImage out(image.size(), QImage::Format_Indexed8);
