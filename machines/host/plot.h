@@ -50,3 +50,12 @@ int plotCommand(const Args& a, Apply apply) {
 }
 
 }  // namespace velk::host
+
+// Where the command line is table-driven (command.h), plot is one more
+// subcommand: {"plot", "...", cli::setupPlot} in machine-host's table.
+#if __has_include("command.h")
+#include "command.h"
+namespace velk::host::cli {
+Runner setupPlot(CLI::App& sub);
+}  // namespace velk::host::cli
+#endif

@@ -414,7 +414,8 @@ void drawPlot(const PlotData& data, const std::string& path) {
   } quiet;
   std::unique_ptr<QGuiApplication> app;
   if (!QCoreApplication::instance()) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);  // empty is as good as unset
     app = std::make_unique<QGuiApplication>(argc, argv);
   }
   const int height = pictureHeight(data);

@@ -271,7 +271,10 @@ TEST(PlotCommand, WritesPictures) {
   const unsigned width = head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19];
   EXPECT_EQ(width, 960u);
 
-  out = run(kExe + " plot " + machinePath("fm_synth") + " " + base + ".svg --kind envelope", &status);
+  // No display and an empty platform name, as in a plain terminal session.
+  out = run("QT_QPA_PLATFORM= XDG_RUNTIME_DIR= " + kExe + " plot " + machinePath("fm_synth") + " " + base +
+                ".svg --kind envelope",
+            &status);
   ASSERT_EQ(status, 0) << out;
   std::ifstream svg(base + ".svg");
   std::stringstream text;
