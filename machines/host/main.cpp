@@ -2,6 +2,7 @@
 // or times it the way a tracker host drives it. Each subcommand adds its own
 // options (see command.h); this file lists them and runs the one asked for.
 #include "command.h"
+#include "plot.h"
 
 #include <CLI/CLI.hpp>
 
@@ -24,6 +25,7 @@ const cli::Command kCommands[] = {
      cli::setupValidate},
     {"bench", "Time the machine: nanoseconds per stereo sample.", cli::setupBench},
     {"command", "Press the machine's command button and print what it shows.", cli::setupCommand},
+    {"plot", "Draw the machine's response, spectrum, waveform or envelope as PNG or SVG.", cli::setupPlot},
 };
 
 const char* kFooter =
