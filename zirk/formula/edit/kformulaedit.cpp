@@ -51,6 +51,7 @@ void KFormulaEdit::setText(const QString& formula)
 {
     mCore.setText(formula);
     layout();
+    mBufferDirty = true;
     if (mSignals)
         emit sizeHint(mFormula.size());
     update();
@@ -84,6 +85,7 @@ void KFormulaEdit::layout()
 void KFormulaEdit::textChanged()
 {
     layout();
+    mBufferDirty = true;
     restartBlink();
     update();
     if (mSignals) {
@@ -285,10 +287,18 @@ QRect KFormulaEdit::selectionRect()
 
 void KFormulaEdit::paintBuffer()
 {
-    if (mBuffer.size() != size())
+    const int selStart = mCore.hasSelection() ? mCore.selectionStart() : -1;
+    const int selEnd = mCore.hasSelection() ? mCore.selectionEnd() : -1;
+    if (mBuffer.size() != size()) {
         mBuffer = QPixmap(size());
-    if (mBuffer.isNull())
+        mBufferDirty = true;
+    }
+    if (mBuffer.isNull() || (!mBufferDirty && selStart == mPaintedSelStart && selEnd == mPaintedSelEnd))
         return;
+    mBufferDirty = false;
+    mPaintedSelStart = selStart;
+    mPaintedSelEnd = selEnd;
+    ++mBufferPaints;
     QPainter p(&mBuffer);
     const QColor* color = mFormula.color();
     p.fillRect(mBuffer.rect(), palette().color(QPalette::Base));
@@ -326,6 +336,7 @@ void KFormulaEdit::paintEvent(QPaintEvent*)
 void KFormulaEdit::resizeEvent(QResizeEvent*)
 {
     mBuffer = QPixmap(size());
+    mBufferDirty = true;
     mFormula.setPos(width() / 2, height() / 2);
     // Every caret moved with the formula.
     mCacheState = 0;
@@ -347,4 +358,11 @@ void KFormulaEdit::focusOutEvent(QFocusEvent*)
     mCaretVisible = false;
     mBlink.stop();
     update();
+}
+
+void KFormulaEdit::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange)
+        mBufferDirty = true;
+    QWidget::changeEvent(e);
 }

@@ -48,6 +48,8 @@ public:
     bool caretVisible() const { return mCaretVisible; }
     const QTimer& blinkTimer() const { return mBlink; }
     const QTimer& cacheTimer() const { return mCacheTimer; }
+    // How often the formula itself was drawn into the back buffer.
+    int bufferPaints() const { return mBufferPaints; }
 
 public slots:
     void insertChar(int c);
@@ -66,6 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     // After a change of the text: parse, lay out, reset the caret cache and
@@ -87,6 +90,12 @@ private:
     QVector<bool> mStale;
     int mCacheState = 0;
     QPixmap mBuffer;
+    // The buffer shows the formula and selection of the last paint; a move of
+    // the caret alone does not redraw it.
+    bool mBufferDirty = true;
+    int mBufferPaints = 0;
+    int mPaintedSelStart = -1;
+    int mPaintedSelEnd = -1;
     QTimer mBlink;
     QTimer mCacheTimer;
     bool mCaretVisible = false;

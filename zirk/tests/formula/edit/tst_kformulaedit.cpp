@@ -29,6 +29,7 @@ private slots:
     void cacheTimerStopsWhenComplete();
     void blinkFollowsFocus();
     void sizeHintGrowsWithTheFormula();
+    void caretMovesRedrawOnlyTheCaret();
     void matrixThroughTheDialog();
     void matrixDialogDefaults();
     void toolbarButtons();
@@ -240,6 +241,28 @@ void TestKFormulaEdit::sizeHintGrowsWithTheFormula()
     QCOMPARE(edit.sizeHint().width(), edit.formulaSize().width() + 8);
     QVERIFY(edit.sizeHint().width() > 350);
     QCOMPARE(edit.sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
+}
+
+void TestKFormulaEdit::caretMovesRedrawOnlyTheCaret()
+{
+    KFormulaEdit edit;
+    edit.resize(400, 200);
+    edit.setText(F(QStringLiteral("{ab}÷{c}")));
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.repaint();
+    const int drawn = edit.bufferPaints();
+    const QImage before = edit.grab().toImage();
+    QTest::keyClick(&edit, Qt::Key_Right);
+    edit.repaint();
+    QCOMPARE(edit.bufferPaints(), drawn);
+    QVERIFY(edit.grab().toImage() != before); // the caret moved
+    QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
+    edit.repaint();
+    QCOMPARE(edit.bufferPaints(), drawn + 1); // the selection changed
+    QTest::keyClick(&edit, Qt::Key_X);
+    edit.repaint();
+    QCOMPARE(edit.bufferPaints(), drawn + 2);
 }
 
 void TestKFormulaEdit::matrixThroughTheDialog()
