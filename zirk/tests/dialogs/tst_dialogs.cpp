@@ -128,6 +128,7 @@ private slots:
     void groupMarkersFollowMembers();
     void groupNewAndDeleteSeveral();
     void groupDialogOnePerDocument();
+    void groupDialogOpensLeftOfItsWindow();
 
     void samplesFollowTheSpinBoxAndCancelRestores();
     void samplesOkMarksModified();
@@ -504,7 +505,7 @@ void TestDialogs::groupNewAndDeleteSeveral()
     doc.clearSelection();
     doc.addSelection(a);
     ZirkSelectionGroupDialog dialog(&doc, nullptr);
-    for (const QString name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
+    for (const QString& name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
         soon([name] {
             auto* d = QApplication::activeModalWidget();
             QVERIFY(d);
@@ -553,6 +554,25 @@ void TestDialogs::groupDialogOnePerDocument()
     QCOMPARE(other->view(), &second);
     QCOMPARE(ZirkSelectionGroupDialog::dialogOf(s.doc), other);
     delete other;
+}
+
+void TestDialogs::groupDialogOpensLeftOfItsWindow()
+{
+    Sketch s;
+    s.view->move(700, 120);
+    QVERIFY(QTest::qWaitForWindowExposed(s.view));
+    ZirkSelectionGroupDialog dialog(s.doc, s.view);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect window = s.view->frameGeometry();
+    QCOMPARE(dialog.frameGeometry().right(), window.left() - 16);
+    QCOMPARE(dialog.frameGeometry().top(), window.top());
+    // no room on the left: at the screen's edge
+    Sketch t;
+    t.view->move(30, 40);
+    ZirkSelectionGroupDialog second(t.doc, t.view);
+    second.show();
+    QCOMPARE(second.frameGeometry().left(), 0);
 }
 
 // --- Number of samples ----------------------------------------------------------------

@@ -277,7 +277,7 @@ void TestKFormulaEdit::matrixThroughTheDialog()
         dialog->accept();
     });
     QTest::keyClick(&edit, Qt::Key_3, Qt::ControlModifier);
-    QCOMPARE(show(edit.core()), QStringLiteral("{²§³}▦{{‸0}§{0}§{0}§{0}§{0}§{0}§}"));
+    QCOMPARE(show(edit.core()), QStringLiteral("{²§³}▦{{⟦0‸⟧}§{0}§{0}§{0}§{0}§{0}§}"));
 
     // cancelled: nothing
     edit.setText(QString());
