@@ -36,4 +36,20 @@ k ctrl+underscore; t q                   # a left subscript
 sleep 0.1
 import -window root "$out/scripts.png"
 kill $pid
+
+# The calculate editor over a sketch with two measurements: point at the
+# first one, click it, write "*2" and press Return.
+"$(dirname "$demo")/calculate_editor_demo" >"$out/calculation.txt" 2>>"$out/demo.log" &
+pid=$!
+sleep 2
+sketch=$(xdotool search --sync --name "^sketch$" | head -1)
+xdotool mousemove --window "$sketch" 200 82; sleep 0.3
+xdotool mousemove --window "$sketch" 202 80; sleep 0.5
+import -window root "$out/calculate-pointing.png"
+xdotool click 1; sleep 0.5
+t "*2"
+sleep 0.1
+import -window root "$out/calculate-editor.png"
+k Return; sleep 1
+kill $pid || true
 INNER
