@@ -17,8 +17,9 @@ out=$2
 sketch=${3:-}
 mkdir -p "$out"
 export QT_QPA_PLATFORM=xcb
-# The X libraries keep caches for the life of the process.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+# The X libraries keep caches for the life of the process, and the keyboard
+# library reads strings past their end in a way only strict checks mind.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:strict_string_checks=0"
 failures=0
 
 start_probe() { # log file, probe arguments...
@@ -26,11 +27,17 @@ start_probe() { # log file, probe arguments...
     shift
     "$probe" "$@" >"$log" 2>"$log.err" &
     probe_pid=$!
-    for _ in $(seq 200); do
+    for _ in $(seq 400); do
         grep -q '^ready' "$log" && break
+        kill -0 "$probe_pid" 2>/dev/null || break
         sleep 0.05
     done
-    xdotool search --sync --onlyvisible --name zirk-probe >/dev/null
+    if ! grep -q '^ready' "$log" ||
+        ! timeout 20 xdotool search --sync --onlyvisible --name zirk-probe >/dev/null; then
+        echo "FAIL the probe did not show its window:"
+        cat "$log.err"
+        exit 1
+    fi
     sleep 0.5
 }
 
