@@ -487,3 +487,153 @@ TEST(Sentences, ManyParentsStayWithinTheReferenceRange)
             EXPECT_LT(ch.unicode(), 19000 + zirkSentenceMaxRefs);
     }
 }
+
+// Every template of the description table, filled with its parents in the
+// order the table names them. All rows are normal objects that exist and
+// that nothing else needs, so no status words appear.
+TEST(Sentences, EveryDescriptionTemplate)
+{
+    ZirkConstruction c;
+    G_ref* A = freePoint(c, 0, 0);
+    G_ref* B = freePoint(c, 100, 0);
+    G_ref* C = freePoint(c, 50, 80);
+    G_ref* D = freePoint(c, 20, 30);
+    G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {A, B});
+    G_ref* t = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {C, D});
+    G_ref* k = make(c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {A, B});
+    G_ref* a = make(c, G_ARC, G_ARC_THREE_POINTS, {A, C, B});
+    G_ref* l = make(c, G_LINE, G_LINE_TWO_POINTS, {A, B});
+    G_ref* poly = make(c, G_POLYGON, G_POLYGON_VERTICES, {A, B, C});
+    G_ref* P = make(c, G_POINT, G_POINT_ON_CURVE, {k});
+    G_ref* Q = make(c, G_POINT, G_POINT_MIDPOINT, {make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {P, C})});
+    select(c, {A, B});
+    c.measureDistance();
+    G_ref* m = c.selectedRefs.first();
+
+    struct Row
+    {
+        int type, kind;
+        G_refs parents;
+        const char* text; // after "N. "
+        QList<G_ref*> named; // the parents as referenced, #1 onwards
+    };
+    const Row rows[] = {
+        {G_POINT, G_TRANSLATED, {C, A, B}, "Point #0 is the translation of Point #1 by the vector from Point #2 to Point #3.", {C, A, B}},
+        {G_POINT, G_ROTATED, {C, A, B, A, D}, "Point #0 is the rotation of Point #1 about Point #2 by angle Point #3 Point #4 Point #5.", {C, A, B, A, D}},
+        {G_POINT, G_ROTATED, {C, A, m}, "Point #0 is the rotation of Point #1 about Point #2 by angle Measurement #3.", {C, A, m}},
+        {G_POINT, G_SCALED, {C, A, s, t}, "Point #0 is the image of Point #1 scaled about Point #2 by the ratio Segment #3:Segment #4.", {C, A, s, t}},
+        {G_POINT, G_SCALED, {C, A, m}, "Point #0 is the image of Point #1 scaled about Point #2 by ratio Measurement #3.", {C, A, m}},
+        {G_SEGMENT, G_REFLECTED, {t, l}, "Segment #0 is the reflection of Segment #1 about Line #2.", {t, l}},
+        {G_POINT, G_POINT_FREE, {}, "Point #0 is free.", {}},
+        {G_POINT, G_POINT_ON_CURVE, {s}, "Point #0 is on Segment #1.", {s}},
+        {G_POINT, G_POINT_INTERSECTION1, {l, k}, "Point #0 is the intersection of Line #1 and Circle #2.", {l, k}},
+        {G_POINT, G_POINT_INTERSECTION2, {l, k}, "Point #0 is the 2nd intersection of Line #1 and Circle #2.", {l, k}},
+        {G_POINT, G_POINT_MIDPOINT, {s}, "Point #0 is the midpoint of Segment #1.", {s}},
+        {G_POINT, G_POINT_START, {s}, "Point #0 is the endpoint of Segment #1.", {s}},
+        {G_POINT, G_POINT_END, {s}, "Point #0 is the 2nd endpoint of Segment #1.", {s}},
+        {G_POINT, G_POINT_CENTRE, {k}, "Point #0 is the center of Circle #1.", {k}},
+        {G_SEGMENT, G_SEGMENT_TWO_POINTS, {C, D}, "Segment #0 has endpoints Point #1 and Point #2.", {C, D}},
+        {G_RAY, G_RAY_TWO_POINTS, {C, D}, "Ray #0 is from Point #1 through Point #2.", {C, D}},
+        {G_RAY, G_RAY_BISECTOR, {A, C, B}, "Ray #0 bisects angle Point #1 Point #2 Point #3.", {A, C, B}},
+        {G_LINE, G_LINE_TWO_POINTS, {C, D}, "Line #0 is between Point #1 and Point #2.", {C, D}},
+        {G_LINE, G_LINE_PARALLEL, {D, s}, "Line #0 is parallel to Segment #1 through Point #2.", {s, D}},
+        {G_LINE, G_LINE_PERPENDICULAR, {D, s}, "Line #0 is perpendicular to Segment #1 through Point #2.", {s, D}},
+        {G_CIRCLE, G_CIRCLE_TWO_POINTS, {C, D}, "Circle #0 is centered at Point #1 and passes through Point #2.", {C, D}},
+        {G_CIRCLE, G_CIRCLE_RADIUS, {C, s}, "Circle #0 has center at Point #1 and radius Segment #2.", {C, s}},
+        {G_ARC, G_ARC_THREE_POINTS, {B, C, A}, "Arc #0 passes through points Point #1, Point #2, and Point #3.", {B, C, A}},
+        {G_POLYGON, G_POLYGON_VERTICES, {A, B, C, D}, "Polygon #0 has vertices at points Point #1, Point #2, Point #3, Point #4.", {A, B, C, D}},
+        {G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {k}, "Circle Interior #0 is defined by Circle #1.", {k}},
+        {G_ARCSECTOR, G_FILLED_FROM_CURVE, {a}, "Arc Sector #0 is defined by Arc #1.", {a}},
+        {G_ARCSEGMENT, G_FILLED_FROM_CURVE, {a}, "Arc Segment #0 is defined by Arc #1.", {a}},
+        {G_LOCUS, G_LOCUS_TRACE, {P, Q}, "Locus #0 is traced by Point #1, driven by Point #2.", {Q, P}},
+        {G_MEASURE, G_MEASURE_DISTANCE, {A, B}, "Measurement #0 is the distance between Point #1 and Point #2.", {A, B}},
+        {G_MEASURE, G_MEASURE_LENGTH, {s}, "Measurement #0 is the length of Segment #1.", {s}},
+        {G_MEASURE, G_MEASURE_RADIUS, {k}, "Measurement #0 is the radius of Circle #1.", {k}},
+        {G_MEASURE, G_MEASURE_ANGLE, {a}, "Measurement #0 is the angle of Arc #1.", {a}},
+        {G_MEASURE, G_MEASURE_ANGLE, {A, C, B}, "Measurement #0 is the angle between points Point #1, Point #2, and Point #3.", {A, C, B}},
+        {G_MEASURE, G_MEASURE_RATIO, {s, t}, "Measurement #0 is the ratio of Segment #1 to Segment #2.", {s, t}},
+        {G_MEASURE, G_MEASURE_SLOPE, {l}, "Measurement #0 is the slope of Line #1.", {l}},
+        {G_MEASURE, G_MEASURE_AREA, {poly}, "Measurement #0 is the area of Polygon #1.", {poly}},
+        {G_CALCULATE, 0, {m, m}, "Calculation #0 involves Measurement #1, Measurement #2.", {m, m}},
+        {G_CALCULATE, 0, {}, "Calculation #0.", {}},
+    };
+    for (const Row& row : rows) {
+        G_ref* r = make(c, row.type, row.kind, row.parents);
+        ASSERT_TRUE(r);
+        ASSERT_TRUE(r->exists) << row.text;
+        const int index = c.allRefs.indexOf(r);
+        const ZirkSentence got = zirkConstructionSentence(&c, index);
+        EXPECT_EQ(readable(got), QString::number(index + 1) + QStringLiteral(". ") + QString::fromUtf8(row.text));
+        ASSERT_EQ(got.refs.count(), row.named.size() + 1) << row.text;
+        EXPECT_EQ(got.refs.at(0), r);
+        for (int i = 0; i < row.named.size(); ++i)
+            EXPECT_EQ(got.refs.at(i + 1), row.named.at(i)) << row.text << " #" << i + 1;
+    }
+}
+
+TEST(Sentences, StatusWordsAndGivenAlternatives)
+{
+    ZirkConstruction c;
+    G_ref* a = freePoint(c, 0, 0);
+    G_ref* b = freePoint(c, 100, 0);
+    G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+    G_ref* d = freePoint(c, 50, -40);
+    G_ref* e = freePoint(c, 50, 40);
+    G_ref* u = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {d, e});
+    G_ref* x = make(c, G_POINT, G_POINT_INTERSECTION1, {s, u});
+    G_ref* far = freePoint(c, 500, 500);
+    G_ref* farther = freePoint(c, 600, 500);
+    G_ref* v = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {far, farther});
+    G_ref* none = make(c, G_POINT, G_POINT_INTERSECTION1, {s, v}); // they do not meet
+    ASSERT_FALSE(none->exists);
+    G_ref* f = make(c, G_POINT, G_POINT_MIDPOINT, {s});
+    G_ref* afterF = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {f, d});
+    G_ref* fromX = make(c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {x, d});
+    G_ref* init = freePoint(c, 10, 10);
+    G_ref* fromInit = make(c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {init, init});
+    for (G_ref* g : {a, s, u}) {
+        select(c, {g});
+        c.constructionMakeGiven();
+    }
+    ASSERT_TRUE(c.givens.contains(u));
+    Q_UNUSED(fromX);
+    select(c, {f});
+    c.constructionMakeFinal();
+    select(c, {init});
+    c.constructionMakeInitial();
+    init->visible = false;
+
+    auto text = [&](G_ref* r) { return readable(zirkConstructionSentence(&c, c.allRefs.indexOf(r))); };
+    // The given segment crossed by another segment could be any curve: the
+    // other types are named in increasing bit order.
+    EXPECT_EQ(text(u), QStringLiteral("6. Given{}({3} Segment #0 {}({or Ray, Line, Circle, Arc}."));
+    // The midpoint of the other takes segments only.
+    EXPECT_EQ(text(s), QStringLiteral("3. Given{}({2} Segment #0."));
+    EXPECT_TRUE(text(none).contains(QStringLiteral("{}({doesn't exist}")));
+    EXPECT_TRUE(text(afterF).contains(QStringLiteral("Segment #0 {}({final} has endpoints")));
+    EXPECT_TRUE(text(f).contains(QStringLiteral("Final Point #0 is the midpoint")));
+    // A hidden initial object: "hidden" but not "initial"; what is built from
+    // it alone is built once: "initial".
+    EXPECT_TRUE(text(init).contains(QStringLiteral("Initial Point #0 {}({hidden} is free.")));
+    EXPECT_TRUE(text(fromInit).contains(QStringLiteral("{}({initial}")));
+}
+
+TEST(Sentences, RecursionObjects)
+{
+    ZirkConstruction c;
+    G_ref* a = freePoint(c, 0, 0);
+    G_ref* e = freePoint(c, 10, 0);
+    G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, e});
+    G_ref* m = make(c, G_POINT, G_POINT_MIDPOINT, {s});
+    G_ref* t = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {m, e});
+    for (G_ref* g : {a, s}) {
+        select(c, {g});
+        c.constructionMakeGiven();
+    }
+    select(c, {m, t});
+    c.constructionRecurse();
+    G_ref* loop = c.loops.first();
+    const ZirkSentence got = zirkConstructionSentence(&c, c.allRefs.indexOf(loop));
+    EXPECT_EQ(readable(got), QStringLiteral("%1. Loop on Point #0, Segment #1.").arg(c.allRefs.indexOf(loop) + 1));
+    EXPECT_TRUE(sameRefs(got.refs, G_refs({m, t})));
+}
