@@ -100,6 +100,20 @@ const QList<ZirkView*>& ZirkView::views()
     return viewList();
 }
 
+ZirkView* ZirkView::currentView(const ZirkDocument* document)
+{
+    ZirkView* first = nullptr;
+    for (ZirkView* v : viewList()) {
+        if (!document || v->document() != document)
+            continue;
+        if (v->window()->isActiveWindow())
+            return v;
+        if (!first)
+            first = v;
+    }
+    return first;
+}
+
 int ZirkView::scrollBarWidth()
 {
     return state().scrollBarWidth;

@@ -2,19 +2,20 @@
 # Real input on a virtual X display for what the offscreen platform cannot
 # show honestly: modifier state from real key presses, a drag that leaves the
 # window, double-click timing. Takes screenshots of the view on the way.
-# Usage: run.sh PROBE OUTDIR [SKETCH]
+# Usage: run.sh PROBE OUTDIR [SKETCH [CONSTRUCTION]]
 set -u
 if ! command -v xvfb-run >/dev/null 2>&1; then
     echo "xvfb-run is missing: the tests on a virtual X display are skipped"
     exit 77
 fi
 if [ -z "${ZIRK_INSIDE_XVFB:-}" ]; then
-    ZIRK_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+    ZIRK_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$@"
 fi
 
 probe=$1
 out=$2
 sketch=${3:-}
+construction=${4:-}
 mkdir -p "$out"
 export QT_QPA_PLATFORM=xcb
 # The X libraries keep caches for the life of the process, and the keyboard
@@ -109,6 +110,16 @@ if [ -n "$sketch" ]; then
     start_probe "$out/file.log" "$sketch"
     sleep 1.2 # the fitting animation
     import -window root "$out/sketch.png"
+    stop_probe
+fi
+
+if [ -n "$construction" ]; then
+    start_probe "$out/construction.log" "$construction"
+    sleep 1.2
+    xdotool mousemove 700 12 click 1 # the first row of the list
+    settle
+    expect "$out/construction.log" "a click on the list selects its row" changed '^changed A \|'
+    import -window root "$out/construction.png"
     stop_probe
 fi
 
