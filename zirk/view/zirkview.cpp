@@ -86,6 +86,15 @@ const QCursor& magnifierCursor()
     return cursor;
 }
 
+// Smoothed edges; shapes come in whole pixels, so moving by half a pixel
+// puts thin lines and point centres on pixel centres and keeps them sharp.
+void smoothPainter(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(0.5, 0.5);
+}
+
 QString plainName(const G_ref* r)
 {
     return KFormula::formulaToPlain(r->label.text());
@@ -326,8 +335,7 @@ void ZirkView::redrawBuffer()
     mBuffer.fill(backgroundColour());
     if (mDocument) {
         QPainter painter(&mBuffer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
+        smoothPainter(painter);
         mDocument->paint(painter, transform());
     }
     updateScrollBars();
@@ -506,7 +514,7 @@ void ZirkView::playConstruction(int which)
             return;
         {
             QPainter painter(&mBuffer);
-            painter.setRenderHint(QPainter::Antialiasing);
+            smoothPainter(painter);
             ZirkMappedToView mapped(G_refs{ref}, transform());
             ref->object->draw(painter);
         }
