@@ -80,6 +80,15 @@ settle
 expect "$log" "Shift-click adds to the selection" changed '^changed A,B \|'
 import -window root "$out/view-selected.png"
 
+# The rubber band while it is dragged.
+xdotool mousemove 380 60 mousedown 1
+xdotool mousemove 450 120 mousemove 520 190
+settle
+import -window root "$out/rubber-band.png"
+xdotool mouseup 1
+settle
+expect "$log" "a rubber band around nothing selects nothing" changed '^changed  \|'
+
 # A drag that leaves the window still ends in the view.
 xdotool mousemove 400 300 click 1
 xdotool mousemove 200 250 mousedown 1
