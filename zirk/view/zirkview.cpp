@@ -395,9 +395,6 @@ void ZirkView::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, mBuffer);
     if (mState == RubberBand)
         drawRubberBand(painter);
-    // The corner between the bars.
-    const int sbw = scrollBarWidth();
-    painter.fillRect(QRect(width() - sbw, height() - sbw, sbw, sbw), palette().window());
 }
 
 void ZirkView::resizeEvent(QResizeEvent*)
@@ -637,7 +634,6 @@ void ZirkView::mousePressEvent(QMouseEvent* event)
     if (mPanMode || event->button() == Qt::MiddleButton) {
         mState = Panning;
         if (!mPanMode) {
-            mMiddlePan = true;
             mPanMode = true;
             updateStatusAt(mPress, event->modifiers());
         }
@@ -844,7 +840,6 @@ void ZirkView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (mState == Panning) {
         mPanMode = false;
-        mMiddlePan = false;
     }
     if (mState == Zooming)
         mZoomMode = false;

@@ -184,7 +184,6 @@ private:
     bool mMenusEnabled = true;
     bool mZoomMode = false;
     bool mPanMode = false;
-    bool mMiddlePan = false;
     QString mStatus;
 
     // Interaction data.
