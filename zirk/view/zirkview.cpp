@@ -86,6 +86,15 @@ const QCursor& magnifierCursor()
     return cursor;
 }
 
+// Smoothed edges; shapes come in whole pixels, so moving by half a pixel
+// puts thin lines and point centres on pixel centres and keeps them sharp.
+void smoothPainter(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(0.5, 0.5);
+}
+
 QString plainName(const G_ref* r)
 {
     return KFormula::formulaToPlain(r->label.text());
@@ -98,6 +107,20 @@ QString plainName(const G_ref* r)
 const QList<ZirkView*>& ZirkView::views()
 {
     return viewList();
+}
+
+ZirkView* ZirkView::currentView(const ZirkDocument* document)
+{
+    ZirkView* first = nullptr;
+    for (ZirkView* v : viewList()) {
+        if (!document || v->document() != document)
+            continue;
+        if (v->window()->isActiveWindow())
+            return v;
+        if (!first)
+            first = v;
+    }
+    return first;
 }
 
 int ZirkView::scrollBarWidth()
@@ -312,8 +335,7 @@ void ZirkView::redrawBuffer()
     mBuffer.fill(backgroundColour());
     if (mDocument) {
         QPainter painter(&mBuffer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
+        smoothPainter(painter);
         mDocument->paint(painter, transform());
     }
     updateScrollBars();
@@ -373,9 +395,6 @@ void ZirkView::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, mBuffer);
     if (mState == RubberBand)
         drawRubberBand(painter);
-    // The corner between the bars.
-    const int sbw = scrollBarWidth();
-    painter.fillRect(QRect(width() - sbw, height() - sbw, sbw, sbw), palette().window());
 }
 
 void ZirkView::resizeEvent(QResizeEvent*)
@@ -492,7 +511,7 @@ void ZirkView::playConstruction(int which)
             return;
         {
             QPainter painter(&mBuffer);
-            painter.setRenderHint(QPainter::Antialiasing);
+            smoothPainter(painter);
             ZirkMappedToView mapped(G_refs{ref}, transform());
             ref->object->draw(painter);
         }
@@ -544,6 +563,11 @@ void ZirkView::setStatus(const QString& text, const QCursor& cursor)
 
 void ZirkView::updateStatus(Qt::KeyboardModifiers modifiers)
 {
+    updateStatusAt(mapFromGlobal(QCursor::pos()), modifiers);
+}
+
+void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
+{
     if (mPanMode) {
         setStatus(tr("Pan"), Qt::SizeAllCursor);
         return;
@@ -562,7 +586,6 @@ void ZirkView::updateStatus(Qt::KeyboardModifiers modifiers)
     }
     if (mState != Idle)
         return;
-    const QPoint at = mapFromGlobal(QCursor::pos());
     const G_refs hits = objectsAt(at, true);
     if (!hits.isEmpty() && !(control && shift)) {
         G_ref* c = ZirkDocument::chooseHit(hits, shift);
@@ -611,9 +634,8 @@ void ZirkView::mousePressEvent(QMouseEvent* event)
     if (mPanMode || event->button() == Qt::MiddleButton) {
         mState = Panning;
         if (!mPanMode) {
-            mMiddlePan = true;
             mPanMode = true;
-            updateStatus(event->modifiers());
+            updateStatusAt(mPress, event->modifiers());
         }
     } else if (mZoomMode) {
         mState = Zooming;
@@ -639,7 +661,7 @@ void ZirkView::pressLeft(QMouseEvent* event)
             mDependants = mReconstrain.dependants();
             mDependantsCollected = true;
             setCursor(Qt::PointingHandCursor);
-            updateStatus(event->modifiers());
+            updateStatusAt(mPress, event->modifiers());
         }
         return;
     }
@@ -696,7 +718,7 @@ void ZirkView::pressRight(QMouseEvent* event)
             doc->addSelection(r);
         return;
     }
-    updateStatus(event->modifiers());
+    updateStatusAt(mPress, event->modifiers());
     emit doc->documentChanged();
 }
 
@@ -704,7 +726,7 @@ void ZirkView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     if (mState == Idle)
-        updateStatus(event->modifiers());
+        updateStatusAt(at, event->modifiers());
     else
         state().released = false;
     if (at == mLast || !mDocument)
@@ -722,7 +744,7 @@ void ZirkView::mouseMoveEvent(QMouseEvent* event)
         break;
     case Reconstraining:
         mReconstrain.moveBy(G_point(delta.x() / mZoom, delta.y() / mZoom));
-        updateStatus(event->modifiers());
+        updateStatusAt(at, event->modifiers());
         break;
     case Moving:
         moveSelection(at);
@@ -741,7 +763,7 @@ void ZirkView::mouseMoveEvent(QMouseEvent* event)
         mOffsetY += (1 / g - 1) * mPress.y() / mZoom;
         mZoom = zoom;
         redrawBuffer();
-        updateStatus(event->modifiers());
+        updateStatusAt(at, event->modifiers());
         break;
     }
     default:
@@ -818,7 +840,6 @@ void ZirkView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (mState == Panning) {
         mPanMode = false;
-        mMiddlePan = false;
     }
     if (mState == Zooming)
         mZoomMode = false;
@@ -828,7 +849,7 @@ void ZirkView::mouseReleaseEvent(QMouseEvent* event)
     mMovement.clear();
     mDependantsCollected = false;
     update();
-    updateStatus(event->modifiers());
+    updateStatusAt(event->position().toPoint(), event->modifiers());
     emit updateMenus();
 }
 
