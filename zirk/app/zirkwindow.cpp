@@ -8,7 +8,9 @@
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
+#include "document/selectiongroup.h"
 #include "document/zirkplay.h"
+#include "graph/g_ref.h"
 #include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
 
@@ -395,41 +397,92 @@ void ZirkWindow::fileSaveAs()
         pushRecentFile(name);
 }
 
-void ZirkWindow::fileCopyAsConstruction()
+namespace {
+
+// The selection-group section that ends a document body, as the writer puts
+// it there (live members only, indices sorted).
+QByteArray groupSection(ZirkDocument& doc)
 {
-    ZirkDocument* doc = document();
-    if (!doc)
-        return;
+    QHash<const G_ref*, int> index;
+    for (int i = 0; i < doc.allRefs.count(); ++i)
+        index.insert(doc.allRefs.at(i), i);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream s(&buffer);
+    s.setVersion(3);
+    QList<const SelectionGroup*> written;
+    for (const SelectionGroup* g : doc.selectionGroups()) {
+        if (g->hasLiveMember())
+            written.append(g);
+    }
+    s << qint32(written.size());
+    for (const SelectionGroup* g : written) {
+        QList<int> members;
+        for (G_ref* m : g->members) {
+            if (!m->deleted && index.contains(m))
+                members.append(index.value(m));
+        }
+        std::sort(members.begin(), members.end());
+        s << g->name << qint32(members.size());
+        for (int m : members)
+            s << qint32(m);
+    }
+    return bytes;
+}
+
+// The stream of a sketch turned into the stream of a construction with the
+// same objects and no givens: the construction magic, no given masks, and an
+// empty given list between the objects and the groups. Empty when the
+// sketch's stream does not have the expected shape.
+QByteArray asConstructionStream(ZirkDocument& doc)
+{
     QByteArray sketch;
     {
         QBuffer buffer(&sketch);
         buffer.open(QIODevice::WriteOnly);
         QDataStream out(&buffer);
         out.setVersion(3);
-        out << *doc;
+        out << doc; // puts the objects in the order the group indices use
     }
-    // The same stream under a construction's magic, with no givens yet.
-    QByteArray bytes;
+    QDataStream in(sketch);
+    in.setVersion(3);
+    QString magic;
+    QByteArray body;
+    in >> magic >> body;
+    const ZirkHeader header = parseHeader(magic);
+    const QByteArray groups = groupSection(doc);
+    if (in.status() != QDataStream::Ok || !header.valid || header.isConstruction
+        || !body.endsWith(groups))
+        return {};
+    QByteArray newBody = body.left(body.size() - groups.size());
     {
-        QDataStream in(sketch);
-        in.setVersion(3);
-        QString magic;
-        in >> magic;
-        const ZirkHeader header = parseHeader(magic);
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(3);
-        out << QStringLiteral("Zirk Construction Version %1.%2").arg(header.major).arg(header.minor);
-        if (header.major > 0 || header.minor > 0)
-            out << qint32(0);
-        buffer.write(sketch.mid(int(in.device()->pos())));
+        QDataStream s(&newBody, QIODevice::Append);
+        s.setVersion(3);
+        s << qint32(0);
     }
+    newBody += groups;
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s.setVersion(3);
+    s << QStringLiteral("Zirk Construction Version %1.%2").arg(header.major).arg(header.minor)
+      << qint32(0) << newBody;
+    return out;
+}
+
+} // namespace
+
+void ZirkWindow::fileCopyAsConstruction()
+{
+    ZirkDocument* doc = document();
+    if (!doc)
+        return;
+    const QByteArray bytes = asConstructionStream(*doc);
     auto* construction = new ZirkConstruction;
     QDataStream in(bytes);
     in.setVersion(3);
     in >> *construction;
-    if (in.status() != QDataStream::Ok) {
+    if (bytes.isEmpty() || in.status() != QDataStream::Ok) {
         delete construction;
         zirkWarning(this, tr("Copy As Construction"),
                     tr("The sketch could not be copied into a construction."));
