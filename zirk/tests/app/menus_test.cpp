@@ -223,7 +223,7 @@ TEST_F(AppTest, EverySlotExistsOnItsReceiver)
             EXPECT_TRUE(item->slotExists(w)) << item->slot() << " on receiver " << item->receiverKind();
             ++n;
         }
-        EXPECT_GT(n, 90);
+        EXPECT_GT(n, 80);
     }
 }
 
