@@ -27,9 +27,13 @@ function(suite_install_family family)
     get_target_property(_type ${t} TYPE)
     get_target_property(_out ${t} RUNTIME_OUTPUT_DIRECTORY)
     if(_type STREQUAL "MODULE_LIBRARY" OR _type STREQUAL "SHARED_LIBRARY")
+      # Modules of a family find the family's shared libraries beside them.
+      set_target_properties(${t} PROPERTIES INSTALL_RPATH "$ORIGIN")
       install(TARGETS ${t} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zirk-suite/${family})
     elseif(_type STREQUAL "EXECUTABLE" AND NOT _out MATCHES "/(tests|benchmarks|fuzzers)$"
            AND NOT t MATCHES "(_test|_tests|_bench|_fuzz)")
+      set_target_properties(${t} PROPERTIES
+        INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/zirk-suite/${family}")
       install(TARGETS ${t} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
   endforeach()
