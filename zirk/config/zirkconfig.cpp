@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
+
 const char* const ZirkConfig::header = "# Zirk configuration file--automatically generated in random order :)";
 
 ZirkConfig::ZirkConfig(const QString& path)
@@ -23,8 +25,8 @@ QString ZirkConfig::get(const QString& key) const
 void ZirkConfig::set(const QString& key, const QString& value)
 {
     const auto it = mEntries.constFind(key);
-    if (it != mEntries.constEnd() && *it == value)
-        return;
+    if (it == mEntries.constEnd() ? value.isEmpty() : *it == value)
+        return; // unchanged, or removing a key that is not there
     if (value.isEmpty())
         mEntries.remove(key);
     else
@@ -84,8 +86,17 @@ void ZirkConfig::write() const
 int ZirkConfig::recentListSize() const
 {
     bool ok = false;
-    const int n = get(QStringLiteral("RecentListSize")).toInt(&ok);
-    return ok && n > 0 ? n : 0;
+    const int n = get(QStringLiteral("RecentListSize")).trimmed().toInt(&ok);
+    if (!ok)
+        return defaultRecentListSize;
+    return std::clamp(n, 0, maxRecentListSize);
+}
+
+bool ZirkConfig::recentListSizeValid() const
+{
+    bool ok = false;
+    get(QStringLiteral("RecentListSize")).trimmed().toInt(&ok);
+    return ok;
 }
 
 static QString recentKey(int slot)
@@ -117,6 +128,8 @@ void ZirkConfig::compactRecentFiles()
 void ZirkConfig::pushRecentFile(const QString& name)
 {
     const int n = recentListSize();
+    if (n == 0)
+        return; // the user keeps no list
     for (int k = n - 1; k >= 1; --k)
         set(recentKey(k + 1), recentFile(k));
     set(recentKey(1), name);

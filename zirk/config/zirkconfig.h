@@ -16,13 +16,20 @@ public:
 
     // Empty when absent; never inserts.
     QString get(const QString& key) const;
-    // No effect when the value is unchanged; an empty value removes the key.
+    // No effect when the value is unchanged; an empty value removes the key
+    // (and is no effect at all when the key is absent: the file is only
+    // rewritten when something changed).
     void set(const QString& key, const QString& value);
     void setDefault(const QString& key, const QString& value);
 
     // The recent-file list is the keys "RecentFile1" ... "RecentFileN",
-    // N = "RecentListSize", slot 1 the most recent.
+    // N = "RecentListSize", slot 1 the most recent. A value that does not
+    // parse counts as 4; others are held to 0 ... 50, so that a stray huge
+    // number cannot make every menu refresh walk millions of keys.
     int recentListSize() const;
+    bool recentListSizeValid() const;
+    static constexpr int defaultRecentListSize = 4;
+    static constexpr int maxRecentListSize = 50;
     QString recentFile(int slot) const;
     void compactRecentFiles();
     void pushRecentFile(const QString& name);

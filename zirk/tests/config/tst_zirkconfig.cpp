@@ -92,6 +92,18 @@ TEST_F(ConfigTest, SettingEmptyRemovesTheLine)
     EXPECT_FALSE(readAll(path()).contains("Language"));
 }
 
+TEST_F(ConfigTest, RemovingAnAbsentKeyDoesNotTouchTheFile)
+{
+    ZirkConfig config(path());
+    config.set("Language", "zirk_de.qm");
+    ASSERT_TRUE(QFile::remove(path()));
+    config.set("RecentFile3", "");
+    EXPECT_FALSE(QFile::exists(path()));
+    EXPECT_FALSE(config.entries().contains("RecentFile3"));
+    config.set("Language", "");
+    EXPECT_TRUE(QFile::exists(path()));
+}
+
 TEST_F(ConfigTest, SetDefaultKeepsAnExistingValue)
 {
     ZirkConfig config(path());
@@ -164,13 +176,36 @@ TEST_F(RecentTest, AFailedOpenRemovesTheEntry)
     EXPECT_EQ(list(4), QStringList({"A", "C", "D", ""}));
 }
 
-TEST_F(RecentTest, ABadListSizeMeansNoSlots)
+TEST_F(RecentTest, TheListSizeIsReadWithinBounds)
 {
-    config.set("RecentListSize", "many");
-    config.set("RecentFile1", "A");
-    EXPECT_EQ(config.recentListSize(), 0);
+    const struct {
+        const char* stored;
+        int size;
+        bool valid;
+    } cases[] = {
+        {"", 4, false},        {"many", 4, false}, {" 6 ", 6, true},         {"0", 0, true},
+        {"-3", 0, true},       {"50", 50, true},   {"2000000000", 50, true}, {"99999999999", 4, false},
+    };
+    for (const auto& c : cases) {
+        config.set("RecentListSize", c.stored);
+        EXPECT_EQ(config.recentListSize(), c.size) << c.stored;
+        EXPECT_EQ(config.recentListSizeValid(), c.valid) << c.stored;
+    }
+}
+
+TEST_F(RecentTest, AHugeListSizeCompactsOnlyTheBoundedSlots)
+{
+    fill({"A", "", "B"});
+    config.set("RecentListSize", "2000000000");
     config.compactRecentFiles();
-    EXPECT_EQ(config.recentFile(1), "A");
+    EXPECT_EQ(list(3), QStringList({"A", "B", ""}));
+}
+
+TEST_F(RecentTest, ASizeOfZeroKeepsNoList)
+{
+    config.set("RecentListSize", "0");
+    config.pushRecentFile("A");
+    EXPECT_TRUE(config.recentFile(1).isEmpty());
 }
 
 } // namespace
