@@ -15,6 +15,7 @@
 #include <QString>
 
 class G_drawstyle;
+class QPainter;
 class G_undoRecord;
 class SelectionGroup;
 
@@ -97,6 +98,33 @@ public:
     G_refs objectsAt(const QPoint& position, const ZirkTransform& transform, bool pointsOnly);
     // The union of every existing, visible object's rectangle, in world units.
     QRect boundingRect() const;
+
+    // --- Painting and pointing for views (zirkpainting.cpp, zirkpointing.cpp) --
+    // Draws the sketch as a view shows it, through transform: the marks of
+    // the chosen transformation objects, the labels, then filled shapes,
+    // other shapes and points, the selection last in each layer with its
+    // highlight. Stored data comes back unchanged (see ZirkMappedToView).
+    void paint(QPainter& painter, const ZirkTransform& transform);
+    // The same for printing and export: no marks and no highlight.
+    void printDraw(QPainter& painter, const ZirkTransform& transform);
+    // Objects with a shown label whose rectangle holds the widget position.
+    G_refs labelsAt(const QPoint& position, const ZirkTransform& transform);
+    // Which of the objects under the mouse a click acts on (none: the click
+    // moves the selection); repeated clicks step through overlapping objects.
+    static G_ref* chooseHit(const G_refs& hits, bool shift);
+    // A new point where the right button was pressed: the intersection of the
+    // two curves there (within 5 pixels), a point on the one curve there, or
+    // a free point on empty space; selected (added to the selection).
+    // Null when more than two objects or a non-curve are under the mouse.
+    G_ref* createPointAt(const QPoint& position, const ZirkTransform& transform);
+    // Puts the label of ref with its centre at the widget position (then
+    // pulled back to its object). Not undoable, like every drag.
+    void moveLabel(G_ref* ref, const G_point& centre, const ZirkTransform& transform);
+    // The calculate editor accepted: replaces the calculation's formula
+    // (formula notation) and parents with an undo step, re-sorts and updates
+    // it and its dependants. False (nothing done) for a non-calculation or
+    // parents that depend on it.
+    bool editCalculation(G_ref* calculation, const QString& formula, const G_refs& parents);
 
     // --- Styles ---------------------------------------------------------------
     // Each query answers for the selection, or for the style of new objects
@@ -280,6 +308,9 @@ private:
     void replay(QList<G_undoRecord*>& stack);
     void putRestoredInPlace();
     void setLabelsVisible(int how); // 0 hide, 1 show, 2 toggle
+    // The yellow marks of the chosen transformation objects, on objects
+    // already mapped to the widget.
+    void drawChosenMarks(QPainter& painter);
 
     QList<G_undoRecord*> mUndo; // newest first
     QList<G_undoRecord*> mRedo; // newest first

@@ -2,6 +2,8 @@
 // the document for.
 #include "document/zirkdocument.h"
 
+#include "document/zirkpainting.h"
+
 #include "graph/g_assert.h"
 #include "graph/g_hittest.h"
 #include "graph/g_object.h"
@@ -31,61 +33,12 @@ G_point ZirkDocument::placementNear(G_ref* ref) const
     return centre + G_point(dx, dy);
 }
 
-namespace {
-
-// Maps every existing, visible object into a view's widget coordinates for
-// the lifetime of the object, then back. Stored data (free points, text
-// positions) is put back exactly, so that lookups never make objects creep.
-class MappedToView
-{
-public:
-    MappedToView(const G_refs& refs, const ZirkTransform& t) : t(t)
-    {
-        if (t.offsetX == 0 && t.offsetY == 0 && t.zoom == 1)
-            return;
-        for (G_ref* r : refs) {
-            if (!r->exists || !r->visible || !r->object)
-                continue;
-            Saved s{r, G_point(0, 0)};
-            if (auto* p = dynamic_cast<G_pointObject*>(r->object))
-                s.stored = p->point;
-            else if (auto* v = dynamic_cast<G_valueObject*>(r->object))
-                s.stored = v->position;
-            saved.push_back(s);
-            r->object->shiftAndScale(G_point(t.offsetX, t.offsetY), t.zoom);
-        }
-    }
-    ~MappedToView()
-    {
-        for (const Saved& s : saved) {
-            s.ref->object->shiftAndScale(G_point(-t.offsetX * t.zoom, -t.offsetY * t.zoom),
-                                         1 / t.zoom);
-            if (auto* p = dynamic_cast<G_pointObject*>(s.ref->object))
-                p->point = s.stored;
-            else if (auto* v = dynamic_cast<G_valueObject*>(s.ref->object))
-                v->position = s.stored;
-        }
-    }
-    MappedToView(const MappedToView&) = delete;
-    MappedToView& operator=(const MappedToView&) = delete;
-
-private:
-    struct Saved
-    {
-        G_ref* ref;
-        G_point stored;
-    };
-    ZirkTransform t;
-    std::vector<Saved> saved;
-};
-
-} // namespace
 
 void ZirkDocument::selectInRect(const QRect& rect, const ZirkTransform& transform)
 {
     G_refs inside;
     {
-        MappedToView mapped(allRefs, transform);
+        ZirkMappedToView mapped(allRefs, transform);
         inside = G_objectsInRect(allRefs, rect);
     }
     for (G_ref* r : inside) {
@@ -97,7 +50,7 @@ void ZirkDocument::selectInRect(const QRect& rect, const ZirkTransform& transfor
 G_refs ZirkDocument::objectsAt(const QPoint& position, const ZirkTransform& transform,
                                bool pointsOnly)
 {
-    MappedToView mapped(allRefs, transform);
+    ZirkMappedToView mapped(allRefs, transform);
     return G_objectsAt(allRefs, G_point(position.x(), position.y()), pointsOnly);
 }
 

@@ -1,0 +1,325 @@
+// Painting a whole sketch through a view transform: on screen with the marks
+// of the chosen transformation objects and the selection highlight, and for
+// printing and export without either.
+#include "document/zirkpainting.h"
+
+#include "geometry/primitives.h"
+#include "graph/g_drawstyle.h"
+#include "graph/g_object.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace {
+
+bool shown(const G_ref* r)
+{
+    return r->exists && r->visible && !r->deleted && r->object;
+}
+
+// Copies src into dst, both of the same primitive class.
+template <class Shape>
+void assignAs(G_geometry* dst, const G_geometry& src)
+{
+    *static_cast<Shape*>(dst) = static_cast<const Shape&>(src);
+}
+
+void assignGeometry(G_geometry* dst, const G_geometry& src)
+{
+    switch (dst->getType()) {
+    case G_POINT: assignAs<G_point>(dst, src); break;
+    case G_SEGMENT: assignAs<G_segment>(dst, src); break;
+    case G_RAY: assignAs<G_ray>(dst, src); break;
+    case G_LINE: assignAs<G_line>(dst, src); break;
+    case G_CIRCLE: assignAs<G_circle>(dst, src); break;
+    case G_ARC: assignAs<G_arc>(dst, src); break;
+    case G_POLYGON: assignAs<G_polygon>(dst, src); break;
+    case G_CIRCLEINTERIOR: assignAs<G_circleInterior>(dst, src); break;
+    case G_ARCSECTOR: assignAs<G_arcSector>(dst, src); break;
+    case G_ARCSEGMENT: assignAs<G_arcSegment>(dst, src); break;
+    case G_LOCUS: assignAs<G_locus>(dst, src); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the mapping
+
+ZirkMappedToView::ZirkMappedToView(const G_refs& refs, const ZirkTransform& t)
+{
+    if (t.offsetX == 0 && t.offsetY == 0 && t.zoom == 1)
+        return;
+    mSaved.reserve(size_t(refs.count()));
+    const G_point shift(t.offsetX, t.offsetY);
+    for (G_ref* r : refs) {
+        if (!shown(r))
+            continue;
+        Saved s{r, G_point(0, 0), nullptr};
+        if (auto* p = dynamic_cast<G_pointObject*>(r->object)) {
+            s.point = p->point;
+        } else if (auto* v = dynamic_cast<G_valueObject*>(r->object)) {
+            s.point = v->position;
+        } else if (G_geometry* g = r->object->geometry()) {
+            s.geometry = g->copy();
+        } else {
+            continue; // nothing that a mapping would move
+        }
+        r->object->shiftAndScale(shift, t.zoom);
+        mSaved.push_back(std::move(s));
+    }
+}
+
+ZirkMappedToView::~ZirkMappedToView()
+{
+    for (Saved& s : mSaved) {
+        G_object* o = s.ref->object;
+        if (!o)
+            continue;
+        if (auto* p = dynamic_cast<G_pointObject*>(o))
+            p->point = s.point;
+        else if (auto* v = dynamic_cast<G_valueObject*>(o))
+            v->position = s.point;
+        else if (G_geometry* g = o->geometry(); g && s.geometry && g->getType() == s.geometry->getType())
+            assignGeometry(g, *s.geometry);
+    }
+}
+
+G_point zirkToWidget(const ZirkTransform& t, const G_point& world)
+{
+    return G_point((world.x + t.offsetX) * t.zoom, (world.y + t.offsetY) * t.zoom);
+}
+
+G_point zirkToWorld(const ZirkTransform& t, const G_point& widget)
+{
+    return G_point(widget.x / t.zoom - t.offsetX, widget.y / t.zoom - t.offsetY);
+}
+
+ZirkTransform zirkInverse(const ZirkTransform& t)
+{
+    return ZirkTransform{-t.offsetX * t.zoom, -t.offsetY * t.zoom, 1 / t.zoom};
+}
+
+// ------------------------------------------------------------ mark geometry
+
+namespace ZirkMarks {
+
+QList<QLineF> arrowHead(const G_point& tip, const G_point& back, double length)
+{
+    const G_point d = (back - tip).unit();
+    const double base = std::atan2(d.y, d.x);
+    QList<QLineF> strokes;
+    for (double turn : {0.7, -0.7}) {
+        const double a = base + turn;
+        strokes.append(QLineF(tip.x, tip.y, tip.x + length * std::cos(a), tip.y + length * std::sin(a)));
+    }
+    return strokes;
+}
+
+AngleMark angle(const G_point& a, const G_point& v, const G_point& c)
+{
+    AngleMark m;
+    m.centre = v;
+    m.radius = std::min((a - v).length(), (c - v).length());
+    m.start = v + m.radius * (a - v).unit();
+    m.end = v + m.radius * (c - v).unit();
+    m.middle = v + m.radius * ((m.start + m.end) / 2 - v).unit();
+    // The tangent at C' runs along the arc's direction of travel.
+    G_point tangent = (m.end - v).perpendicular();
+    if (dot(tangent, m.end - m.start) < 0)
+        tangent = -tangent;
+    m.arrow = arrowHead(m.end, m.end - tangent, 25);
+    return m;
+}
+
+QList<QLineF> ratio(const G_segment& s1, const G_segment& s2)
+{
+    QList<QLineF> strokes;
+    for (double t : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        const G_point p = s1.getPointOnCurve(t);
+        const G_point q = s2.getPointOnCurve(t);
+        strokes.append(QLineF(p.x, p.y, q.x, q.y));
+        strokes.append(arrowHead(q, p, 20));
+    }
+    return strokes;
+}
+
+} // namespace ZirkMarks
+
+// ------------------------------------------------------------ painting
+
+namespace {
+
+bool allShown(const G_refs& refs)
+{
+    if (refs.isEmpty())
+        return false;
+    for (const G_ref* r : refs) {
+        if (!shown(r))
+            return false;
+    }
+    return true;
+}
+
+QPointF qp(const G_point& p)
+{
+    return QPointF(p.x, p.y);
+}
+
+void drawArrow(QPainter& painter, const QList<QLineF>& strokes)
+{
+    for (const QLineF& l : strokes)
+        painter.drawLine(l);
+}
+
+// The rectangle around a value object's text, as four strokes.
+void markValue(QPainter& painter, G_ref* value)
+{
+    auto* v = dynamic_cast<G_valueObject*>(value->object);
+    if (!v)
+        return;
+    {
+        // Laid out first so that the rectangle has its real size.
+        QPixmap one(1, 1);
+        QPainter p(&one);
+        p.setFont(value->drawstyle->font);
+        v->display.calculate(p);
+    }
+    const QRect r = v->textRect();
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+    painter.drawLine(r.bottomRight(), r.bottomLeft());
+    painter.drawLine(r.bottomLeft(), r.topLeft());
+}
+
+// Draws the whole arc mark of an angle over three points.
+void markAngle(QPainter& painter, const G_point& a, const G_point& v, const G_point& c)
+{
+    const ZirkMarks::AngleMark m = ZirkMarks::angle(a, v, c);
+    const double from = std::atan2(m.start.y - v.y, m.start.x - v.x);
+    const double to = std::atan2(m.end.y - v.y, m.end.x - v.x);
+    const double span = std::remainder(to - from, 2 * M_PI);
+    const QRectF square(v.x - m.radius, v.y - m.radius, 2 * m.radius, 2 * m.radius);
+    // The painter counts angles anticlockwise; widget y grows downwards.
+    painter.drawArc(square, int(std::lround(-from * 180 / M_PI * 16)),
+                    int(std::lround(-span * 180 / M_PI * 16)));
+    drawArrow(painter, m.arrow);
+}
+
+} // namespace
+
+void ZirkDocument::drawChosenMarks(QPainter& painter)
+{
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    QPen pen(QColor(255, 255, 0), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+
+    if (chosenVector.count() == 2 && allShown(chosenVector)) {
+        const G_point a = chosenVector.at(0)->object->getPoint();
+        const G_point b = chosenVector.at(1)->object->getPoint();
+        painter.drawLine(qp(a), qp(b));
+        drawArrow(painter, ZirkMarks::arrowHead(b, a, 25));
+    }
+    if (chosenMirror.count() == 1 && allShown(chosenMirror)) {
+        if (const G_straight* s = chosenMirror.at(0)->object->getStraightRef()) {
+            const G_point d = s->getDirection();
+            const G_line whole(s->getNearestPoint(G_point(0, 0)), d);
+            const G_point f = whole.getNearestPoint(G_point(0, 0));
+            const double reach = 1e5;
+            painter.drawLine(qp(f - d * reach), qp(f + d * reach));
+        }
+    }
+    if (chosenCenter.count() == 1 && allShown(chosenCenter)) {
+        const G_point c = chosenCenter.at(0)->object->getPoint();
+        painter.drawEllipse(qp(c), 6.0, 6.0);
+    }
+    if (chosenAngle.count() == 1 && allShown(chosenAngle)) {
+        markValue(painter, chosenAngle.at(0));
+    } else if (chosenAngle.count() == 3 && allShown(chosenAngle)) {
+        markAngle(painter, chosenAngle.at(0)->object->getPoint(),
+                  chosenAngle.at(1)->object->getPoint(), chosenAngle.at(2)->object->getPoint());
+    }
+    if (chosenRatio.count() == 1 && allShown(chosenRatio)) {
+        markValue(painter, chosenRatio.at(0));
+    } else if (chosenRatio.count() == 2 && allShown(chosenRatio)) {
+        pen.setWidth(3);
+        painter.setPen(pen);
+        const QList<QLineF> strokes = ZirkMarks::ratio(chosenRatio.at(0)->object->getSegment(),
+                                                       chosenRatio.at(1)->object->getSegment());
+        for (const QLineF& l : strokes)
+            painter.drawLine(l);
+    }
+    painter.restore();
+}
+
+void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform)
+{
+    ZirkMappedToView mapped(allRefs, transform);
+    drawChosenMarks(painter);
+
+    for (G_ref* r : allRefs) {
+        if (shown(r) && r->labelVisible && (r->type & (G_POINT | G_CURVE)))
+            r->drawLabel(painter);
+    }
+
+    // Filled shapes at the bottom, points on top; within each layer the
+    // selection is drawn last, in the order it was selected.
+    auto layer = [&](auto inLayer) {
+        for (G_ref* r : allRefs) {
+            if (shown(r) && !r->selected && inLayer(r))
+                r->object->draw(painter);
+        }
+        for (G_ref* r : selectedRefs) {
+            if (shown(r) && inLayer(r))
+                r->object->draw(painter);
+        }
+    };
+    layer([](const G_ref* r) { return (r->type & G_FILLED) != 0; });
+    layer([](const G_ref* r) { return r->type != G_POINT && !(r->type & G_FILLED); });
+    layer([](const G_ref* r) { return r->type == G_POINT; });
+}
+
+void ZirkDocument::printDraw(QPainter& painter, const ZirkTransform& transform)
+{
+    {
+        ZirkMappedToView mapped(allRefs, transform);
+        for (G_ref* r : allRefs) {
+            if (shown(r) && r->labelVisible && (r->type & (G_POINT | G_CURVE))) {
+                const bool was = r->selected;
+                r->selected = false;
+                r->drawLabel(painter);
+                r->selected = was;
+            }
+        }
+        auto pass = [&](auto inPass) {
+            for (G_ref* r : allRefs) {
+                if (shown(r) && inPass(r)) {
+                    const bool was = r->selected;
+                    r->selected = false;
+                    r->object->draw(painter);
+                    r->selected = was;
+                }
+            }
+        };
+        pass([](const G_ref* r) { return (r->type & G_FILLED) != 0; });
+        pass([](const G_ref* r) { return r->type != G_POINT && !(r->type & G_FILLED); });
+        pass([](const G_ref* r) { return r->type == G_POINT; });
+    }
+    // A printer lays every formula out again in its own metrics; bring the
+    // screen layout back.
+    if (painter.device() && painter.device()->devType() == QInternal::Printer) {
+        for (G_ref* r : allRefs) {
+            if (r->deleted || !r->object)
+                continue;
+            r->label.measure();
+            if (auto* v = dynamic_cast<G_valueObject*>(r->object))
+                v->measure(true);
+        }
+    }
+}

@@ -1,0 +1,132 @@
+// What the mouse in a view asks of the document: labels under a position,
+// which hit a click acts on, points made with the right button, label moves
+// and the calculate editor's result.
+#include "document/zirkdocument.h"
+
+#include "document/zirkpainting.h"
+#include "graph/g_hittest.h"
+#include "graph/g_object.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
+
+G_refs ZirkDocument::labelsAt(const QPoint& position, const ZirkTransform& transform)
+{
+    ZirkMappedToView mapped(allRefs, transform);
+    return G_labelsAt(allRefs, G_point(position.x(), position.y()));
+}
+
+G_ref* ZirkDocument::chooseHit(const G_refs& hits, bool shift)
+{
+    const int n = hits.count();
+    if (n == 0)
+        return nullptr;
+    int firstSelected = -1;
+    int firstUnselected = -1;
+    for (int i = 0; i < n; ++i) {
+        if (hits.at(i)->selected) {
+            if (firstSelected < 0)
+                firstSelected = i;
+        } else if (firstUnselected < 0) {
+            firstUnselected = i;
+        }
+    }
+    if (firstUnselected < 0)
+        return shift ? hits.at(0) : nullptr;
+    if (shift) {
+        if (hits.at(0)->selected)
+            return hits.at(firstUnselected);
+        return firstSelected >= 0 ? hits.at(firstSelected) : hits.at(0);
+    }
+    if (firstSelected < 0 || firstSelected == n - 1)
+        return hits.at(0);
+    for (int i = firstSelected; i < n; ++i) {
+        if (!hits.at(i)->selected)
+            return hits.at(i);
+    }
+    return hits.at(0);
+}
+
+G_ref* ZirkDocument::createPointAt(const QPoint& position, const ZirkTransform& transform)
+{
+    const G_refs hits = objectsAt(position, transform, true);
+    if (hits.count() > 2)
+        return nullptr;
+    for (const G_ref* h : hits) {
+        if (!(h->type & G_CURVE))
+            return nullptr;
+    }
+    const G_point press(position.x(), position.y());
+    G_ref* made = nullptr;
+    if (hits.count() == 2) {
+        const G_curve* a = hits.at(0)->object->getCurveRef();
+        const G_curve* b = hits.at(1)->object->getCurveRef();
+        if (!a || !b)
+            return nullptr;
+        for (int which = 0; which < 2 && !made; ++which) {
+            const G_point x = a->getIntersection(*b, which);
+            if (!x.isValid())
+                continue;
+            if ((zirkToWidget(transform, x) - press).squaredLength() <= 25)
+                made = createRef(G_POINT, which == 0 ? G_POINT_INTERSECTION1 : G_POINT_INTERSECTION2,
+                                 G_refs{hits.at(0), hits.at(1)});
+        }
+        if (!made)
+            return nullptr;
+    } else if (hits.count() == 1) {
+        made = createRef(G_POINT, G_POINT_ON_CURVE, G_refs{hits.at(0)});
+        if (!made)
+            return nullptr;
+        if (auto* p = dynamic_cast<G_pointObject*>(made->object)) {
+            p->point = zirkToWorld(transform, press);
+            p->param = G_INVALID_COORD; // placed by the update, nearest the press
+        }
+    } else {
+        made = createRef(G_POINT, G_POINT_FREE, G_refs{});
+        if (!made)
+            return nullptr;
+        if (auto* p = dynamic_cast<G_pointObject*>(made->object))
+            p->point = zirkToWorld(transform, press);
+    }
+    made->update();
+    addSelection(made);
+    return made;
+}
+
+void ZirkDocument::moveLabel(G_ref* ref, const G_point& centre, const ZirkTransform& transform)
+{
+    if (!ref || ref->deleted || !ref->object)
+        return;
+    {
+        ZirkMappedToView mapped(allRefs, transform);
+        ref->label.setPosition(centre);
+    }
+    emit documentChanged();
+    setModified(true);
+}
+
+bool ZirkDocument::editCalculation(G_ref* calculation, const QString& formula, const G_refs& parents)
+{
+    if (!calculation || calculation->deleted || calculation->type != G_CALCULATE)
+        return false;
+    auto* calc = dynamic_cast<G_calculateObject*>(calculation->object);
+    if (!calc)
+        return false;
+    // A parent defined from the calculation would close a cycle.
+    G_refs below;
+    below.topologicalSort(G_refs{calculation});
+    for (G_ref* p : parents) {
+        if (below.contains(p))
+            return false;
+    }
+    if (parents == calculation->parents && formula == calc->formula())
+        return true;
+    calc->setFormula(parents, formula);
+    sortRefs();
+    G_refs dependants;
+    dependants.topologicalSort(G_refs{calculation});
+    dependants.updateAll();
+    setModified(true);
+    emit documentChanged();
+    return true;
+}

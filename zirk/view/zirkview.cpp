@@ -1,0 +1,872 @@
+#include "view/zirkview.h"
+
+#include "config/zirkconfig.h"
+#include "document/zirkconstruction.h"
+#include "document/zirkpainting.h"
+#include "document/zirkplay.h"
+#include "formula/kformula.h"
+#include "geometry/paint.h"
+#include "graph/g_object.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <cmath>
+
+namespace {
+
+QList<ZirkView*>& viewList()
+{
+    static QList<ZirkView*> list;
+    return list;
+}
+
+struct ProgramState
+{
+    int scrollBarWidth = 20;
+    int selectType = 0;
+    bool scrolling = false;
+    bool released = true;
+};
+
+ProgramState& state()
+{
+    static ProgramState s;
+    return s;
+}
+
+std::function<qint64()>& animationClock()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+QColor backgroundColour()
+{
+    const QColor c(configGet(QStringLiteral("BackgroundColor")));
+    return c.isValid() ? c : QColor(Qt::white);
+}
+
+// A magnifying glass: a ring with a handle to the lower right, hot spot in
+// the middle of the ring.
+const QCursor& magnifierCursor()
+{
+    static const QCursor cursor = [] {
+        QBitmap shape(24, 24);
+        QBitmap mask(24, 24);
+        shape.fill(Qt::color0);
+        mask.fill(Qt::color0);
+        {
+            QPainter p(&mask);
+            p.setPen(QPen(Qt::color1, 4));
+            p.setBrush(Qt::color1);
+            p.drawEllipse(QPoint(9, 9), 8, 8);
+            p.setPen(QPen(Qt::color1, 6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(15, 15, 21, 21);
+        }
+        {
+            QPainter p(&shape);
+            p.setPen(QPen(Qt::color1, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QPoint(9, 9), 7, 7);
+            p.setPen(QPen(Qt::color1, 4, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(15, 15, 20, 20);
+        }
+        return QCursor(shape, mask, 9, 9);
+    }();
+    return cursor;
+}
+
+QString plainName(const G_ref* r)
+{
+    return KFormula::formulaToPlain(r->label.text());
+}
+
+} // namespace
+
+// ------------------------------------------------------------ program state
+
+const QList<ZirkView*>& ZirkView::views()
+{
+    return viewList();
+}
+
+int ZirkView::scrollBarWidth()
+{
+    return state().scrollBarWidth;
+}
+
+int ZirkView::selectType()
+{
+    return state().selectType;
+}
+
+bool ZirkView::released()
+{
+    return state().released;
+}
+
+void ZirkView::resetProgramState()
+{
+    state() = ProgramState();
+    hooks() = ZirkViewHooks();
+    animationClock() = nullptr;
+}
+
+ZirkViewHooks& ZirkView::hooks()
+{
+    static ZirkViewHooks h;
+    return h;
+}
+
+void ZirkView::setAnimationClock(std::function<qint64()> clock)
+{
+    animationClock() = std::move(clock);
+}
+
+void ZirkView::reloadSelectType()
+{
+    for (ZirkView* v : viewList()) {
+        v->readSelectType();
+        v->redrawBuffer();
+    }
+}
+
+void ZirkView::readSelectType()
+{
+    const QString type = configGet(QStringLiteral("SelectType")).toLower();
+    if (type == QLatin1String("borderselect"))
+        state().selectType = 0;
+    else if (type == QLatin1String("blinkingselect"))
+        state().selectType = 1;
+}
+
+// ------------------------------------------------------------ life
+
+ZirkView::ZirkView(ZirkDocument* document, QWidget* parent) : QWidget(parent), mDocument(document)
+{
+    viewList().append(this);
+    if (mDocument) {
+        ++mDocument->viewCount;
+        connect(mDocument, &ZirkDocument::documentChanged, this, &ZirkView::redrawBuffer);
+        connect(mDocument, &ZirkDocument::documentModified, this, &ZirkView::documentModified);
+        connect(mDocument, &ZirkDocument::documentSaved, this, &ZirkView::documentSaved);
+    }
+    readSelectType();
+    mHBar = new QScrollBar(Qt::Horizontal, this);
+    mVBar = new QScrollBar(Qt::Vertical, this);
+    if (state().scrollBarWidth == 20)
+        state().scrollBarWidth = mHBar->sizeHint().height();
+    const int sbw = state().scrollBarWidth;
+    setMinimumSize(4 * sbw, 4 * sbw);
+    for (QScrollBar* bar : {mHBar, mVBar}) {
+        bar->setRange(0, 0);
+        connect(bar, &QScrollBar::valueChanged, this, &ZirkView::moved);
+        // A finished drag of the bar leaves it at rest at 0 again.
+        connect(bar, &QScrollBar::sliderReleased, this, [this] { updateScrollBars(); });
+    }
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    connect(&mBlinkTimer, &QTimer::timeout, this, &ZirkView::selectTimeout);
+}
+
+ZirkView::~ZirkView()
+{
+    viewList().removeAll(this);
+    if (!mKeepDocument && mDocument) {
+        ZirkDocument* doc = mDocument;
+        disconnect(doc, nullptr, this, nullptr);
+        if (--doc->viewCount <= 0)
+            delete doc;
+    }
+}
+
+void ZirkView::windowClosing()
+{
+    if (mDocument && mDocument->viewCount > 1 && !mKeepDocument) {
+        --mDocument->viewCount;
+        mKeepDocument = true;
+    }
+}
+
+// ------------------------------------------------------------ transform
+
+double ZirkView::clampZoom(double zoom)
+{
+    if (!std::isfinite(zoom) || zoom <= 0)
+        return zoom > 0 ? maxZoom : minZoom;
+    return std::clamp(zoom, minZoom, maxZoom);
+}
+
+void ZirkView::applyTransform(const ZirkTransform& t)
+{
+    if (std::isfinite(t.offsetX) && std::isfinite(t.offsetY)) {
+        mOffsetX = t.offsetX;
+        mOffsetY = t.offsetY;
+    }
+    if (std::isfinite(t.zoom))
+        mZoom = clampZoom(t.zoom);
+}
+
+void ZirkView::setTransform(double offsetX, double offsetY, double zoom)
+{
+    applyTransform(ZirkTransform{offsetX, offsetY, zoom});
+    redrawBuffer();
+}
+
+G_point ZirkView::toWidget(const G_point& world) const
+{
+    return zirkToWidget(transform(), world);
+}
+
+G_point ZirkView::toWorld(const G_point& widget) const
+{
+    return zirkToWorld(transform(), widget);
+}
+
+QSize ZirkView::visibleSize() const
+{
+    const int sbw = scrollBarWidth();
+    return QSize(std::max(0, width() - sbw), std::max(0, height() - sbw));
+}
+
+QRectF ZirkView::visibleWorldRect() const
+{
+    const QSize s = visibleSize();
+    const G_point a = toWorld(G_point(0, 0));
+    const G_point b = toWorld(G_point(s.width(), s.height()));
+    return QRectF(QPointF(a.x, a.y), QPointF(b.x, b.y));
+}
+
+G_refs ZirkView::objectsAt(const QPoint& position, bool pointsOnly) const
+{
+    if (!mDocument)
+        return G_refs();
+    return mDocument->objectsAt(position, transform(), pointsOnly);
+}
+
+G_refs ZirkView::labelsAt(const QPoint& position) const
+{
+    if (!mDocument)
+        return G_refs();
+    return mDocument->labelsAt(position, transform());
+}
+
+ZirkTransform ZirkView::animationStep(const ZirkTransform& from, const ZirkTransform& to, double t)
+{
+    ZirkTransform r;
+    const double z0 = clampZoom(from.zoom), z1 = clampZoom(to.zoom);
+    r.zoom = std::exp((1 - t) * std::log(z0) + t * std::log(z1));
+    if (std::fabs(z1 - z0) > 1e-6)
+        t = (r.zoom - z0) / (z1 - z0);
+    r.offsetX = ((1 - t) * z0 * from.offsetX + t * z1 * to.offsetX) / r.zoom;
+    r.offsetY = ((1 - t) * z0 * from.offsetY + t * z1 * to.offsetY) / r.zoom;
+    return r;
+}
+
+ZirkTransform ZirkView::fitTransform(const QRect& world, const QSize& visible)
+{
+    const double w = std::max(1, world.width());
+    const double h = std::max(1, world.height());
+    const int W = visible.width(), H = visible.height();
+    ZirkTransform t;
+    t.zoom = clampZoom(std::min(H / (h * 1.05), W / (w * 1.05)));
+    const QPointF c = QRectF(world).center();
+    t.offsetX = (W / 2) / t.zoom - c.x();
+    t.offsetY = (H / 2) / t.zoom - c.y();
+    return t;
+}
+
+// ------------------------------------------------------------ drawing
+
+void ZirkView::redrawBuffer()
+{
+    if (!state().scrolling) {
+        if (mState == Idle
+            || (mState != MovingLabel && mState != Panning && mState != Zooming
+                && !mDependantsCollected))
+            emit updateMenus();
+    }
+    const bool anySelected = mDocument && !mDocument->selectedRefs.isEmpty();
+    if (state().selectType == 1) {
+        if (!anySelected)
+            mBlinkTimer.stop();
+        else if (!mBlinkTimer.isActive())
+            mBlinkTimer.start(319);
+    } else if (mBlinkTimer.isActive()) {
+        mBlinkTimer.stop();
+    }
+    // Nothing to draw into before the first resize.
+    if (mBuffer.isNull())
+        return;
+    mBuffer.fill(backgroundColour());
+    if (mDocument) {
+        QPainter painter(&mBuffer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        mDocument->paint(painter, transform());
+    }
+    updateScrollBars();
+    update();
+}
+
+void ZirkView::updateScrollBars()
+{
+    if (!mDocument)
+        return;
+    // While the user drags a bar its range and value stay as they are;
+    // moved() applies the change between successive values.
+    const bool hDown = mHBar->isSliderDown(), vDown = mVBar->isSliderDown();
+    const QRect world = mDocument->boundingRect();
+    QRect r(QPoint(1, 1), QPoint(2, 2));
+    if (world.isValid()) {
+        const G_point a = toWidget(G_point(world.left(), world.top()));
+        const G_point b = toWidget(G_point(world.right(), world.bottom()));
+        auto bound = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+        r = QRect(QPoint(bound(a.x), bound(a.y)), QPoint(bound(b.x), bound(b.y)));
+    }
+    const QSize s = visibleSize();
+    auto place = [](QScrollBar* bar, int low, int high, int page) {
+        const QSignalBlocker block(bar);
+        bar->setRange(std::min(low, 0), std::max(0, high - page));
+        bar->setSingleStep(10);
+        bar->setPageStep(std::max(1, page));
+        bar->setValue(0);
+    };
+    if (!hDown) {
+        place(mHBar, r.left(), r.right(), s.width());
+        mHBarApplied = 0;
+    }
+    if (!vDown) {
+        place(mVBar, r.top(), r.bottom(), s.height());
+        mVBarApplied = 0;
+    }
+}
+
+void ZirkView::drawRubberBand(QPainter& painter) const
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QPen(Qt::white, 0, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(mPress, mCorner).normalized());
+    painter.restore();
+}
+
+void ZirkView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (mBuffer.isNull()) {
+        painter.fillRect(rect(), backgroundColour());
+        return;
+    }
+    painter.drawPixmap(0, 0, mBuffer);
+    if (mState == RubberBand)
+        drawRubberBand(painter);
+    // The corner between the bars.
+    const int sbw = scrollBarWidth();
+    painter.fillRect(QRect(width() - sbw, height() - sbw, sbw, sbw), palette().window());
+}
+
+void ZirkView::resizeEvent(QResizeEvent*)
+{
+    const int sbw = scrollBarWidth();
+    mHBar->setGeometry(0, height() - sbw, width() - sbw, sbw);
+    mVBar->setGeometry(width() - sbw, 0, sbw, height());
+    const QSize s = visibleSize();
+    if (s.isEmpty())
+        mBuffer = QPixmap();
+    else
+        mBuffer = QPixmap(s);
+    redrawBuffer();
+}
+
+// ------------------------------------------------------------ slots
+
+void ZirkView::documentSaved(const QString& name)
+{
+    window()->setWindowTitle(QStringLiteral("zirk: ") + name);
+}
+
+void ZirkView::documentModified()
+{
+    if (!mDocument)
+        return;
+    const QString name = mDocument->fileName().isEmpty() ? tr("Untitled") : mDocument->fileName();
+    const QString caption = QStringLiteral("zirk: ") + name + QLatin1Char('*');
+    if (window()->windowTitle() != caption)
+        window()->setWindowTitle(caption);
+}
+
+void ZirkView::setMenusEnabled(bool enabled)
+{
+    mMenusEnabled = enabled;
+    emit updateMenus();
+}
+
+void ZirkView::viewPan()
+{
+    mPanMode = !mPanMode;
+    mZoomMode = false;
+    updateStatus(Qt::NoModifier);
+    emit updateMenus();
+}
+
+void ZirkView::viewZoom()
+{
+    mZoomMode = !mZoomMode;
+    mPanMode = false;
+    updateStatus(Qt::NoModifier);
+    emit updateMenus();
+}
+
+void ZirkView::viewZoomFit()
+{
+    if (!mDocument)
+        return;
+    const QRect world = mDocument->boundingRect();
+    if (!world.isValid() || world.isEmpty())
+        return;
+    const ZirkTransform from = transform();
+    applyTransform(fitTransform(world, visibleSize()));
+    animateFrom(from);
+    updateStatus(QApplication::keyboardModifiers());
+}
+
+void ZirkView::viewOrigZoom()
+{
+    const ZirkTransform from = transform();
+    applyTransform(ZirkTransform{0, 0, 1});
+    animateFrom(from);
+    updateStatus(QApplication::keyboardModifiers());
+}
+
+void ZirkView::animateFrom(const ZirkTransform& from)
+{
+    const int saved = mState;
+    mState = Zooming;
+    const ZirkTransform to = transform();
+    const double distance = std::fabs(to.offsetY - from.offsetY) + std::fabs(to.zoom - from.zoom)
+                            + std::fabs(to.offsetX - from.offsetX);
+    if (distance > 0.0001) {
+        QElapsedTimer timer;
+        timer.start();
+        auto elapsed = [&timer] {
+            return animationClock() ? animationClock()() : timer.elapsed();
+        };
+        const qint64 start = elapsed();
+        for (qint64 e = 0; e < 700; e = elapsed() - start) {
+            applyTransform(animationStep(from, to, e / 700.0));
+            redrawBuffer();
+            repaint();
+            QApplication::sync();
+        }
+    }
+    applyTransform(to);
+    redrawBuffer();
+    mState = saved;
+}
+
+void ZirkView::playConstruction(int which)
+{
+    if (!mDocument)
+        return;
+    ZirkPlayHooks& h = zirkPlayHooks();
+    const ZirkPlayHooks saved = h;
+    // New free objects go inside what this view shows, in document units.
+    const QRectF area = visibleWorldRect();
+    h.window = [area](ZirkDocument*) { return area.toAlignedRect(); };
+    // Each new object is drawn on the widget as it is made.
+    h.progress = [this](ZirkDocument*, G_ref* ref) {
+        if (mBuffer.isNull() || !ref->object)
+            return;
+        {
+            QPainter painter(&mBuffer);
+            painter.setRenderHint(QPainter::Antialiasing);
+            ZirkMappedToView mapped(G_refs{ref}, transform());
+            ref->object->draw(painter);
+        }
+        repaint();
+    };
+    mDocument->doPlay(which);
+    h.window = saved.window;
+    h.progress = saved.progress;
+}
+
+void ZirkView::moved(int value)
+{
+    if (state().scrolling)
+        return;
+    auto* bar = qobject_cast<QScrollBar*>(sender());
+    state().scrolling = true;
+    if (bar == mHBar || bar == nullptr) {
+        const int delta = value - mHBarApplied;
+        mHBarApplied = value;
+        mOffsetX -= delta / mZoom;
+    } else if (bar == mVBar) {
+        const int delta = value - mVBarApplied;
+        mVBarApplied = value;
+        mOffsetY -= delta / mZoom;
+    }
+    redrawBuffer();
+    state().scrolling = false;
+}
+
+void ZirkView::selectTimeout()
+{
+    if (state().selectType == 1)
+        redrawBuffer();
+}
+
+// ------------------------------------------------------------ status
+
+void ZirkView::setStatus(const QString& text, Qt::CursorShape shape)
+{
+    setStatus(text, QCursor(shape));
+}
+
+void ZirkView::setStatus(const QString& text, const QCursor& cursor)
+{
+    setCursor(cursor);
+    mStatus = text;
+    emit statusBarMessage(text);
+}
+
+void ZirkView::updateStatus(Qt::KeyboardModifiers modifiers)
+{
+    if (mPanMode) {
+        setStatus(tr("Pan"), Qt::SizeAllCursor);
+        return;
+    }
+    if (mZoomMode) {
+        setStatus(tr("Zoom"), magnifierCursor());
+        return;
+    }
+    if (!mDocument)
+        return;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool control = modifiers & Qt::ControlModifier;
+    if (mState == Reconstraining) {
+        setStatus(mReconstrain.statusText(transform()), Qt::PointingHandCursor);
+        return;
+    }
+    if (mState != Idle)
+        return;
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    const G_refs hits = objectsAt(at, true);
+    if (!hits.isEmpty() && !(control && shift)) {
+        G_ref* c = ZirkDocument::chooseHit(hits, shift);
+        QString text;
+        if (!c) {
+            text = tr("Move Selected Objects");
+        } else {
+            const QString type = G_ref::typeName(c->type), name = plainName(c);
+            if (!shift)
+                text = tr("Select %1 %2").arg(type, name);
+            else if (c->selected)
+                text = tr("Deselect %1 %2").arg(type, name);
+            else if (mDocument->selectedRefs.isEmpty())
+                text = tr("Select %1 %2").arg(type, name);
+            else
+                text = tr("Also select %1 %2").arg(type, name);
+        }
+        setStatus(text, Qt::UpArrowCursor);
+        return;
+    }
+    const G_refs labels = labelsAt(at);
+    if (!labels.isEmpty()) {
+        //: Pointing at a label, e.g. "Move label of Point A"
+        setStatus(tr("Move label of %1 %2").arg(G_ref::typeName(labels.at(0)->type),
+                                                plainName(labels.at(0))),
+                  Qt::UpArrowCursor);
+        return;
+    }
+    setStatus(tr("Ready"), Qt::ArrowCursor);
+}
+
+// ------------------------------------------------------------ mouse
+
+void ZirkView::collectDependants(const G_refs& roots)
+{
+    mDependants.topologicalSort(roots);
+    mDependantsCollected = true;
+}
+
+void ZirkView::mousePressEvent(QMouseEvent* event)
+{
+    if (mState != Idle || !mDocument)
+        return;
+    mPress = mLast = mCorner = event->position().toPoint();
+    mDependantsCollected = false;
+    if (mPanMode || event->button() == Qt::MiddleButton) {
+        mState = Panning;
+        if (!mPanMode) {
+            mMiddlePan = true;
+            mPanMode = true;
+            updateStatus(event->modifiers());
+        }
+    } else if (mZoomMode) {
+        mState = Zooming;
+    } else if (event->button() == Qt::LeftButton) {
+        pressLeft(event);
+    } else if (event->button() == Qt::RightButton) {
+        pressRight(event);
+    }
+    emit updateMenus();
+}
+
+void ZirkView::pressLeft(QMouseEvent* event)
+{
+    ZirkDocument* doc = mDocument;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const G_refs hits = objectsAt(mPress, true);
+    if (control && !shift) {
+        if (!hits.isEmpty() && hits.at(0)->type == G_POINT
+            && mReconstrain.begin(doc, hits.at(0))) {
+            mState = Reconstraining;
+            mDragObjects = G_refs{hits.at(0)};
+            mDependants = mReconstrain.dependants();
+            mDependantsCollected = true;
+            setCursor(Qt::PointingHandCursor);
+            updateStatus(event->modifiers());
+        }
+        return;
+    }
+    if (hits.isEmpty() || (control && shift)) {
+        const G_refs labels = labelsAt(mPress);
+        if (!labels.isEmpty()) {
+            setCursor(Qt::PointingHandCursor);
+            mState = MovingLabel;
+            mDragObjects = G_refs{labels.at(0)};
+            G_point centre;
+            {
+                ZirkMappedToView mapped(doc->allRefs, transform());
+                centre = labels.at(0)->label.centre();
+            }
+            mGrabOffset = centre - G_point(mPress.x(), mPress.y());
+        } else {
+            if (!shift)
+                doc->clearSelection();
+            mState = RubberBand;
+            emit doc->documentChanged();
+        }
+        return;
+    }
+    if (G_ref* c = ZirkDocument::chooseHit(hits, shift)) {
+        if (!shift)
+            doc->clearSelection();
+        if (c->selected)
+            doc->removeSelection(c);
+        else
+            doc->addSelection(c);
+        emit doc->documentChanged();
+    }
+    setCursor(Qt::PointingHandCursor);
+    mState = shift ? Idle : Moving;
+}
+
+void ZirkView::pressRight(QMouseEvent* event)
+{
+    ZirkDocument* doc = mDocument;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const G_refs hits = objectsAt(mPress, true);
+    if (hits.count() > 2)
+        return;
+    for (const G_ref* h : hits) {
+        if (!(h->type & G_CURVE))
+            return;
+    }
+    G_refs before = doc->selectedRefs;
+    if (!shift)
+        doc->clearSelection();
+    if (!doc->createPointAt(mPress, transform())) {
+        // Nothing made (no intersection near): the selection stays.
+        for (G_ref* r : before)
+            doc->addSelection(r);
+        return;
+    }
+    updateStatus(event->modifiers());
+    emit doc->documentChanged();
+}
+
+void ZirkView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (mState == Idle)
+        updateStatus(event->modifiers());
+    else
+        state().released = false;
+    if (at == mLast || !mDocument)
+        return;
+    ZirkDocument* doc = mDocument;
+    const QPoint delta = at - mLast;
+    switch (mState) {
+    case RubberBand:
+        mCorner = at;
+        update();
+        break;
+    case MovingLabel:
+        if (!mDragObjects.isEmpty())
+            doc->moveLabel(mDragObjects.at(0), G_point(at.x(), at.y()) + mGrabOffset, transform());
+        break;
+    case Reconstraining:
+        mReconstrain.moveBy(G_point(delta.x() / mZoom, delta.y() / mZoom));
+        updateStatus(event->modifiers());
+        break;
+    case Moving:
+        moveSelection(at);
+        break;
+    case Panning:
+        mOffsetX += delta.x() / mZoom;
+        mOffsetY += delta.y() / mZoom;
+        redrawBuffer();
+        break;
+    case Zooming: {
+        const double f = std::pow(2.0, -0.01 * delta.y());
+        const double zoom = clampZoom(mZoom * f);
+        const double g = zoom / mZoom; // the factor the clamp allows
+        // The press point stays where it is on the screen.
+        mOffsetX += (1 / g - 1) * mPress.x() / mZoom;
+        mOffsetY += (1 / g - 1) * mPress.y() / mZoom;
+        mZoom = zoom;
+        redrawBuffer();
+        updateStatus(event->modifiers());
+        break;
+    }
+    default:
+        break;
+    }
+    mLast = at;
+}
+
+void ZirkView::moveSelection(const QPoint& at)
+{
+    ZirkDocument* doc = mDocument;
+    if (!mDependantsCollected) {
+        mDependantsCollected = true;
+        if (doc->selectedRefs.isEmpty())
+            return;
+        mMovement = solveDrag(doc->selectedRefs);
+        G_refs roots;
+        for (auto it = mMovement.cbegin(); it != mMovement.cend(); ++it)
+            roots.append(it.key());
+        mDependants.topologicalSort(roots);
+        mDragObjects = roots;
+        // A point sliding on its curve follows the mouse at the distance it
+        // was grabbed at.
+        if (mMovement.size() == 1) {
+            G_ref* only = mMovement.cbegin().key();
+            if (only->type == G_POINT && only->kind == G_POINT_ON_CURVE)
+                mGrabOffset = only->object->getPoint() - toWorld(G_point(mPress.x(), mPress.y()));
+        }
+    }
+    if (mMovement.isEmpty())
+        return;
+    if (mMovement.size() == 1) {
+        G_ref* only = mMovement.cbegin().key();
+        if (only->type == G_POINT && only->kind == G_POINT_ON_CURVE) {
+            if (auto* p = dynamic_cast<G_pointObject*>(only->object)) {
+                p->point = toWorld(G_point(at.x(), at.y())) + mGrabOffset;
+                p->param = G_INVALID_COORD;
+            }
+            mDependants.updateAll();
+            emit doc->documentChanged();
+            doc->setModified(true);
+            return;
+        }
+    }
+    const QPoint d = at - mLast;
+    const G_point delta(d.x(), d.y());
+    for (auto it = mMovement.cbegin(); it != mMovement.cend(); ++it)
+        it.key()->object->translate(it.value().apply(delta) / mZoom);
+    mDependants.updateAll();
+    emit doc->documentChanged();
+    doc->setModified(true);
+}
+
+void ZirkView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (mState == Idle || (event->buttons() & Qt::LeftButton))
+        return;
+    state().released = true;
+    ZirkDocument* doc = mDocument;
+    if (doc) {
+        if (mState == Moving && doc->isConstruction())
+            emit doc->documentChanged();
+        if (mState == RubberBand) {
+            const QRect band = QRect(mPress, mCorner).normalized();
+            mState = Idle;
+            doc->selectInRect(band, transform());
+            emit doc->documentChanged();
+        } else if (mState == Reconstraining) {
+            mState = Idle;
+            mReconstrain.drop(transform());
+        }
+    } else if (mState == Reconstraining) {
+        mReconstrain.cancel();
+    }
+    if (mState == Panning) {
+        mPanMode = false;
+        mMiddlePan = false;
+    }
+    if (mState == Zooming)
+        mZoomMode = false;
+    mState = Idle;
+    mDragObjects.clear();
+    mDependants.clear();
+    mMovement.clear();
+    mDependantsCollected = false;
+    update();
+    updateStatus(event->modifiers());
+    emit updateMenus();
+}
+
+void ZirkView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !mDocument)
+        return;
+    ZirkDocument* doc = mDocument;
+    const QPoint at = event->position().toPoint();
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const G_refs hits = objectsAt(at, true);
+    if (hits.isEmpty() || (control && shift)) {
+        const G_refs labels = labelsAt(at);
+        if (labels.isEmpty())
+            return;
+        doc->selectOnly(G_refs{labels.at(0)});
+        emit doc->documentChanged();
+        if (doc->canEditChangeLabel() && hooks().changeLabel)
+            hooks().changeLabel(this);
+        return;
+    }
+    G_ref* h = hits.at(0);
+    if (h->type == G_CALCULATE) {
+        auto* calc = dynamic_cast<G_calculateObject*>(h->object);
+        QString formula = calc ? calc->formula() : QString();
+        G_refs parents = h->parents;
+        if (calc && hooks().editCalculation && hooks().editCalculation(this, h, &formula, &parents))
+            doc->editCalculation(h, formula, parents);
+    } else if (h->type == G_MEASURE) {
+        doc->selectOnly(G_refs{h});
+        emit doc->documentChanged();
+        if (hooks().measureCalculate)
+            hooks().measureCalculate(this);
+    } else if (h->type == G_LOCUS && h->kind == G_LOCUS_TRACE) {
+        doc->selectOnly(G_refs{h});
+        emit doc->documentChanged();
+        if (hooks().changeNumberOfSamples)
+            hooks().changeNumberOfSamples(this);
+    }
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "document/zirkdocument.h"
+#include "document/zirkreconstrain.h"
+#include "geometry/point.h"
+#include "graph/g_dragsolver.h"
+#include "graph/g_refs.h"
+
+#include <QPixmap>
+#include <QPoint>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+class QScrollBar;
+class ZirkView;
+
+// What a double-click in a view opens. The window layer fills these (the
+// dialogs live above the view); an empty hook does nothing.
+struct ZirkViewHooks
+{
+    // Edit > Change Label on the (already selected) object.
+    std::function<void(ZirkView*)> changeLabel;
+    // The calculate editor on an existing calculation: true when accepted,
+    // with the new formula (formula notation) and referenced objects.
+    std::function<bool(ZirkView*, G_ref* calculation, QString* formula, G_refs* parents)>
+        editCalculation;
+    // Measure > Calculate with the (already selected) value.
+    std::function<void(ZirkView*)> measureCalculate;
+    // Edit > Change Number of Samples on the (already selected) locus.
+    std::function<void(ZirkView*)> changeNumberOfSamples;
+};
+
+// One view of a document: draws it through a pan and zoom transform into an
+// off-screen buffer, scrolls with its own two bars, zooms with animation,
+// shows the selection with a border or in cycling colours, and turns mouse
+// input into selecting, dragging, label moves, reconstraining, panning,
+// zooming and point creation.
+class ZirkView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Interaction states.
+    enum State { Idle = 0, Moving = 1, RubberBand = 2, MovingLabel = 3, Reconstraining = 4,
+                 Panning = 5, Zooming = 6 };
+
+    // The view counts itself in the document's view count; the last view of
+    // a document deletes it.
+    explicit ZirkView(ZirkDocument* document, QWidget* parent = nullptr);
+    ~ZirkView() override;
+
+    // Null once the document is gone.
+    ZirkDocument* document() const { return mDocument; }
+
+    // --- The transform: widget = (world + offset) * zoom ------------------
+    ZirkTransform transform() const { return ZirkTransform{mOffsetX, mOffsetY, mZoom}; }
+    double offsetX() const { return mOffsetX; }
+    double offsetY() const { return mOffsetY; }
+    double zoom() const { return mZoom; }
+    // Sets offset and zoom and redraws. The zoom is kept within
+    // [minZoom, maxZoom] and non-finite values are ignored, so no
+    // transform ever holds a zero, infinite or undefined scale.
+    void setTransform(double offsetX, double offsetY, double zoom);
+    static constexpr double minZoom = 1e-3;
+    static constexpr double maxZoom = 1e4;
+    static double clampZoom(double zoom);
+
+    G_point toWidget(const G_point& world) const;
+    G_point toWorld(const G_point& widget) const;
+    // The visible area (widget less the scroll-bar width each way), in
+    // pixels and in document units.
+    QSize visibleSize() const;
+    QRectF visibleWorldRect() const;
+
+    // --- Pointing -----------------------------------------------------------
+    // The objects under a widget position, as a click would find them.
+    G_refs objectsAt(const QPoint& position, bool pointsOnly = true) const;
+    // Objects with a shown label under a widget position.
+    G_refs labelsAt(const QPoint& position) const;
+
+    // --- State ----------------------------------------------------------------
+    int interactionState() const { return mState; }
+    bool menusEnabled() const { return mMenusEnabled; }
+    bool zoomMode() const { return mZoomMode; }
+    bool panMode() const { return mPanMode; }
+    bool keepDocument() const { return mKeepDocument; }
+    const QPixmap& buffer() const { return mBuffer; }
+    QScrollBar* horizontalBar() const { return mHBar; }
+    QScrollBar* verticalBar() const { return mVBar; }
+    bool blinking() const { return mBlinkTimer.isActive(); }
+    int blinkInterval() const { return mBlinkTimer.interval(); }
+
+    // The window closes while other views of the document remain: this view
+    // stops counting and will not delete the document.
+    void windowClosing();
+    // The status text and cursor for the modifier keys (the window passes
+    // key presses and releases on).
+    void updateStatus(Qt::KeyboardModifiers modifiers);
+    // The last text sent with statusBarMessage.
+    QString statusText() const { return mStatus; }
+
+    // --- Program-wide state ---------------------------------------------------
+    static const QList<ZirkView*>& views();
+    static int scrollBarWidth();
+    // 0 border, 1 blinking.
+    static int selectType();
+    // Every view reads "SelectType" again and redraws.
+    static void reloadSelectType();
+    // Set on every button release, cleared by moves during an interaction:
+    // panels that relayout on every change hold back while it is clear.
+    static bool released();
+    // Back to the start-up state (tests).
+    static void resetProgramState();
+    static ZirkViewHooks& hooks();
+    // The clock of the zoom animation, in milliseconds (tests replace it).
+    static void setAnimationClock(std::function<qint64()> clock);
+
+    // The animation at time t in [0, 1] from one transform to another: the
+    // zoom moves exponentially, the offset so that the screen position of the
+    // world moves linearly.
+    static ZirkTransform animationStep(const ZirkTransform& from, const ZirkTransform& to, double t);
+    // Offset and zoom that fit a world rectangle into a visible area.
+    static ZirkTransform fitTransform(const QRect& world, const QSize& visible);
+
+public slots:
+    void redrawBuffer();
+    void documentSaved(const QString& name);
+    void documentModified();
+    void setMenusEnabled(bool enabled);
+    void viewPan();
+    void viewZoom();
+    void viewZoomFit();
+    void viewOrigZoom();
+    void playConstruction(int which);
+    void moved(int value);
+    void selectTimeout();
+
+signals:
+    void statusBarMessage(const QString& text);
+    void updateMenus();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void readSelectType();
+    void animateFrom(const ZirkTransform& from);
+    void applyTransform(const ZirkTransform& t);
+    void setStatus(const QString& text, Qt::CursorShape shape);
+    void setStatus(const QString& text, const QCursor& cursor);
+    void updateScrollBars();
+    void drawRubberBand(QPainter& painter) const;
+    void pressLeft(QMouseEvent* event);
+    void pressRight(QMouseEvent* event);
+    void moveSelection(const QPoint& at);
+    void releaseDrag();
+    void collectDependants(const G_refs& roots);
+
+    QPointer<ZirkDocument> mDocument;
+    QPixmap mBuffer;
+    QScrollBar* mHBar = nullptr;
+    QScrollBar* mVBar = nullptr;
+    QTimer mBlinkTimer;
+    bool mKeepDocument = false;
+    int mState = Idle;
+    double mOffsetX = 0;
+    double mOffsetY = 0;
+    double mZoom = 1;
+    bool mMenusEnabled = true;
+    bool mZoomMode = false;
+    bool mPanMode = false;
+    bool mMiddlePan = false;
+    QString mStatus;
+
+    // Interaction data.
+    QPoint mPress;
+    QPoint mLast;
+    QPoint mCorner; // the rubber band's moving corner
+    G_refs mDragObjects;
+    G_refs mDependants;
+    bool mDependantsCollected = false;
+    G_dragMap mMovement;
+    G_point mGrabOffset;
+    ZirkReconstrainDrag mReconstrain;
+    // The bars' values already applied to the offset during one drag of a
+    // bar: only the change since the previous value pans.
+    int mHBarApplied = 0;
+    int mVBarApplied = 0;
+};
