@@ -1,6 +1,7 @@
 // zirk-cli: the sketch model without a window, for batch use and for checking
 // files.
 #include "dump.h"
+#include "export.h"
 #include "play.h"
 
 #include "document/zirkdocument.h"
@@ -34,6 +35,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 2 && args.at(1) == QLatin1String("export"))
+        return exportCommand(args.mid(1));
+    if (args.size() >= 2 && args.at(1) == QLatin1String("describe"))
+        return describeCommand(args.mid(1));
     if (args.size() >= 2 && args.at(1) == QLatin1String("play")) {
         QTextStream out(stdout);
         QTextStream err(stderr);
