@@ -1,0 +1,6 @@
+#include "zirkstartup.h"
+
+int main(int argc, char** argv)
+{
+    return zirkMain(argc, argv);
+}

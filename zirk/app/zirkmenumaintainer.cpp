@@ -1,0 +1,581 @@
+#include "zirkmenumaintainer.h"
+
+#include "zirkwindow.h"
+
+#include "config/zirkconfig.h"
+#include "document/zirkconstruction.h"
+#include "document/zirkdocument.h"
+#include "document/zirkplay.h"
+#include "graph/g_ref.h"
+#include "graph/g_kinds.h"
+#include "view/zirkview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace {
+
+// Translatable source texts in the context of the window.
+#define T(text) QT_TRANSLATE_NOOP("ZirkWindow", text)
+
+template <class Member>
+ZirkPredicate pred(Member member)
+{
+    return [member](ZirkDocument* d) { return (d->*member)(); };
+}
+
+template <class Member>
+ZirkPredicate constructionPred(Member member)
+{
+    return [member](ZirkDocument* d) {
+        auto* c = qobject_cast<ZirkConstruction*>(d);
+        return c && (c->*member)();
+    };
+}
+
+bool anySelected(ZirkDocument* d, int mask)
+{
+    for (const G_ref* r : d->selectedRefs) {
+        if (r->type & mask)
+            return true;
+    }
+    return false;
+}
+
+bool allSelectedHaveRole(ZirkDocument* d, bool given, bool final)
+{
+    if (d->selectedRefs.isEmpty())
+        return false;
+    for (const G_ref* r : d->selectedRefs) {
+        if (r->given != given || r->final != final)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// --- Framework ------------------------------------------------------------------------
+
+ZirkMenuMaintainer::ZirkMenuMaintainer(ZirkWindow* window)
+    : mWindow(window)
+{
+    ZirkMenuItem::resetIds();
+    window->menuBar()->clear();
+    build();
+}
+
+ZirkMenuMaintainer::ZirkMenuMaintainer(ZirkWindow* window, ZirkMenuItem* title,
+                                       const char* toolbarKey)
+    : mWindow(window), mToolbarKey(toolbarKey), mTitle(title)
+{
+    mMenu = new QMenu(window);
+    mMenu->setTitle(title->text(window));
+    if (toolbarKey) {
+        QString label = title->text(window);
+        label.remove(QLatin1Char('&'));
+        mToolbar = new QToolBar(label, window);
+        mToolbar->setObjectName(QString::fromLatin1(toolbarKey));
+        // Two rows: viewing and making objects, then measuring and mapping.
+        if (qstrcmp(toolbarKey, "MeasureToolbarVisible") == 0)
+            window->addToolBarBreak();
+        window->addToolBar(mToolbar);
+        const bool hidden = configGet(QString::fromLatin1(toolbarKey)).toLower()
+            == QLatin1String("false");
+        mToolbar->setVisible(!hidden);
+        connect(mToolbar, &QToolBar::visibilityChanged, this,
+                &ZirkMenuMaintainer::toolbarVisibilityChanged);
+    }
+}
+
+ZirkMenuMaintainer::~ZirkMenuMaintainer()
+{
+    qDeleteAll(mSubmenus);
+    qDeleteAll(mEntries);
+    delete mTitle;
+    // The widgets belong to the window: take them away with this tree.
+    delete mToolbar;
+    delete mMenu;
+}
+
+void ZirkMenuMaintainer::addEntry(ZirkMenuItem* item)
+{
+    mEntries.append(item);
+    item->insert(mMenu, mWindow);
+    if (mToolbar)
+        item->createToolButton(mWindow, mToolbar);
+}
+
+void ZirkMenuMaintainer::addSubmenu(ZirkMenuMaintainer* submenu)
+{
+    mSubmenus.append(submenu);
+    QAction* action = mMenu ? mMenu->addMenu(submenu->menu())
+                            : mWindow->menuBar()->addMenu(submenu->menu());
+    Q_UNUSED(action);
+    if (!submenu->isStatic())
+        connect(submenu->menu(), &QMenu::aboutToShow, submenu, &ZirkMenuMaintainer::update);
+}
+
+void ZirkMenuMaintainer::addSeparator()
+{
+    if (mMenu)
+        mMenu->addSeparator();
+    else
+        mWindow->menuBar()->addSeparator();
+    if (mToolbar && !mToolbar->actions().isEmpty())
+        mToolbar->addSeparator();
+}
+
+void ZirkMenuMaintainer::toolbarVisibilityChanged(bool visible)
+{
+    // Hiding the window hides its toolbars too; only the user's choice counts.
+    if (!mWindow->isVisible() || mWindow->isMinimized())
+        return;
+    if (mToolbarKey)
+        configSet(QString::fromLatin1(mToolbarKey),
+                  visible ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void ZirkMenuMaintainer::updateItem(ZirkMenuItem* item)
+{
+    QAction* action = item->action();
+    if (!action)
+        return;
+    const bool on = mWindow->menusActive() && item->enabled(mWindow);
+    action->setEnabled(on);
+    const int checked = item->checked(mWindow);
+    if (checked != -1)
+        action->setChecked(checked == 1);
+    const QString text = item->text(mWindow);
+    if (action->text() != text)
+        action->setText(text);
+    if (item->hasToolButton()) {
+        const QIcon icon = item->icon(mWindow);
+        if (icon.cacheKey() != action->icon().cacheKey())
+            action->setIcon(icon);
+    }
+}
+
+void ZirkMenuMaintainer::update()
+{
+    for (ZirkMenuMaintainer* sub : std::as_const(mSubmenus)) {
+        if (sub->isStatic())
+            sub->update();
+        ZirkMenuItem* title = sub->title();
+        QAction* a = sub->menu()->menuAction();
+        a->setEnabled(mWindow->menusActive() && title->enabled(mWindow));
+        const QString text = title->text(mWindow);
+        if (a->text() != text)
+            a->setText(text);
+    }
+    for (ZirkMenuItem* item : std::as_const(mEntries))
+        updateItem(item);
+}
+
+void ZirkMenuMaintainer::removeEntriesFrom(int index)
+{
+    while (mEntries.size() > index) {
+        ZirkMenuItem* item = mEntries.takeLast();
+        delete item->action();
+        delete item;
+    }
+}
+
+QList<ZirkMenuItem*> ZirkMenuMaintainer::allItems() const
+{
+    QList<ZirkMenuItem*> out;
+    if (mTitle)
+        out << mTitle;
+    for (ZirkMenuMaintainer* sub : mSubmenus)
+        out << sub->allItems();
+    out << mEntries;
+    return out;
+}
+
+ZirkMenuMaintainer* ZirkMenuMaintainer::submenu(const char* titleText) const
+{
+    for (ZirkMenuMaintainer* sub : mSubmenus) {
+        if (qstrcmp(sub->title()->sourceText(), titleText) == 0)
+            return sub;
+        if (ZirkMenuMaintainer* found = sub->submenu(titleText))
+            return found;
+    }
+    return nullptr;
+}
+
+// --- The menus ----------------------------------------------------------------------
+
+void ZirkMenuMaintainer::build()
+{
+    buildFile();
+    buildEdit();
+    buildView();
+    buildNew();
+    buildMeasure();
+    buildTransform();
+    buildPlay();
+    if (mWindow->document() && mWindow->document()->isConstruction())
+        buildConstruction();
+    addSeparator();
+    buildHelp();
+}
+
+void ZirkMenuMaintainer::buildFile()
+{
+    auto* m = new ZirkFileMenu(mWindow, new ZirkMenuItem(T("&File"), 0, ReceiverWindow, nullptr));
+    const bool sketch = !mWindow->document() || !mWindow->document()->isConstruction();
+    m->addEntry(new ZirkMenuItem(T("&New Sketch"), Qt::CTRL | Qt::Key_N, ReceiverWindow, "newSketch()"));
+    m->addEntry(new ZirkMenuItem(T("Ne&w Construction"), 0, ReceiverWindow, "newConstruction()"));
+    m->addEntry(new ZirkMenuItem(T("&Open..."), Qt::CTRL | Qt::Key_O, ReceiverWindow, "fileOpenInNewWindow()"));
+    m->addEntry(new ZirkMenuItem(T("Open In Current Window..."), 0, ReceiverWindow, "fileOpen()"));
+    m->addEntry(new ZirkMenuItem(T("&Save"), Qt::CTRL | Qt::Key_S, ReceiverWindow, "fileSave()"));
+    m->addEntry(new ZirkMenuItem(T("Save &As..."), 0, ReceiverWindow, "fileSaveAs()"));
+    if (sketch) {
+        m->addSeparator();
+        m->addEntry(new ZirkMenuItem(T("Copy As Construction"), 0, ReceiverWindow, "fileCopyAsConstruction()"));
+    }
+    m->addSeparator();
+    m->addEntry(new ZirkMenuItem(T("&Print..."), Qt::CTRL | Qt::Key_P, ReceiverWindow, "filePrint()"));
+    m->addEntry(new ZirkMenuItem(T("E&xport To Image..."), 0, ReceiverWindow, "fileExportToImage()"));
+    m->addSeparator();
+    m->addEntry(new ZirkMenuItem(T("Choose &Language..."), 0, ReceiverWindow, "fileChooseLanguage()"));
+    m->addSeparator();
+    m->addEntry(new ZirkMenuItem(T("&Close"), Qt::CTRL | Qt::Key_W, ReceiverWindow, "close()"));
+    m->addEntry(new ZirkMenuItem(T("&Quit"), Qt::CTRL | Qt::Key_Q, ReceiverApplication, "closeAllWindows()"));
+    m->addSeparator();
+    m->fixEntries();
+    addSubmenu(m);
+    m->rebuildRecent();
+}
+
+void ZirkMenuMaintainer::buildEdit()
+{
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&Edit"), 0, ReceiverWindow, nullptr));
+    m->addEntry(new ZirkPredicateItem(T("&Undo"), Qt::CTRL | Qt::Key_Z, ReceiverDocument, "editUndo()", pred(&ZirkDocument::canEditUndo)));
+    m->addEntry(new ZirkPredicateItem(T("&Redo"), Qt::CTRL | Qt::Key_R, ReceiverDocument, "editRedo()", pred(&ZirkDocument::canEditRedo)));
+    m->addSeparator();
+    m->addEntry(new ZirkPluralItem(T("&Delete Object"), T("&Delete Objects"), 2, Qt::CTRL | Qt::Key_Delete, ReceiverDocument, "editDelete()", pred(&ZirkDocument::canEditDelete)));
+    m->addSeparator();
+    m->addEntry(new ZirkPluralItem(T("Toggle &Label"), T("Toggle &Labels"), 2, Qt::CTRL | Qt::Key_L, ReceiverDocument, "editToggleLabels()", pred(&ZirkDocument::canEditToggleLabels)));
+    m->addEntry(new ZirkPluralItem(T("Hide Label"), T("Hide Labels"), 2, 0, ReceiverDocument, "editHideLabels()", pred(&ZirkDocument::canEditToggleLabels)));
+    m->addEntry(new ZirkPluralItem(T("Show Label"), T("Show Labels"), 2, 0, ReceiverDocument, "editShowLabels()", pred(&ZirkDocument::canEditToggleLabels)));
+    m->addEntry(new ZirkPredicateItem(T("Change La&bel..."), 0, ReceiverDocument, "editChangeLabel()", pred(&ZirkDocument::canEditChangeLabel)));
+    m->addSeparator();
+    m->addEntry(new ZirkPluralItem(T("&Hide Object"), T("&Hide Objects"), 2, Qt::CTRL | Qt::Key_H, ReceiverDocument, "editHide()", pred(&ZirkDocument::canEditHide)));
+    // "U" is Undo's: this one takes "i".
+    m->addEntry(new ZirkPredicateItem(T("Unh&ide All"), Qt::CTRL | Qt::Key_U, ReceiverDocument, "editShowHidden()", pred(&ZirkDocument::canEditShowHidden)));
+    m->addSeparator();
+
+    const ZirkPredicate color = pred(&ZirkDocument::canEditChangeColor);
+    auto* c = new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("&Color"), 0, ReceiverWindow, nullptr, color));
+    c->menu()->setTearOffEnabled(true);
+    c->addEntry(new ZirkColorItem(T("Black"), "editColorBlack()", color, QColor(Qt::black)));
+    c->addEntry(new ZirkColorItem(T("Gray"), "editColorGray()", color, QColor(Qt::gray)));
+    c->addEntry(new ZirkColorItem(T("Red"), "editColorRed()", color, QColor(Qt::red)));
+    c->addEntry(new ZirkColorItem(T("Green"), "editColorGreen()", color, QColor(Qt::green)));
+    c->addEntry(new ZirkColorItem(T("Blue"), "editColorBlue()", color, QColor(Qt::blue)));
+    c->addEntry(new ZirkColorItem(T("Yellow"), "editColorYellow()", color, QColor(Qt::yellow)));
+    c->addEntry(new ZirkColorItem(T("Magenta"), "editColorMagenta()", color, QColor(Qt::magenta)));
+    c->addEntry(new ZirkColorItem(T("Cyan"), "editColorCyan()", color, QColor(Qt::cyan)));
+    c->addSeparator();
+    c->addEntry(new ZirkColorItem(T("&Other..."), "editColorOther()", color, QColor()));
+    m->addSubmenu(c);
+
+    const ZirkPredicate line = pred(&ZirkDocument::canEditChangeLinestyle);
+    auto* l = new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("Line &Style"), 0, ReceiverWindow, nullptr, line));
+    l->menu()->setTearOffEnabled(true);
+    auto stylePen = [](Qt::PenStyle s) { QPen p(Qt::black); p.setWidth(0); p.setStyle(s); return p; };
+    auto widthPen = [](int w) { QPen p(Qt::black); p.setWidth(w); p.setStyle(Qt::SolidLine); return p; };
+    l->addEntry(new ZirkLineStyleItem(T("Solid"), "editLinestyleSolid()", line, stylePen(Qt::SolidLine), false));
+    l->addEntry(new ZirkLineStyleItem(T("Dashed"), "editLinestyleDashed()", line, stylePen(Qt::DashLine), false));
+    l->addEntry(new ZirkLineStyleItem(T("Dotted"), "editLinestyleDotted()", line, stylePen(Qt::DotLine), false));
+    l->addSeparator();
+    l->addEntry(new ZirkLineStyleItem(T("Thin"), "editLinestyleThin()", line, widthPen(0), true));
+    l->addEntry(new ZirkLineStyleItem(T("Normal"), "editLinestyleNormal()", line, widthPen(2), true));
+    l->addEntry(new ZirkLineStyleItem(T("Thick"), "editLinestyleThick()", line, widthPen(3), true));
+    m->addSubmenu(l);
+
+    const ZirkPredicate point = pred(&ZirkDocument::canEditChangePointstyle);
+    auto* p = new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("&Point Style"), 0, ReceiverWindow, nullptr, point));
+    p->menu()->setTearOffEnabled(true);
+    p->addEntry(new ZirkPointStyleItem(T("Large Circle"), "editPointstyleLargecircle()", point, 3));
+    p->addEntry(new ZirkPointStyleItem(T("Medium Circle"), "editPointstyleMediumcircle()", point, 2));
+    p->addEntry(new ZirkPointStyleItem(T("Small Circle"), "editPointstyleSmallcircle()", point, 1));
+    m->addSubmenu(p);
+
+    const ZirkPredicate font = pred(&ZirkDocument::canEditChangeFont);
+    auto* f = new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("&Font"), 0, ReceiverWindow, nullptr, font));
+    f->menu()->setTearOffEnabled(true);
+    f->addEntry(new ZirkFontSizeItem("10", "editFont(int)", font, 10));
+    f->addEntry(new ZirkFontSizeItem("12", "editFont(int)", font, 12));
+    f->addEntry(new ZirkFontSizeItem("14", "editFont(int)", font, 14));
+    f->addEntry(new ZirkFontSizeItem("20", "editFont(int)", font, 20));
+    f->addEntry(new ZirkFontSizeItem("30", "editFont(int)", font, 30));
+    f->addSeparator();
+    f->addEntry(new ZirkFontSizeItem(T("&Font..."), "editFontFont()", font, -1));
+    m->addSubmenu(f);
+
+    m->addSeparator();
+    m->addEntry(new ZirkPredicateItem(T("Change &Number of Samples..."), 0, ReceiverDocument, "editChangeNumberOfSamples()", pred(&ZirkDocument::canEditChangeNumberOfSamples)));
+    m->addSeparator();
+    m->addEntry(new ZirkMenuItem(T("Pr&eferences..."), 0, ReceiverWindow, "editPreferences()"));
+    m->addSeparator();
+    m->addEntry(new ZirkMenuItem(T("Selection &Groups..."), 0, ReceiverDocument, "editShowSelectionGroupDialog()"));
+    addSubmenu(m);
+}
+
+void ZirkMenuMaintainer::buildView()
+{
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&View"), 0, ReceiverWindow, nullptr), "ViewToolbarVisible");
+    m->addEntry(new ZirkMenuItem(T("New &View"), 0, ReceiverWindow, "newView()"));
+    m->mMenu->addSeparator(); // menu only: the toolbar starts after it
+    m->addEntry(new ZirkCheckItem(T("&Pan"), 0, ReceiverView, "viewPan()", ZirkPredicate(),
+                                  [](ZirkWindow* w) { return w->view()->panMode(); }, "viewpan"));
+    m->addEntry(new ZirkCheckItem(T("&Zoom"), Qt::ALT | Qt::Key_Z, ReceiverView, "viewZoom()", ZirkPredicate(),
+                                  [](ZirkWindow* w) { return w->view()->zoomMode(); }, "viewzoom"));
+    m->addEntry(new ZirkMenuItem(T("Zoom To &Fit"), 0, ReceiverView, "viewZoomFit()", "viewzoomfit"));
+    m->addEntry(new ZirkMenuItem(T("&Original Zoom (100%)"), 0, ReceiverView, "viewOrigZoom()", "vieworigzoom"));
+    addSubmenu(m);
+}
+
+void ZirkMenuMaintainer::buildNew()
+{
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&New"), 0, ReceiverWindow, nullptr), "NewToolbarVisible");
+    m->addEntry(new ZirkDynamicTextItem(T("&Intersection Point"), Qt::ALT | Qt::Key_I, ReceiverDocument, "newIntersection()", pred(&ZirkDocument::canNewIntersection),
+        [](ZirkDocument* d) { return anySelected(d, G_CIRCLE | G_ARC) ? T("&Intersection Points") : T("&Intersection Point"); }, "newintersection"));
+    m->addEntry(new ZirkPluralItem(T("&Segment"), T("&Segments"), 3, Qt::ALT | Qt::Key_S, ReceiverDocument, "newSegment()", pred(&ZirkDocument::canNewSegment), "newsegment"));
+    m->addEntry(new ZirkPluralItem(T("&Midpoint"), T("&Midpoints"), 2, Qt::ALT | Qt::Key_M, ReceiverDocument, "newMidpoint()", pred(&ZirkDocument::canNewMidpoint), "newmidpoint"));
+    m->addEntry(new ZirkPluralItem(T("&Ray"), T("&Rays"), 3, Qt::ALT | Qt::Key_R, ReceiverDocument, "newRay()", pred(&ZirkDocument::canNewRay), "newray"));
+    m->addEntry(new ZirkDynamicTextItem(T("&Line"), Qt::ALT | Qt::Key_L, ReceiverDocument, "newLine()", pred(&ZirkDocument::canNewLine),
+        [](ZirkDocument* d) {
+            const bool many = d->selectedRefs.count() >= 3;
+            if (anySelected(d, G_STRAIGHT))
+                return many ? T("Parallel &Lines") : T("Parallel &Line");
+            return many ? T("&Lines") : T("&Line");
+        },
+        "newline", [](ZirkDocument* d) { return QString::fromLatin1(anySelected(d, G_STRAIGHT) ? "newparallel" : "newline"); }));
+    m->addEntry(new ZirkPluralItem(T("&Perpendicular Line"), T("&Perpendicular Lines"), 3, Qt::ALT | Qt::Key_P, ReceiverDocument, "newPerpendicular()", pred(&ZirkDocument::canNewPerpendicular), "newperpendicular"));
+    m->addEntry(new ZirkDynamicTextItem(T("&Circle By Center And Point"), Qt::ALT | Qt::Key_C, ReceiverDocument, "newCircle()", pred(&ZirkDocument::canNewCircle),
+        [](ZirkDocument* d) {
+            const G_refs& s = d->selectedRefs;
+            const bool points = s.count() == 2 && s.at(0)->type == G_POINT && s.at(1)->type == G_POINT;
+            return points ? T("&Circle By Center And Point") : T("&Circle By Center And Radius");
+        }, "newcircle"));
+    m->addEntry(new ZirkPredicateItem(T("&Arc By Three Points"), Qt::ALT | Qt::Key_A, ReceiverDocument, "newArc()", pred(&ZirkDocument::canNewArc), "newarc"));
+    m->addEntry(new ZirkPredicateItem(T("Angle &Bisector"), Qt::ALT | Qt::Key_B, ReceiverDocument, "newBisector()", pred(&ZirkDocument::canNewBisector), "newbisector"));
+    m->addEntry(new ZirkPredicateItem(T("L&ocus"), Qt::ALT | Qt::Key_O, ReceiverDocument, "newLocus()", pred(&ZirkDocument::canNewLocus), "newlocus"));
+    m->addEntry(new ZirkDynamicTextItem(T("Endpoints"), 0, ReceiverDocument, "newEndpoints()", pred(&ZirkDocument::canNewEndpoints),
+        [](ZirkDocument* d) { return anySelected(d, G_RAY) ? T("Endpoint") : T("Endpoints"); }));
+    m->addEntry(new ZirkPredicateItem(T("Center Point"), 0, ReceiverDocument, "newCenterpoint()", pred(&ZirkDocument::canNewCenterpoint)));
+    m->addSeparator();
+    m->addEntry(new ZirkPredicateItem(T("Poly&gon"), Qt::ALT | Qt::Key_G, ReceiverDocument, "newPolygon()", pred(&ZirkDocument::canNewPolygon), "newpolygon"));
+    m->addEntry(new ZirkPredicateItem(T("Arc S&ector"), 0, ReceiverDocument, "newArcSector()", pred(&ZirkDocument::canNewArcSector), "newarcsector"));
+    // "g" is Polygon's: this one takes "t".
+    m->addEntry(new ZirkPredicateItem(T("Arc Segmen&t"), 0, ReceiverDocument, "newArcSegment()", pred(&ZirkDocument::canNewArcSegment), "newarcsegment"));
+    m->addEntry(new ZirkPredicateItem(T("Circle I&nterior"), 0, ReceiverDocument, "newCircleInterior()", pred(&ZirkDocument::canNewCircleInterior), "newcircleinterior"));
+    addSubmenu(m);
+}
+
+void ZirkMenuMaintainer::buildMeasure()
+{
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("Meas&ure"), 0, ReceiverWindow, nullptr), "MeasureToolbarVisible");
+    m->addEntry(new ZirkPredicateItem(T("&Distance"), 0, ReceiverDocument, "measureDistance()", pred(&ZirkDocument::canMeasureDistance), "measuredistance"));
+    m->addEntry(new ZirkDynamicTextItem(T("&Length"), 0, ReceiverDocument, "measureLength()", pred(&ZirkDocument::canMeasureLength),
+        [](ZirkDocument* d) {
+            // "C" is Calculate's: Circumference takes "i".
+            if (anySelected(d, G_CIRCLE))
+                return T("C&ircumference");
+            if (anySelected(d, G_ARC))
+                return T("Arc &Length");
+            return T("&Length");
+        }, "measurelength"));
+    m->addEntry(new ZirkPredicateItem(T("&Radius"), 0, ReceiverDocument, "measureRadius()", pred(&ZirkDocument::canMeasureRadius), "measureradius"));
+    m->addEntry(new ZirkPredicateItem(T("&Angle"), 0, ReceiverDocument, "measureAngle()", pred(&ZirkDocument::canMeasureAngle), "measureangle"));
+    m->addEntry(new ZirkPredicateItem(T("Ra&tio"), 0, ReceiverDocument, "measureRatio()", pred(&ZirkDocument::canMeasureRatio), "measureratio"));
+    m->addEntry(new ZirkPredicateItem(T("&Slope"), 0, ReceiverDocument, "measureSlope()", pred(&ZirkDocument::canMeasureSlope), "measureslope"));
+    m->addEntry(new ZirkPredicateItem(T("Ar&ea"), 0, ReceiverDocument, "measureArea()", pred(&ZirkDocument::canMeasureArea), "measurearea"));
+    m->addSeparator();
+    m->addEntry(new ZirkPredicateItem(T("&Calculate..."), 0, ReceiverDocument, "measureCalculate()", pred(&ZirkDocument::canMeasureCalculate), "measurecalculate"));
+    addSubmenu(m);
+}
+
+void ZirkMenuMaintainer::buildTransform()
+{
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&Transform"), 0, ReceiverWindow, nullptr), "TransformToolbarVisible");
+    m->addEntry(new ZirkPredicateItem(T("Choose &Vector"), 0, ReceiverDocument, "transformChooseVector()", pred(&ZirkDocument::canTransformChooseVector), "transformchoosevector"));
+    m->addEntry(new ZirkPredicateItem(T("Choose &Mirror"), 0, ReceiverDocument, "transformChooseMirror()", pred(&ZirkDocument::canTransformChooseMirror), "transformchoosemirror"));
+    m->addEntry(new ZirkPredicateItem(T("Choose &Center"), 0, ReceiverDocument, "transformChooseCenter()", pred(&ZirkDocument::canTransformChooseCenter), "transformchoosecenter"));
+    m->addEntry(new ZirkPredicateItem(T("Choose &Angle"), 0, ReceiverDocument, "transformChooseAngle()", pred(&ZirkDocument::canTransformChooseAngle), "transformchooseangle"));
+    m->addEntry(new ZirkPredicateItem(T("Choose Rati&o"), 0, ReceiverDocument, "transformChooseRatio()", pred(&ZirkDocument::canTransformChooseRatio), "transformchooseratio"));
+    m->addEntry(new ZirkPredicateItem(T("C&lear Chosen"), 0, ReceiverDocument, "transformClearChosen()", pred(&ZirkDocument::canTransformClearChosen)));
+    m->addSeparator();
+    m->addEntry(new ZirkPredicateItem(T("&Translate"), 0, ReceiverDocument, "transformTranslate()", pred(&ZirkDocument::canTransformTranslate), "transformtranslate"));
+    m->addEntry(new ZirkPredicateItem(T("R&eflect"), 0, ReceiverDocument, "transformReflect()", pred(&ZirkDocument::canTransformReflect), "transformreflect"));
+    m->addEntry(new ZirkPredicateItem(T("&Scale"), 0, ReceiverDocument, "transformScale()", pred(&ZirkDocument::canTransformScale), "transformscale"));
+    m->addEntry(new ZirkPredicateItem(T("&Rotate"), 0, ReceiverDocument, "transformRotate()", pred(&ZirkDocument::canTransformRotate), "transformrotate"));
+    addSubmenu(m);
+}
+
+void ZirkMenuMaintainer::buildPlay()
+{
+    auto* m = new ZirkPlayMenu(mWindow, new ZirkMenuItem(T("Pla&y"), 0, ReceiverWindow, nullptr));
+    auto* q = new ZirkQuickPlayMenu(mWindow, new ZirkMenuItem(T("&Quick Play"), 0, ReceiverWindow, nullptr));
+    m->addSubmenu(q);
+    addSubmenu(m);
+}
+
+void ZirkMenuMaintainer::buildConstruction()
+{
+    // "R" belongs to New > Ray (Alt+R), and every other letter of the word
+    // is a menu title's or an accelerator's already: no mnemonic here.
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("Construction"), 0, ReceiverWindow, nullptr));
+    m->addEntry(new ZirkCheckItem(T("Make &Normal"), 0, ReceiverDocument, "constructionMakeNormal()", constructionPred(&ZirkConstruction::canConstructionMakeNormal),
+                                  [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), false, false); }));
+    m->addEntry(new ZirkCheckItem(T("Make &Given"), 0, ReceiverDocument, "constructionMakeGiven()", constructionPred(&ZirkConstruction::canConstructionMakeGiven),
+                                  [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), true, false); }));
+    m->addEntry(new ZirkCheckItem(T("Make &Final"), 0, ReceiverDocument, "constructionMakeFinal()", constructionPred(&ZirkConstruction::canConstructionMakeFinal),
+                                  [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), false, true); }));
+    m->addEntry(new ZirkCheckItem(T("Make &Initial"), 0, ReceiverDocument, "constructionMakeInitial()", constructionPred(&ZirkConstruction::canConstructionMakeInitial),
+                                  [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), true, true); }));
+    m->addSeparator();
+    m->addEntry(new ZirkPredicateItem(T("&Recurse"), 0, ReceiverDocument, "constructionRecurse()", constructionPred(&ZirkConstruction::canConstructionRecurse)));
+    addSubmenu(m);
+}
+
+void ZirkMenuMaintainer::buildHelp()
+{
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&Help"), 0, ReceiverWindow, nullptr));
+    m->addEntry(new ZirkMenuItem(T("&Help"), Qt::Key_F1, ReceiverWindow, "help()"));
+    m->addEntry(new ZirkMenuItem(T("&About..."), 0, ReceiverWindow, "helpAbout()"));
+    addSubmenu(m);
+}
+
+// --- File menu: recent files -------------------------------------------------------------
+
+ZirkFileMenu::ZirkFileMenu(ZirkWindow* window, ZirkMenuItem* title)
+    : ZirkMenuMaintainer(window, title)
+{
+    connect(mMenu, &QMenu::aboutToShow, this, &ZirkFileMenu::rebuildRecent);
+}
+
+void ZirkFileMenu::rebuildRecent()
+{
+    ZirkConfig& config = zirkConfig();
+    if (!config.recentListSizeValid())
+        configSet(QStringLiteral("RecentListSize"), QStringLiteral("4"));
+    removeEntriesFrom(mFixedCount);
+    compactRecentFiles();
+    const int n = config.recentListSize();
+    for (int i = 1; i <= n; ++i) {
+        const QString path = config.recentFile(i);
+        if (path.isEmpty())
+            break;
+        // Built per entry: the text is the path, shown as it is.
+        auto* item = new ZirkMenuItem(nullptr, 0, ReceiverWindow, "fileOpenRecent(int)");
+        item->setParameter(78 + i);
+        addEntry(item);
+        item->action()->setText(QStringLiteral("&%1. ").arg(i) + zirkEscapeMnemonics(path));
+        item->action()->setData(path);
+    }
+}
+
+// --- Play ------------------------------------------------------------------------------------
+
+namespace {
+
+// A menu entry whose text is a file name, enabled by a fixed answer.
+class ZirkFileEntry : public ZirkMenuItem
+{
+public:
+    // A parameter below 0 means a slot without one.
+    ZirkFileEntry(const QString& text, ZirkReceiverKind kind, const char* slot, int parameter,
+                  std::function<bool(ZirkWindow*)> isEnabled)
+        : ZirkMenuItem(nullptr, 0, kind, slot), mShown(zirkEscapeMnemonics(text)),
+          mIsEnabled(std::move(isEnabled))
+    {
+        if (parameter >= 0)
+            setParameter(parameter);
+    }
+    QString text(ZirkWindow*) const override { return mShown; }
+    bool enabled(ZirkWindow* window) const override { return mIsEnabled(window); }
+
+private:
+    QString mShown;
+    std::function<bool(ZirkWindow*)> mIsEnabled;
+};
+
+} // namespace
+
+ZirkPlayMenu::ZirkPlayMenu(ZirkWindow* window, ZirkMenuItem* title)
+    : ZirkMenuMaintainer(window, title)
+{
+}
+
+void ZirkPlayMenu::update()
+{
+    ZirkMenuMaintainer::update();
+    // Everything but the Quick Play submenu goes.
+    removeEntriesFrom(0);
+    QAction* quick = mSubmenus.first()->menu()->menuAction();
+    for (QAction* a : mMenu->actions()) {
+        if (a != quick)
+            delete a;
+    }
+    const QList<ZirkConstruction*>& list = ZirkConstruction::openConstructions();
+    ZirkDocument* own = mWindow->document();
+    for (int i = 0; i < list.size(); ++i) {
+        ZirkConstruction* c = list.at(i);
+        if (c == own)
+            continue;
+        const QString name = c->fileName().isEmpty() ? ZirkMenuItem::translate(T("Untitled"))
+                                                     : QFileInfo(c->fileName()).fileName();
+        auto* item = new ZirkFileEntry(name, ReceiverView, "playConstruction(int)", i,
+                                       [i](ZirkWindow* w) {
+                                           return w->document() && w->document()->canPlay(i);
+                                       });
+        mEntries.append(item);
+        item->insert(mMenu, mWindow, quick);
+        updateItem(item);
+    }
+    if (!mEntries.isEmpty())
+        mMenu->insertSeparator(quick);
+}
+
+ZirkQuickPlayMenu::ZirkQuickPlayMenu(ZirkWindow* window, ZirkMenuItem* title)
+    : ZirkMenuMaintainer(window, title)
+{
+    addEntry(new ZirkMenuItem(T("&Change Directory..."), 0, ReceiverWindow, "quickPlaySetDirectory()"));
+    mMenu->addSeparator();
+}
+
+void ZirkQuickPlayMenu::update()
+{
+    ZirkMenuMaintainer::update();
+    removeEntriesFrom(1);
+    mListing.clear();
+    const QDir dir(ZirkWindow::quickPlayDirectory());
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*.zrc")}, QDir::Files | QDir::Readable, QDir::Name);
+    ZirkDocument* doc = mWindow->document();
+    for (const QFileInfo& file : files) {
+        const int match = doc ? fileMatch(file.absoluteFilePath(), doc->selectedRefs) : 0;
+        if (match == 0)
+            continue;
+        const int index = mListing.size();
+        mListing.append(file.absoluteFilePath());
+        auto* item = new ZirkFileEntry(file.fileName(), ReceiverWindow, "quickPlay(int)", index,
+                                       [match](ZirkWindow*) { return match == 2; });
+        addEntry(item);
+        updateItem(item);
+    }
+    if (mListing.isEmpty()) {
+        auto* none = new ZirkFileEntry(ZirkMenuItem::translate(T("No Constructions")),
+                                       ReceiverWindow, "fileOpen()", -1,
+                                       [](ZirkWindow*) { return false; });
+        addEntry(none);
+        updateItem(none);
+    }
+}

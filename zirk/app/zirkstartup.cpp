@@ -1,0 +1,87 @@
+#include "zirkstartup.h"
+
+#include "zirkrecovery.h"
+#include "zirkrecursiondialog.h"
+#include "zirkwindow.h"
+
+#include "config/zirkconfig.h"
+
+#include <QApplication>
+#include <QTranslator>
+
+#include <cstdlib>
+#include <ctime>
+
+QTranslator* zirkTranslator()
+{
+    static QTranslator* translator = nullptr;
+    if (!translator)
+        translator = new QTranslator(qApp);
+    return translator;
+}
+
+bool zirkLoadTranslation()
+{
+    QTranslator* translator = zirkTranslator();
+    QCoreApplication::removeTranslator(translator);
+    const QString language = configGet(QStringLiteral("Language"));
+    const bool loaded = !language.isEmpty()
+        && translator->load(language, configGet(QStringLiteral("LanguageDir")));
+    if (!loaded)
+        (void)translator->load(QString()); // forget a previous language
+    QCoreApplication::installTranslator(translator);
+    return loaded;
+}
+
+void zirkInstallHooks()
+{
+    ZirkRecursionDialog::installPlayHook();
+}
+
+QList<ZirkWindow*> zirkStart(const QStringList& files, const ZirkStartOptions& options)
+{
+    configInstallDefaults();
+    zirkLoadTranslation();
+    zirkInstallHooks();
+
+    QList<ZirkWindow*> shown;
+    auto show = [&shown](ZirkDocument* document) {
+        auto* window = new ZirkWindow(document);
+        window->show();
+        shown.append(window);
+    };
+    if (options.recovery) {
+        auto* recovery = ZirkRecovery::current();
+        if (!recovery)
+            recovery = new ZirkRecovery(ZirkRecovery::defaultFolder(), qApp);
+        if (options.catchSignals)
+            recovery->catchSignals();
+        recovery->offerOrphans(show);
+    }
+    bool opened = !shown.isEmpty();
+    for (const QString& file : files) {
+        if (ZirkWindow::openFile(file, nullptr)) {
+            opened = true;
+            if (ZirkWindow* w = ZirkWindow::windowShowing(file); w && !shown.contains(w))
+                shown.append(w);
+        }
+    }
+    if (!opened)
+        show(nullptr);
+    return shown;
+}
+
+int zirkMain(int argc, char** argv)
+{
+    std::srand(unsigned(std::time(nullptr)));
+    QApplication app(argc, argv);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+    QStringList files = QCoreApplication::arguments();
+    files.removeFirst();
+    zirkStart(files);
+    const int result = app.exec();
+    // Windows closed last are only scheduled for deletion: finish them, so
+    // that their documents go (and with them their recovery copies).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
+}

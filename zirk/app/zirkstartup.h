@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTranslator;
+class ZirkWindow;
+
+struct ZirkStartOptions
+{
+    // Offer the copies of unsaved work that an ended program left behind,
+    // and keep copies of this run's work.
+    bool recovery = true;
+    // Catch SIGTERM, SIGINT and SIGHUP to write those copies first.
+    bool catchSignals = true;
+};
+
+// Everything the program does between creating the application and running
+// its event loop: configuration defaults, the translation, recovery, the
+// dialogs behind the commands, and a window per file argument (or one with
+// an empty sketch). Answers the windows it showed.
+QList<ZirkWindow*> zirkStart(const QStringList& files, const ZirkStartOptions& options = {});
+
+// The program: application, start-up, event loop.
+int zirkMain(int argc, char** argv);
+
+// The program's translator, installed at start-up.
+QTranslator* zirkTranslator();
+// (Re)loads the translation named by "Language" from "LanguageDir" into that
+// translator and installs it, whether or not loading succeeded.
+bool zirkLoadTranslation();
+
+// Fills the hooks through which the model and the view ask their questions
+// (recursion depth, the dialogs of double-clicks and commands).
+void zirkInstallHooks();

@@ -1,0 +1,523 @@
+#include "appfixture.h"
+#include "zirkmenumaintainer.h"
+#include "zirkstartup.h"
+
+#include "view/zirkconstructionlist.h"
+
+#include <QBuffer>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QTranslator>
+
+namespace {
+
+QStringList captions(const QList<ZirkWindow*>& windows)
+{
+    QStringList out;
+    for (ZirkWindow* w : windows)
+        out << w->windowTitle();
+    out.sort();
+    return out;
+}
+
+// --- Start-up ----------------------------------------------------------------------------------
+
+struct StartCase {
+    const char* name;
+    QStringList files;      // "valid1", "valid2" are made; anything else is missing
+    QStringList captions;   // of the windows, sorted; "%1" is the folder
+    QStringList questions;  // captions of the boxes shown
+};
+
+class StartupTest : public AppTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartupTest, WindowsAndMessages)
+{
+    const StartCase& c = GetParam();
+    writeSketch(path("valid1.zrk"), 1);
+    writeSketch(path("valid2.zrk"), 2);
+    QStringList files;
+    for (const QString& f : c.files)
+        files << path(f);
+    for (int i = 0; i < c.questions.size(); ++i)
+        asker.buttons << QMessageBox::Ok;
+    const QList<ZirkWindow*> shown = zirkStart(files, ZirkStartOptions{false, false});
+    QStringList expected;
+    for (const QString& e : c.captions)
+        expected << QString(e).arg(dir.path());
+    expected.sort();
+    EXPECT_EQ(captions(ZirkWindow::windows()), expected);
+    EXPECT_EQ(shown.size(), ZirkWindow::windows().size());
+    EXPECT_EQ(asker.captions(), c.questions);
+    for (ZirkWindow* w : ZirkWindow::windows()) {
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->zoomLabel()->text(), "Zoom: 100%");
+        EXPECT_EQ(w->zoomLabel()->objectName(), "zoomLabel");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartupTest,
+    ::testing::Values(
+        StartCase{"none", {}, {"zirk: Untitled"}, {}},
+        StartCase{"two", {"valid1.zrk", "valid2.zrk"},
+                  {"zirk: %1/valid1.zrk", "zirk: %1/valid2.zrk"}, {}},
+        StartCase{"oneMissing", {"valid1.zrk", "missing.zrk"}, {"zirk: %1/valid1.zrk"},
+                  {"File Not Found"}},
+        StartCase{"allMissing", {"missing.zrk"}, {"zirk: Untitled"}, {"File Not Found"}},
+        StartCase{"sameTwice", {"valid1.zrk", "valid1.zrk"}, {"zirk: %1/valid1.zrk"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, StartUpWritesTheDefaults)
+{
+    const QString file = QDir::homePath() + "/.zirk";
+    configSet("SelectType", "");
+    configSet("RecentListSize", "");
+    zirkStart({}, ZirkStartOptions{false, false});
+    const QString text = QString::fromUtf8(readBytes(file));
+    EXPECT_TRUE(text.contains("SelectType = BorderSelect\n"));
+    EXPECT_TRUE(text.contains("RecentListSize = 4\n"));
+    EXPECT_TRUE(text.contains("NewToolbarVisible = true\n"));
+    EXPECT_EQ(configGet("BackgroundColor"), "#ffffff");
+}
+
+// Installing a translator tells the application the language changed.
+struct LanguageChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        count += e->type() == QEvent::LanguageChange;
+        return false;
+    }
+};
+
+TEST_F(AppTest, TheTranslatorIsInstalledEvenWhenLoadingFails)
+{
+    configSet("Language", "no_such_language.qm");
+    LanguageChanges changes;
+    qApp->installEventFilter(&changes);
+    EXPECT_FALSE(zirkLoadTranslation());
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&changes);
+    configSet("Language", "");
+    EXPECT_GE(changes.count, 1);
+    ASSERT_NE(zirkTranslator(), nullptr);
+    EXPECT_TRUE(zirkTranslator()->isEmpty());
+}
+
+// --- openFile ----------------------------------------------------------------------------------
+
+QByteArray streamOf(const std::function<void(QDataStream&)>& write)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    QDataStream out(&b);
+    out.setVersion(3);
+    write(out);
+    return bytes;
+}
+
+struct OpenCase {
+    const char* name;
+    std::function<QByteArray(const QString& good)> bytes; // null: no file at all
+    bool opens;
+    const char* caption; // of the box, or ""
+    int objects;
+};
+
+class OpenFileTest : public AppTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenFileTest, RefusesWhatIsNotAWholeFile)
+{
+    const OpenCase& c = GetParam();
+    writeSketch(path("good.zrk"), 3);
+    const QString name = path("file.zrk");
+    if (c.bytes)
+        writeBytes(name, c.bytes(path("good.zrk")));
+    if (*c.caption)
+        asker.buttons << QMessageBox::Ok;
+    EXPECT_EQ(ZirkWindow::openFile(name, nullptr), c.opens);
+    EXPECT_EQ(ZirkWindow::windows().size(), c.opens ? 1 : 0);
+    if (*c.caption) {
+        ASSERT_EQ(asker.asked.size(), 1);
+        EXPECT_EQ(asker.asked[0].caption, c.caption);
+        EXPECT_TRUE(asker.asked[0].text.contains(name));
+    } else {
+        EXPECT_TRUE(asker.asked.isEmpty());
+    }
+    if (c.opens) {
+        ZirkWindow* w = ZirkWindow::windows().first();
+        EXPECT_EQ(w->document()->allRefs.count(), c.objects);
+        EXPECT_FALSE(w->document()->isModified());
+        EXPECT_EQ(w->windowTitle(), "zirk: " + name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OpenFileTest,
+    ::testing::Values(
+        OpenCase{"valid", [](const QString& g) { return readBytes(g); }, true, "", 3},
+        OpenCase{"missing", nullptr, false, "File Not Found", 0},
+        OpenCase{"empty", [](const QString&) { return QByteArray(); }, false, "Invalid file", 0},
+        OpenCase{"badLength",
+                 [](const QString& g) { QByteArray b = readBytes(g); b[1] = 1; return b; },
+                 false, "Invalid file", 0},
+        OpenCase{"lengthBeyondFile",
+                 [](const QString&) { return QByteArray("\0\0\0\xf0Zirk", 8); }, false,
+                 "Invalid file", 0},
+        OpenCase{"badMagic",
+                 [](const QString&) {
+                     return streamOf([](QDataStream& o) { o << QString("Zork Document Version 1.0"); });
+                 },
+                 false, "Invalid file", 0},
+        OpenCase{"oldVersion",
+                 [](const QString&) {
+                     return streamOf([](QDataStream& o) {
+                         o << QString("Zirk Document Version 0.1") << QByteArray();
+                     });
+                 },
+                 true, "", 0},
+        OpenCase{"damagedBody",
+                 [](const QString& g) { QByteArray b = readBytes(g); b.chop(5); return b; },
+                 false, "Invalid file", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, AConstructionOpenedIntoASketchWindowGetsTheListAndTheMenu)
+{
+    writeConstruction(path("c.zrc"), 2);
+    auto* w = new ZirkWindow;
+    w->show();
+    EXPECT_EQ(w->constructionList(), nullptr);
+    EXPECT_EQ(w->menuMaintainer()->submenu("Construction"), nullptr);
+    ASSERT_TRUE(ZirkWindow::openFile(path("c.zrc"), w));
+    EXPECT_EQ(ZirkWindow::windows().size(), 1);
+    EXPECT_TRUE(w->document()->isConstruction());
+    auto* splitter = qobject_cast<QSplitter*>(w->centralWidget());
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(splitter->widget(0), w->view());
+    EXPECT_EQ(splitter->widget(1), w->constructionList());
+    EXPECT_NE(w->menuMaintainer()->submenu("Construction"), nullptr);
+    EXPECT_EQ(w->menuMaintainer()->submenu("&File")->entries().size(),
+              w->menuMaintainer()->submenu("&File")->entries().size());
+}
+
+TEST_F(AppTest, TheSameFileOpensOnceAndItsWindowComesForward)
+{
+    writeSketch(path("a.zrk"), 2);
+    ASSERT_TRUE(ZirkWindow::openFile(path("a.zrk"), nullptr));
+    ZirkWindow* first = ZirkWindow::windows().first();
+    ASSERT_TRUE(ZirkWindow::openFile(QDir(dir.path() + "/.").filePath("a.zrk"), nullptr));
+    EXPECT_EQ(ZirkWindow::windows().size(), 1);
+    EXPECT_EQ(ZirkWindow::windowShowing(path("a.zrk")), first);
+}
+
+// --- Open In Current Window ------------------------------------------------------------------
+
+TEST_F(AppTest, AFailedOpenInTheCurrentWindowKeepsTheDocumentAlive)
+{
+    auto* a = new ZirkWindow;
+    a->show();
+    addPointTo(*a->document(), 10, 10);
+    auto* b = new ZirkWindow(a->document());
+    b->show();
+    ASSERT_EQ(a->document()->viewCount, 2);
+    writeBytes(path("junk.zrk"), "not a drawing");
+    asker.fileNames << path("junk.zrk");
+    asker.buttons << QMessageBox::Ok;
+    a->fileOpen();
+    EXPECT_EQ(asker.captions(), QStringList({"Open", "Invalid file"}));
+    // The other window goes; this one still has its document and its point.
+    delete b;
+    ASSERT_NE(a->document(), nullptr);
+    EXPECT_EQ(a->document()->viewCount, 1);
+    EXPECT_EQ(a->document()->allRefs.count(), 1);
+}
+
+TEST_F(AppTest, OpenInTheCurrentWindowAsksBeforeAndReplacesAfterReading)
+{
+    writeSketch(path("b.zrk"), 4);
+    auto* a = new ZirkWindow;
+    a->show();
+    addPointTo(*a->document(), 10, 10);
+    QPointer<ZirkDocument> old = a->document();
+    // Cancel at the question: nothing is read, nothing changes.
+    asker.fileNames << path("b.zrk");
+    asker.buttons << QMessageBox::Cancel;
+    a->fileOpen();
+    EXPECT_EQ(a->document(), old.data());
+    // No: the file replaces the document, which goes with its only view.
+    asker.fileNames << path("b.zrk");
+    asker.buttons << QMessageBox::No;
+    a->fileOpen();
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(a->document()->allRefs.count(), 4);
+    EXPECT_EQ(ZirkWindow::windows().size(), 1);
+    EXPECT_EQ(zirkConfig().recentFile(1), path("b.zrk"));
+    EXPECT_EQ(asker.captions(), QStringList({"Open", "Save?", "Open", "Save?"}));
+}
+
+// --- queryClose ---------------------------------------------------------------------------------
+
+struct CloseCase {
+    const char* name;
+    bool modified;
+    bool named;
+    bool secondView;
+    QList<QMessageBox::StandardButton> buttons;
+    QStringList saveAnswers;
+    bool result;
+    QStringList questions;
+    bool savedAfter;
+};
+
+class QueryCloseTest : public AppTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(QueryCloseTest, AsksOnlyTheLastViewOfAModifiedDocument)
+{
+    const CloseCase& c = GetParam();
+    auto* w = new ZirkWindow;
+    w->show();
+    ZirkDocument* doc = w->document();
+    addPointTo(*doc, 5, 5);
+    if (c.named)
+        doc->setFileName(path("named.zrk"));
+    doc->setModified(c.modified);
+    if (c.secondView)
+        (new ZirkWindow(doc))->show();
+    asker.buttons << c.buttons;
+    for (const QString& s : c.saveAnswers)
+        asker.fileNames << (s.isEmpty() ? s : path(s));
+    EXPECT_EQ(w->queryClose(), c.result);
+    EXPECT_EQ(asker.captions(), c.questions);
+    EXPECT_EQ(doc->isModified(), c.modified && !c.savedAfter);
+    EXPECT_EQ(QFile::exists(path("named.zrk")) || QFile::exists(path("new.zrk")), c.savedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QueryCloseTest,
+    ::testing::Values(
+        CloseCase{"unmodified", false, false, false, {}, {}, true, {}, false},
+        CloseCase{"no", true, true, false, {QMessageBox::No}, {}, true, {"Save?"}, false},
+        CloseCase{"cancel", true, true, false, {QMessageBox::Cancel}, {}, false, {"Save?"}, false},
+        CloseCase{"closedBox", true, true, false, {QMessageBox::NoButton}, {}, false, {"Save?"}, false},
+        CloseCase{"yesNamed", true, true, false, {QMessageBox::Yes}, {}, true, {"Save?"}, true},
+        CloseCase{"yesUntitledSaved", true, false, false, {QMessageBox::Yes}, {"new"}, true,
+                  {"Save?", "Save As"}, true},
+        CloseCase{"yesUntitledCancelled", true, false, false, {QMessageBox::Yes}, {""}, false,
+                  {"Save?", "Save As"}, false},
+        CloseCase{"otherViewRemains", true, false, true, {}, {}, true, {}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Save As -------------------------------------------------------------------------------------
+
+struct SaveAsCase {
+    const char* name;
+    bool construction;
+    const char* answer;
+    const char* existing; // a file there before, or ""
+    QMessageBox::StandardButton replace; // answer to "Replace File?", NoButton when not asked
+    const char* written;  // the file that holds the document afterwards, or ""
+};
+
+class SaveAsTest : public AppTest, public ::testing::WithParamInterface<SaveAsCase> {};
+
+TEST_P(SaveAsTest, TheFinalNameIsConfirmed)
+{
+    const SaveAsCase& c = GetParam();
+    auto* w = new ZirkWindow(c.construction ? new ZirkConstruction : nullptr);
+    w->show();
+    addPointTo(*w->document(), 1, 2);
+    if (*c.existing)
+        writeBytes(path(c.existing), "keep me");
+    asker.fileNames << path(c.answer);
+    if (c.replace != QMessageBox::NoButton)
+        asker.buttons << c.replace;
+    w->fileSaveAs();
+    QStringList expected{"Save As"};
+    if (c.replace != QMessageBox::NoButton)
+        expected << "Replace File?";
+    EXPECT_EQ(asker.captions(), expected);
+    if (*c.existing && qstrcmp(c.existing, c.written) != 0)
+        EXPECT_EQ(readBytes(path(c.existing)), "keep me");
+    if (*c.written) {
+        EXPECT_EQ(readBytes(path(c.written)), streamOf([&](QDataStream& o) { o << *w->document(); }));
+        EXPECT_EQ(w->document()->fileName(), path(c.written));
+        EXPECT_FALSE(w->document()->isModified());
+        EXPECT_EQ(w->windowTitle(), "zirk: " + path(c.written));
+        EXPECT_EQ(zirkConfig().recentFile(1), path(c.written));
+    } else {
+        EXPECT_TRUE(w->document()->isModified());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveAsTest,
+    ::testing::Values(
+        SaveAsCase{"appendsSketch", false, "drawing", "", QMessageBox::NoButton, "drawing.zrk"},
+        SaveAsCase{"appendsConstruction", true, "recipe", "", QMessageBox::NoButton, "recipe.zrc"},
+        SaveAsCase{"keepsADot", false, "drawing.old", "", QMessageBox::NoButton, "drawing.old"},
+        SaveAsCase{"replaceRefused", false, "drawing", "drawing.zrk", QMessageBox::No, ""},
+        SaveAsCase{"replaceAccepted", false, "drawing", "drawing.zrk", QMessageBox::Yes, "drawing.zrk"},
+        SaveAsCase{"otherNameUntouched", false, "drawing", "drawing", QMessageBox::NoButton, "drawing.zrk"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, AFailedSaveIsReportedAndTheDocumentStaysModified)
+{
+    auto* w = new ZirkWindow;
+    w->show();
+    addPointTo(*w->document(), 1, 2);
+    const QString where = path("no/such/folder/x.zrk");
+    w->document()->setFileName(where);
+    asker.buttons << QMessageBox::Ok;
+    w->fileSave();
+    EXPECT_EQ(asker.captions(), QStringList({"Save Failed"}));
+    EXPECT_TRUE(w->document()->isModified());
+    // And closing still asks, so the work is not lost at quit.
+    asker.buttons << QMessageBox::Cancel;
+    EXPECT_FALSE(w->queryClose());
+}
+
+TEST_F(AppTest, SavingOverAFileOpenInAnotherWindowIsRefused)
+{
+    writeSketch(path("taken.zrk"), 1);
+    ASSERT_TRUE(ZirkWindow::openFile(path("taken.zrk"), nullptr));
+    auto* w = new ZirkWindow;
+    w->show();
+    addPointTo(*w->document(), 1, 2);
+    asker.fileNames << path("taken.zrk");
+    asker.buttons << QMessageBox::Ok;
+    w->fileSaveAs();
+    EXPECT_EQ(asker.captions(), QStringList({"Save As", "File In Use"}));
+    EXPECT_TRUE(w->document()->isModified());
+}
+
+// --- Copy as construction --------------------------------------------------------------------
+
+TEST_F(AppTest, CopyAsConstructionOpensAConstructionOfTheSameObjects)
+{
+    auto* w = new ZirkWindow;
+    w->show();
+    ZirkDocument* doc = w->document();
+    G_ref* a = addPointTo(*doc, 10, 10);
+    G_ref* b = addPointTo(*doc, 100, 40);
+    doc->selectOnly({a, b});
+    doc->newSegment();
+    w->fileCopyAsConstruction();
+    ASSERT_EQ(ZirkWindow::windows().size(), 2);
+    ZirkWindow* copy = ZirkWindow::windows().last();
+    auto* c = qobject_cast<ZirkConstruction*>(copy->document());
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(copy->constructionList(), nullptr);
+    ASSERT_EQ(c->allRefs.count(), 3);
+    EXPECT_EQ(c->allRefs.at(2)->type, G_SEGMENT);
+    EXPECT_EQ(c->allRefs.at(2)->parents.at(0), c->allRefs.at(0));
+    EXPECT_TRUE(c->givens.isEmpty());
+    EXPECT_EQ(copy->windowTitle(), "zirk: Untitled");
+    // The sketch is untouched.
+    EXPECT_EQ(doc->allRefs.count(), 3);
+}
+
+// --- Quick Play ----------------------------------------------------------------------------------
+
+TEST_F(AppTest, QuickPlayOffersMatchingFilesAndPlaysTheFileItShowed)
+{
+    QDir(dir.path()).mkdir("qp");
+    const QString qp = path("qp");
+    writeConstruction(qp + "/b_two.zrc", 2);
+    writeConstruction(qp + "/c_three.zrc", 3);
+    writeBytes(qp + "/a_junk.zrc", QByteArray("\0\0\0\x05junk!", 9));
+    writeBytes(qp + "/d_short.zrc", QByteArray("\0\0\1\x2c", 4) + QByteArray(300, 'x'));
+    configSet("QuickPlayDirectory", qp);
+    auto* w = new ZirkWindow;
+    w->show();
+    ZirkDocument* doc = w->document();
+    G_ref* a = addPointTo(*doc, 10, 10);
+    G_ref* b = addPointTo(*doc, 200, 60);
+    doc->selectOnly({a, b});
+    auto* menu = static_cast<ZirkQuickPlayMenu*>(w->menuMaintainer()->submenu("&Quick Play"));
+    ASSERT_NE(menu, nullptr);
+    emit menu->menu()->aboutToShow();
+    QStringList texts;
+    QList<bool> enabled;
+    for (QAction* act : menu->menu()->actions()) {
+        if (!act->isSeparator())
+            texts << act->text(), enabled << act->isEnabled();
+    }
+    EXPECT_EQ(texts, QStringList({"&Change Directory...", "b_two.zrc", "c_three.zrc"}));
+    EXPECT_EQ(enabled, QList<bool>({true, true, false}));
+
+    // The directory changes after the menu was built: the entry still plays
+    // the file it showed.
+    writeConstruction(qp + "/a_first.zrc", 3);
+    const int before = doc->allRefs.count();
+    menu->entries().at(1)->action()->trigger();
+    EXPECT_EQ(doc->allRefs.count(), before + 1);
+    EXPECT_EQ(doc->allRefs.last()->type, G_SEGMENT);
+    EXPECT_TRUE(doc->isModified());
+}
+
+TEST_F(AppTest, QuickPlayRefusesAFileThatDoesNotReadCompletely)
+{
+    writeConstruction(path("whole.zrc"), 2);
+    QByteArray bytes = readBytes(path("whole.zrc"));
+    bytes.chop(7);
+    writeBytes(path("cut.zrc"), bytes);
+    auto* w = new ZirkWindow;
+    w->show();
+    ZirkDocument* doc = w->document();
+    doc->selectOnly({addPointTo(*doc, 1, 1), addPointTo(*doc, 50, 50)});
+    // Its header says it would match.
+    EXPECT_EQ(fileMatch(path("cut.zrc"), doc->selectedRefs), 2);
+    const int before = doc->allRefs.count();
+    EXPECT_FALSE(w->quickPlayFile(path("cut.zrc")));
+    EXPECT_EQ(doc->allRefs.count(), before);
+    EXPECT_TRUE(w->quickPlayFile(path("whole.zrc")));
+    EXPECT_EQ(doc->allRefs.count(), before + 1);
+}
+
+TEST_F(AppTest, AnEmptyQuickPlayDirectoryOffersNothing)
+{
+    QDir(dir.path()).mkdir("empty");
+    configSet("QuickPlayDirectory", path("empty"));
+    auto* w = new ZirkWindow;
+    w->show();
+    auto* menu = w->menuMaintainer()->submenu("&Quick Play");
+    emit menu->menu()->aboutToShow();
+    const QList<QAction*> acts = menu->menu()->actions();
+    ASSERT_EQ(acts.size(), 3);
+    EXPECT_EQ(acts.last()->text(), "No Constructions");
+    EXPECT_FALSE(acts.last()->isEnabled());
+}
+
+// --- Status bar, captions --------------------------------------------------------------------
+
+TEST_F(AppTest, TheZoomLabelFollowsTheView)
+{
+    auto* w = new ZirkWindow;
+    w->show();
+    w->view()->setTransform(0, 0, 2.345);
+    w->statusBarMessage("hello");
+    EXPECT_EQ(w->zoomLabel()->text(), "Zoom: 235%");
+    EXPECT_EQ(w->statusBar()->currentMessage(), "hello");
+}
+
+TEST_F(AppTest, TheCaptionMarksChangesAndSaves)
+{
+    auto* w = new ZirkWindow;
+    w->show();
+    addPointTo(*w->document(), 1, 1);
+    EXPECT_EQ(w->windowTitle(), "zirk: Untitled*");
+    asker.fileNames << path("t");
+    w->fileSaveAs();
+    EXPECT_EQ(w->windowTitle(), "zirk: " + path("t.zrk"));
+}
+
+} // namespace
