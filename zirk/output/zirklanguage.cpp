@@ -42,6 +42,17 @@ QString zirkHelpPath(const QString& dir, const QString& language)
     return dir + QStringLiteral("/zirk_help_en.html");
 }
 
+bool zirkLoadToolkitTranslation(QTranslator* translator, const QString& dir,
+                                const QString& language)
+{
+    const QString code = zirkLanguageCode(language);
+    if (code.isEmpty())
+        return false;
+    const QString name = QStringLiteral("qtbase_") + code;
+    return translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+           || translator->load(name, dir);
+}
+
 QTranslator* zirkInstallTranslation(const QString& dir, const QString& fileName)
 {
     auto* own = new QTranslator(QCoreApplication::instance());
@@ -52,16 +63,11 @@ QTranslator* zirkInstallTranslation(const QString& dir, const QString& fileName)
     // The toolkit's texts (OK, Cancel, Yes, No in standard dialogs) in the same
     // language: from the toolkit's own folder, or from ours when the toolkit's
     // translations are not installed.
-    const QString code = zirkLanguageCode(fileName);
-    if (!code.isEmpty()) {
-        auto* toolkit = new QTranslator(QCoreApplication::instance());
-        const QString name = QStringLiteral("qtbase_") + code;
-        if (toolkit->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-            || toolkit->load(name, dir))
-            QCoreApplication::installTranslator(toolkit);
-        else
-            delete toolkit;
-    }
+    auto* toolkit = new QTranslator(QCoreApplication::instance());
+    if (zirkLoadToolkitTranslation(toolkit, dir, fileName))
+        QCoreApplication::installTranslator(toolkit);
+    else
+        delete toolkit;
     QCoreApplication::installTranslator(own);
     return own;
 }

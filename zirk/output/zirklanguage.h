@@ -26,6 +26,12 @@ QString zirkHelpPath(const QString& dir, const QString& language);
 // empty when the name is too short.
 QString zirkLanguageCode(const QString& language);
 
+// Loads the toolkit's own translation for the language of a translation file
+// name (qtbase_de for zirk_de.qm) into translator: from the toolkit's folder,
+// or from dir when the toolkit's translations are not installed.
+bool zirkLoadToolkitTranslation(QTranslator* translator, const QString& dir,
+                                const QString& language);
+
 // Loads fileName from dir into a new translator and, when that works, the
 // toolkit's own translation of the same language (dialog buttons and the like)
 // too, and installs both in the application. Returns the program's translator,
