@@ -4,7 +4,9 @@
 #   compiled with hidden visibility and linked with a version script so that it
 #   exports GetInfo, CreateMachine and DeleteMachine and nothing else.
 #   Registers the test `validate_<name>`: `machine-host validate name.so VALIDATE_ARGS`
-#   (not for TEST_ONLY modules, which exist to be driven by tests).
+#   (not for TEST_ONLY modules, which exist to be driven by tests). A `name.validate`
+#   file in the machine's folder (what the validator relaxes for it, and why) is
+#   copied beside the module, where a plain `machine-host validate` finds it.
 #
 # add_machine_test(NAME test MACHINE name SOURCES a.cpp ... [LIBS lib ...])
 #   A GoogleTest program linked with machine_testkit that is built after the
@@ -37,6 +39,15 @@ function(add_machine)
   if(NOT SANITIZE)
     # Unresolved symbols are a build error, not a load-time surprise in the host.
     target_link_options(${M_NAME} PRIVATE "LINKER:-z,defs")
+  endif()
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate)
+    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate ${out}/${M_NAME}.validate COPYONLY)
+    if(NOT M_TEST_ONLY)
+      # Beside the installed module, where a validate of it looks.
+      include(GNUInstallDirs)
+      install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate
+              DESTINATION ${CMAKE_INSTALL_LIBDIR}/zirk-suite/machines)
+    endif()
   endif()
   if(BUILD_TESTING AND NOT M_TEST_ONLY)
     add_test(NAME validate_${M_NAME}

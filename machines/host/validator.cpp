@@ -197,8 +197,10 @@ ValidateSummary Validation::run() {
     info("sample rate", "the machine never asks the host for its sample rate: it assumes a fixed rate");
   if (opt_.underflow_flags_info)
     info("underflow flags", std::to_string(flag_blocks_) +
-                                " Process calls left the denormal/underflow flags set (reported, not failed, "
-                                "by request)");
+                                " Process calls left the denormal/underflow flags set (reported, not failed: " +
+                                (opt_.underflow_flags_reason.empty() ? std::string("by request")
+                                                                     : opt_.underflow_flags_reason) +
+                                ")");
   return summary_;
 }
 
@@ -499,7 +501,8 @@ void Validation::checkParameters() {
 
 void Validation::checkBlockInvariance() {
   if (opt_.block_dependent) {
-    info("block sizes", "the machine updates once per block by design: block-size invariance not checked");
+    info("block sizes", "the machine updates once per block by design: block-size invariance not checked" +
+                            (opt_.block_dependent_reason.empty() ? std::string() : " (" + opt_.block_dependent_reason + ")"));
     return;
   }
   const std::vector<int> rows = valueRows();

@@ -16,6 +16,9 @@ struct ValidateOptions {
   // than failure (for a machine whose own algorithm briefly makes subnormal
   // intermediates and flushes them itself). Subnormal output still fails.
   bool underflow_flags_info = false;
+  // Why, in the machine's own words (from its .validate file); printed with
+  // the INFO line of the relaxed check.
+  std::string block_dependent_reason, underflow_flags_reason;
   std::vector<int> sample_rates{22050, 44100, 48000, 96000, 31999};
   unsigned long seed = 1;
   // Longest silence, in seconds of audio, an effect's tail may take to die away.

@@ -2,7 +2,12 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace velk::host {
@@ -28,14 +33,72 @@ Stereo readWav(const std::string& path, int* sample_rate) {
   return s;
 }
 
+namespace {
+
+void putLe(std::string& out, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// 32-bit float WAV written by hand: libsndfile's float header has a 16-byte
+// fmt chunk without the extension size that readers of non-PCM formats
+// expect (SoX warns "wave header missing extended part of fmt chunk"). This
+// one carries it (fmt size 18, extension size 0) and a fact chunk, as the
+// format asks of non-PCM data.
+void writeFloatWav(const std::string& path, const Stereo& audio, int sample_rate) {
+  const uint64_t data_bytes = static_cast<uint64_t>(audio.size()) * 8;
+  if (data_bytes > 0xFFFFFFFFull - 64) throw std::runtime_error("writing " + path + " failed: too long for WAV");
+  std::string head;
+  head += "RIFF";
+  putLe(head, static_cast<uint32_t>(4 + (8 + 18) + (8 + 4) + (8 + data_bytes)), 4);
+  head += "WAVEfmt ";
+  putLe(head, 18, 4);
+  putLe(head, 3, 2);  // IEEE float
+  putLe(head, 2, 2);  // channels
+  putLe(head, static_cast<uint32_t>(sample_rate), 4);
+  putLe(head, static_cast<uint32_t>(sample_rate) * 8, 4);  // bytes per second
+  putLe(head, 8, 2);                                       // bytes per frame
+  putLe(head, 32, 2);                                      // bits per sample
+  putLe(head, 0, 2);                                       // extension size
+  head += "fact";
+  putLe(head, 4, 4);
+  putLe(head, static_cast<uint32_t>(audio.size()), 4);
+  head += "data";
+  putLe(head, static_cast<uint32_t>(data_bytes), 4);
+
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+  out.write(head.data(), static_cast<std::streamsize>(head.size()));
+  std::string block;
+  block.reserve(8 * 4096);
+  for (size_t i = 0; i < audio.size(); ++i) {
+    for (float v : {audio.left[i] / 32767.0f, audio.right[i] / 32767.0f}) {
+      uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      putLe(block, bits, 4);
+    }
+    if (block.size() >= 8 * 4096 || i + 1 == audio.size()) {
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+      block.clear();
+    }
+  }
+  out.close();
+  if (!out) throw std::runtime_error("writing " + path + " failed: " + std::strerror(errno));
+}
+
+}  // namespace
+
 void writeWav(const std::string& path, const Stereo& audio, int sample_rate, bool pcm16) {
+  if (!pcm16) {
+    writeFloatWav(path, audio, sample_rate);
+    return;
+  }
   SF_INFO info{};
   info.samplerate = sample_rate;
   info.channels = 2;
-  info.format = SF_FORMAT_WAV | (pcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
   if (!f) throw std::runtime_error("cannot write " + path + ": " + sf_strerror(nullptr));
-  if (pcm16) sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  sf_command(f, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   std::vector<float> frames(audio.size() * 2);
   for (size_t i = 0; i < audio.size(); ++i) {
     frames[2 * i] = audio.left[i] / 32767.0f;

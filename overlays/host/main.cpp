@@ -5,6 +5,10 @@
 #include "overlay_plugin.h"
 #include "pixel_formats.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -15,24 +19,6 @@
 #include <vector>
 
 namespace {
-
-const char* kUsage =
-    "usage: overlay-host PLUGIN [options]\n"
-    "Loads an overlay plug-in (overlay_display.so or overlay_probe.so), calls Initialize against a\n"
-    "simulated display, runs its timer and writes what the overlay shows.\n"
-    "  --desktop FILE.png      desktop image (default: a generated test pattern)\n"
-    "  --pattern WxH           size of the generated pattern (default 800x600)\n"
-    "  --left N --top N        top-left corner of the magnified area (default 300 200)\n"
-    "  --width N --height N    size of the area (default 200 150)\n"
-    "  --zoom Z                magnification (default 2)\n"
-    "  --format F              -1 tries every pixel format, 0..4 picks one (default -1)\n"
-    "  --host-values A,B,C,D   the four values handed to the transform (default 0,0,0,0)\n"
-    "  --card LIST             overlay formats the card accepts: all, none or indices like 3,4 (default all)\n"
-    "  --no-overlays           the card cannot show overlays at all\n"
-    "  --key K                 send virtual-key code K to HandlePluginMessage (repeatable)\n"
-    "  --ticks N               timer ticks to run (default 1)\n"
-    "  --out FILE.png          write what the overlay shows\n"
-    "  --screen FILE.png       write the screen with the overlay on it\n";
 
 struct Options {
     std::string plugin, desktop, out, screen;
@@ -47,166 +33,179 @@ struct Options {
     int ticks = 1;
 };
 
-bool parseInt(const char* text, int32_t* out)
+// A usage fault: one line naming it, status 2.
+struct UsageFault {
+    QString message;
+};
+
+int32_t wholeNumber(const QCommandLineParser& parser, const QString& name, int32_t low, int32_t high)
 {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end || v < INT32_MIN || v > INT32_MAX)
-        return false;
-    *out = int32_t(v);
-    return true;
+    bool ok = false;
+    const QString text = parser.value(name);
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < low || v > high)
+        throw UsageFault{QStringLiteral("--%1 takes a whole number from %2 to %3, not '%4'.")
+                             .arg(name)
+                             .arg(low)
+                             .arg(high)
+                             .arg(text)};
+    return int32_t(v);
 }
 
-bool parseList(const std::string& text, std::vector<int32_t>* out)
+std::vector<int32_t> numberList(const QString& text, const QString& what)
 {
-    out->clear();
-    size_t start = 0;
-    while (start <= text.size()) {
-        const size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        int32_t v = 0;
-        if (!parseInt(item.c_str(), &v))
-            return false;
-        out->push_back(v);
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
+    std::vector<int32_t> list;
+    for (const QString& item : text.split(QLatin1Char(','))) {
+        bool ok = false;
+        const int v = item.trimmed().toInt(&ok);
+        if (!ok)
+            throw UsageFault{QStringLiteral("%1, not '%2'.").arg(what, text)};
+        list.push_back(v);
     }
-    return true;
+    return list;
 }
 
-bool parse(int argc, char** argv, Options* o, std::string* error)
+// Virtual-key codes by the names people type; the display plug-in moves its
+// area with the arrow keys.
+int32_t keyCode(const QString& text)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](const char** v) {
-            if (i + 1 >= argc) {
-                *error = "missing value after " + arg;
-                return false;
-            }
-            *v = argv[++i];
-            return true;
-        };
-        auto integer = [&](int32_t* out) {
-            const char* v = nullptr;
-            if (!value(&v))
-                return false;
-            if (!parseInt(v, out)) {
-                *error = "not a whole number after " + arg + ": " + v;
-                return false;
-            }
-            return true;
-        };
-        const char* v = nullptr;
-        if (arg == "--desktop") {
-            if (!value(&v))
-                return false;
-            o->desktop = v;
-        } else if (arg == "--pattern") {
-            if (!value(&v))
-                return false;
-            if (std::sscanf(v, "%dx%d", &o->patternWidth, &o->patternHeight) != 2 || o->patternWidth <= 0 ||
-                o->patternHeight <= 0 || o->patternWidth > 8192 || o->patternHeight > 8192) {
-                *error = std::string("bad pattern size (want WxH, up to 8192): ") + v;
-                return false;
-            }
-        } else if (arg == "--left") {
-            if (!integer(&o->left))
-                return false;
-        } else if (arg == "--top") {
-            if (!integer(&o->top))
-                return false;
-        } else if (arg == "--width") {
-            if (!integer(&o->width))
-                return false;
-        } else if (arg == "--height") {
-            if (!integer(&o->height))
-                return false;
-        } else if (arg == "--format") {
-            if (!integer(&o->format))
-                return false;
-        } else if (arg == "--ticks") {
-            int32_t t = 0;
-            if (!integer(&t))
-                return false;
-            if (t < 0) {
-                *error = "--ticks wants 0 or more";
-                return false;
-            }
-            o->ticks = t;
-        } else if (arg == "--key") {
-            int32_t k = 0;
-            if (!integer(&k))
-                return false;
-            o->keys.push_back(k);
-        } else if (arg == "--zoom") {
-            if (!value(&v))
-                return false;
-            char* end = nullptr;
-            o->zoom = std::strtod(v, &end);
-            if (end == v || *end) {
-                *error = std::string("not a number after --zoom: ") + v;
-                return false;
-            }
-        } else if (arg == "--host-values") {
-            std::vector<int32_t> list;
-            if (!value(&v))
-                return false;
-            if (!parseList(v, &list) || list.size() != 4) {
-                *error = std::string("--host-values wants four whole numbers: ") + v;
-                return false;
-            }
-            std::copy(list.begin(), list.end(), o->hostValues);
-        } else if (arg == "--card") {
-            if (!value(&v))
-                return false;
-            const std::string s = v;
-            std::vector<int32_t> list;
-            if (s == "all")
-                o->cardFormats = {0, 1, 2, 3, 4};
-            else if (s == "none")
-                o->cardFormats.clear();
-            else if (parseList(s, &list)) {
-                o->cardFormats.clear();
-                for (int32_t f : list) {
-                    if (f < 0 || f >= overlay::kPixelFormatCount) {
-                        *error = "--card indices run from 0 to 4";
-                        return false;
-                    }
-                    o->cardFormats.push_back(f);
-                }
-            } else {
-                *error = "--card wants all, none or a list of indices: " + s;
-                return false;
-            }
-        } else if (arg == "--no-overlays") {
-            o->overlays = false;
-        } else if (arg == "--out") {
-            if (!value(&v))
-                return false;
-            o->out = v;
-        } else if (arg == "--screen") {
-            if (!value(&v))
-                return false;
-            o->screen = v;
-        } else if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
-            std::exit(0);
-        } else if (!arg.empty() && arg[0] == '-') {
-            *error = "unknown option " + arg;
-            return false;
-        } else if (o->plugin.empty()) {
-            o->plugin = arg;
+    static const std::pair<const char*, int32_t> names[] = {
+        {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40}};
+    for (const auto& [name, code] : names)
+        if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return code;
+    bool ok = false;
+    const int v = text.toInt(&ok, 0);
+    if (!ok || v < 0 || v > 255)
+        throw UsageFault{
+            QStringLiteral("--key takes LEFT, UP, RIGHT, DOWN or a virtual-key code from 0 to 255, not '%1'.")
+                .arg(text)};
+    return v;
+}
+
+const char* kDescription =
+    "Loads an overlay plug-in (overlay_display.so or overlay_probe.so), calls Initialize against a\n"
+    "simulated display, runs its timer and writes what the overlay shows.\n"
+    "\n"
+    "Exit status: 0 done, 1 the plug-in failed (Initialize returned 1 or it reported an error) or a\n"
+    "file could not be read or written, 2 the command line is wrong.";
+
+// Parses the command line into o. Returns -1 to go on, or the status to exit
+// with after --help or --version.
+int parse(const QStringList& arguments, Options* o)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    parser.addPositionalArgument(QStringLiteral("PLUGIN"), QStringLiteral("The plug-in to load (a .so file)."));
+    const auto option = [&](const char* name, const char* help, const char* value = nullptr) {
+        QCommandLineOption o(QString::fromLatin1(name), QString::fromLatin1(help));
+        if (value)
+            o.setValueName(QString::fromLatin1(value));
+        parser.addOption(o);
+    };
+    option("desktop", "Desktop image (default: a generated test pattern).", "FILE.png");
+    option("pattern", "Size of the generated pattern (default 800x600, at most 8192x8192).", "WxH");
+    option("left", "Left edge of the magnified area (default 300).", "N");
+    option("top", "Top edge of the magnified area (default 200).", "N");
+    option("width", "Width of the area, 1 to 4096 (default 200).", "N");
+    option("height", "Height of the area, 1 to 4096 (default 150).", "N");
+    option("zoom", "Magnification, above 0 and at most 64 (default 2).", "Z");
+    option("format", "-1 tries every pixel format in turn, 0 to 4 picks one (default -1).", "F");
+    option("host-values", "The four values handed to the transform (default 0,0,0,0).", "A,B,C,D");
+    option("card", "Overlay formats the card accepts: all, none or indices like 3,4 (default all).", "LIST");
+    option("no-overlays", "The card cannot show overlays at all.");
+    option("key", "Send a key to HandlePluginMessage: LEFT, UP, RIGHT, DOWN or a virtual-key code; repeatable.",
+           "K");
+    option("ticks", "Timer ticks to run (default 1).", "N");
+    option("out", "Write what the overlay shows.", "FILE.png");
+    option("screen", "Write the screen with the overlay on it.", "FILE.png");
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+    parser.addOption(help);
+    parser.addOption(version);
+
+    if (!parser.parse(arguments))
+        throw UsageFault{parser.errorText()};
+    if (parser.isSet(help)) {
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: overlay-host PLUGIN [options]\n"));
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("overlay-host %s\n", OVERLAY_HOST_VERSION);
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        throw UsageFault{QStringLiteral("No plug-in given.")};
+    if (positional.size() > 1)
+        throw UsageFault{QStringLiteral("More than one plug-in given: '%1'.").arg(positional.at(1))};
+    o->plugin = positional.at(0).toStdString();
+
+    if (parser.isSet("desktop"))
+        o->desktop = parser.value("desktop").toStdString();
+    if (parser.isSet("pattern")) {
+        const QStringList wh = parser.value("pattern").split(QLatin1Char('x'));
+        bool okW = false, okH = false;
+        const int w = wh.value(0).toInt(&okW), h = wh.value(1).toInt(&okH);
+        if (wh.size() != 2 || !okW || !okH || w < 1 || h < 1 || w > 8192 || h > 8192)
+            throw UsageFault{QStringLiteral("--pattern takes WxH from 1x1 to 8192x8192, not '%1'.")
+                                 .arg(parser.value("pattern"))};
+        o->patternWidth = w;
+        o->patternHeight = h;
+    }
+    if (parser.isSet("left"))
+        o->left = wholeNumber(parser, "left", -65536, 65536);
+    if (parser.isSet("top"))
+        o->top = wholeNumber(parser, "top", -65536, 65536);
+    if (parser.isSet("width"))
+        o->width = wholeNumber(parser, "width", 1, 4096);
+    if (parser.isSet("height"))
+        o->height = wholeNumber(parser, "height", 1, 4096);
+    if (parser.isSet("format"))
+        o->format = wholeNumber(parser, "format", -1, overlay::kPixelFormatCount - 1);
+    if (parser.isSet("ticks"))
+        o->ticks = wholeNumber(parser, "ticks", 0, 100000);
+    if (parser.isSet("zoom")) {
+        bool ok = false;
+        o->zoom = parser.value("zoom").toDouble(&ok);
+        if (!ok || !(o->zoom > 0) || o->zoom > 64)
+            throw UsageFault{QStringLiteral("--zoom takes a number above 0 and at most 64, not '%1'.")
+                                 .arg(parser.value("zoom"))};
+    }
+    if (parser.isSet("host-values")) {
+        const std::vector<int32_t> list =
+            numberList(parser.value("host-values"), QStringLiteral("--host-values takes four whole numbers A,B,C,D"));
+        if (list.size() != 4)
+            throw UsageFault{QStringLiteral("--host-values takes four whole numbers A,B,C,D, not '%1'.")
+                                 .arg(parser.value("host-values"))};
+        std::copy(list.begin(), list.end(), o->hostValues);
+    }
+    if (parser.isSet("card")) {
+        const QString card = parser.value("card");
+        if (card == QLatin1String("all")) {
+            o->cardFormats = {0, 1, 2, 3, 4};
+        } else if (card == QLatin1String("none")) {
+            o->cardFormats.clear();
         } else {
-            *error = "more than one plug-in given: " + arg;
-            return false;
+            const QString what = QStringLiteral("--card takes all, none or indices from 0 to 4 like 3,4");
+            o->cardFormats.clear();
+            for (int32_t f : numberList(card, what)) {
+                if (f < 0 || f >= overlay::kPixelFormatCount)
+                    throw UsageFault{QStringLiteral("%1, not '%2'.").arg(what, card)};
+                o->cardFormats.push_back(f);
+            }
         }
     }
-    if (o->plugin.empty()) {
-        *error = "no plug-in given";
-        return false;
-    }
-    return true;
+    o->overlays = !parser.isSet("no-overlays");
+    for (const QString& k : parser.values("key"))
+        o->keys.push_back(keyCode(k));
+    if (parser.isSet("out"))
+        o->out = parser.value("out").toStdString();
+    if (parser.isSet("screen"))
+        o->screen = parser.value("screen").toStdString();
+    return -1;
 }
 
 // The host's transform: the area grown by the zoom about its centre, moved by
@@ -247,10 +246,14 @@ struct Library {
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     Options o;
-    std::string error;
-    if (!parse(argc, argv, &o, &error)) {
-        std::fprintf(stderr, "overlay-host: %s\n%s", error.c_str(), kUsage);
+    try {
+        const int status = parse(app.arguments(), &o);
+        if (status >= 0)
+            return status;
+    } catch (const UsageFault& fault) {
+        std::fprintf(stderr, "overlay-host: %s Try 'overlay-host --help'.\n", fault.message.toLocal8Bit().constData());
         return 2;
     }
 
@@ -258,6 +261,14 @@ int main(int argc, char** argv)
                                                 : overlay_host::loadPng(o.desktop);
     if (desktop.width == 0) {
         std::fprintf(stderr, "overlay-host: cannot read the desktop image %s\n", o.desktop.c_str());
+        return 1;
+    }
+    // An area off the desktop shows nothing but black: say so instead.
+    if (o.left < 0 || o.top < 0 || o.left + o.width > desktop.width || o.top + o.height > desktop.height) {
+        std::fprintf(stderr,
+                     "overlay-host: the area (%d, %d)-(%d, %d) does not lie within the %dx%d desktop. Try 'overlay-host "
+                     "--help'.\n",
+                     o.left, o.top, o.left + o.width, o.top + o.height, desktop.width, desktop.height);
         return 2;
     }
     ovl::sim::Card card;
@@ -273,14 +284,14 @@ int main(int argc, char** argv)
         library.handle = dlopen(o.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library.handle) {
             std::fprintf(stderr, "overlay-host: cannot load %s: %s\n", o.plugin.c_str(), dlerror());
-            return 2;
+            return 1;
         }
         auto initialize = reinterpret_cast<OverlayInitializeProc>(dlsym(library.handle, "Initialize"));
         auto finalize = reinterpret_cast<OverlayFinalizeProc>(dlsym(library.handle, "Finalize"));
         auto handleMessage = reinterpret_cast<OverlayHandleMessageProc>(dlsym(library.handle, "HandlePluginMessage"));
         if (!initialize || !finalize) {
             std::fprintf(stderr, "overlay-host: %s does not export Initialize and Finalize\n", o.plugin.c_str());
-            return 2;
+            return 1;
         }
 
         int transformCalls = 0;
@@ -318,16 +329,17 @@ int main(int argc, char** argv)
             std::printf("overlay not shown\n");
         }
         if (!o.out.empty()) {
-            if (!shown.shown)
+            if (!shown.shown) {
                 std::fprintf(stderr, "overlay-host: nothing shown, %s not written\n", o.out.c_str());
-            else if (!overlay_host::savePng(display.overlayImage(), o.out)) {
+                status = 1;
+            } else if (!overlay_host::savePng(display.overlayImage(), o.out)) {
                 std::fprintf(stderr, "overlay-host: cannot write %s\n", o.out.c_str());
-                status = 2;
+                status = 1;
             }
         }
         if (!o.screen.empty() && !overlay_host::savePng(display.screenImage(), o.screen)) {
             std::fprintf(stderr, "overlay-host: cannot write %s\n", o.screen.c_str());
-            status = 2;
+            status = 1;
         }
         finalize();
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,10 +17,12 @@ struct HostRun {
     std::string out;
 };
 
+// Standard error joins standard output unless args redirect it.
 HostRun runHost(const std::string& args)
 {
     HostRun r;
-    const std::string command = std::string(HOST_PATH) + " " + args + " 2>&1";
+    const std::string command =
+        std::string(HOST_PATH) + " " + args + (args.find(" 2>") == std::string::npos ? " 2>&1" : "");
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
         return r;
@@ -69,13 +72,69 @@ TEST(OverlayHost, ReportsPlugInFailuresAndBadArguments)
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(" Generic YUV: UYVY: Yes\n Generic YUV: YUY2: No"), std::string::npos) << r.out;
 
-    for (const char* bad : {"", "--zoom", "--ticks -1", "--card 9", "--width x", "/no/such/plugin.so"}) {
-        SCOPED_TRACE(bad);
-        const std::string args = std::string(bad).find(".so") != std::string::npos
-                                     ? bad
-                                     : (std::string(bad).empty() ? "" : plugin("overlay_display") + " " + bad);
-        r = runHost(args);
-        EXPECT_EQ(r.status, 2) << r.out;
+}
+
+// The command-line conventions: help and version on standard output with
+// status 0, usage faults as one line on standard error with status 2, failures
+// of the work with status 1.
+TEST(OverlayHost, StatusAndFirstLine)
+{
+    const std::string display = plugin("overlay_display"), png = testing::TempDir() + "overlay_host_table.png";
+    struct Case {
+        std::string args;
+        int status;
+        bool onStdout;
+        std::string first;
+    };
+    const Case cases[] = {
+        {"--help", 0, true, "Usage: overlay-host PLUGIN [options]"},
+        {"-h", 0, true, "Usage: overlay-host PLUGIN [options]"},
+        {"--version", 0, true, "overlay-host 1."},
+        {"", 2, false, "overlay-host: No plug-in given. Try 'overlay-host --help'."},
+        {display + " --frobnicate", 2, false, "Unknown option 'frobnicate'"},
+        {display + " --zoom", 2, false, "Missing value after '--zoom'"},
+        {display + " --zoom 0", 2, false, "--zoom takes a number above 0 and at most 64, not '0'."},
+        {display + " --format 99", 2, false, "--format takes a whole number from -1 to 4, not '99'."},
+        {display + " --width 0", 2, false, "--width takes a whole number from 1 to 4096, not '0'."},
+        {display + " --width x", 2, false, "--width takes a whole number"},
+        {display + " --ticks -1", 2, false, "--ticks takes a whole number from 0"},
+        {display + " --card 9", 2, false, "--card takes all, none or indices"},
+        {display + " --key SPACE", 2, false, "--key takes LEFT, UP, RIGHT, DOWN or a virtual-key code"},
+        {display + " --pattern 10x10", 2, false, "the area (300, 200)-(500, 350) does not lie within the 10x10 desktop"},
+        {display + " " + display, 2, false, "More than one plug-in given"},
+        {"/no/such/plugin.so", 1, false, "overlay-host: cannot load /no/such/plugin.so"},
+        {display + " --desktop /no/such/desktop.png", 1, false, "cannot read the desktop image /no/such/desktop.png"},
+        {display + " --out /no/such/folder/out.png", 1, false, "cannot write /no/such/folder/out.png"},
+        {display + " --card none", 1, true, "Initialize returned 1"},
+        {display + " --ticks 2 --out " + png, 0, true, "Initialize returned 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string errPath = testing::TempDir() + "overlay_host_stderr.txt";
+        const HostRun r = runHost(c.args + " 2>" + errPath);
+        std::string err;
+        if (FILE* f = std::fopen(errPath.c_str(), "r")) {
+            char buffer[512];
+            while (size_t n = std::fread(buffer, 1, sizeof buffer, f))
+                err.append(buffer, n);
+            std::fclose(f);
+        }
+        EXPECT_EQ(r.status, c.status) << r.out << err;
+        const std::string& text = c.onStdout ? r.out : err;
+        EXPECT_NE(text.substr(0, text.find('\n')).find(c.first), std::string::npos) << text;
+        if (c.status == 0)
+            EXPECT_EQ(err, "");
+        if (c.status == 2)
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    EXPECT_TRUE(std::filesystem::exists(png));
+    std::filesystem::remove(png);
+
+    // Keys by name, as by code: the area moves 10 pixels left and 10 up.
+    for (const char* keys : {"--key LEFT --key up", "--key 37 --key 38"}) {
+        const HostRun r = runHost(display + " " + keys + " --ticks 2");
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("at (290, 190)-(490, 340)"), std::string::npos) << keys << "\n" << r.out;
     }
 }
 

@@ -1,17 +1,22 @@
 #include "dump.h"
 
+#include "command.h"
+
 #include "document/zirkdocument.h"
 #include "geometry/geometry.h"
+#include "graph/g_kinds.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 #include "kformula.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -200,7 +205,97 @@ QString plainDescription(const G_ref* ref, int depth = 0)
     return out;
 }
 
+// The type as dump names it: the graph has no name for the placeholder that
+// marks where a construction recurses.
+QString typeName(int type)
+{
+    return type == G_LOOP ? QStringLiteral("Recursion") : G_ref::typeName(type);
+}
+
 } // namespace
+
+QString dumpKindName(int type, int kind)
+{
+    if (type & G_GEOMETRIC) {
+        switch (kind) {
+        case G_TRANSLATED: return QStringLiteral("translated");
+        case G_ROTATED: return QStringLiteral("rotated");
+        case G_SCALED: return QStringLiteral("scaled");
+        case G_REFLECTED: return QStringLiteral("reflected");
+        default: break;
+        }
+    }
+    switch (type) {
+    case G_POINT:
+        switch (kind) {
+        case G_POINT_FREE: return QStringLiteral("free");
+        case G_POINT_ON_CURVE: return QStringLiteral("on curve");
+        case G_POINT_INTERSECTION1: return QStringLiteral("first intersection");
+        case G_POINT_INTERSECTION2: return QStringLiteral("second intersection");
+        case G_POINT_MIDPOINT: return QStringLiteral("midpoint");
+        case G_POINT_START: return QStringLiteral("start point");
+        case G_POINT_END: return QStringLiteral("end point");
+        case G_POINT_CENTRE: return QStringLiteral("centre");
+        default: break;
+        }
+        break;
+    case G_SEGMENT:
+    case G_RAY:
+    case G_LINE:
+        if (kind == 4)
+            return QStringLiteral("two points");
+        if (type == G_RAY && kind == G_RAY_BISECTOR)
+            return QStringLiteral("angle bisector");
+        if (type == G_LINE && kind == G_LINE_PARALLEL)
+            return QStringLiteral("parallel");
+        if (type == G_LINE && kind == G_LINE_PERPENDICULAR)
+            return QStringLiteral("perpendicular");
+        break;
+    case G_CIRCLE:
+        if (kind == G_CIRCLE_TWO_POINTS)
+            return QStringLiteral("centre and point");
+        if (kind == G_CIRCLE_RADIUS)
+            return QStringLiteral("centre and radius");
+        break;
+    case G_ARC:
+        if (kind == G_ARC_THREE_POINTS)
+            return QStringLiteral("three points");
+        break;
+    case G_POLYGON:
+        if (kind == G_POLYGON_VERTICES)
+            return QStringLiteral("vertices");
+        break;
+    case G_CIRCLEINTERIOR:
+    case G_ARCSECTOR:
+    case G_ARCSEGMENT:
+        if (kind == G_FILLED_FROM_CURVE)
+            return QStringLiteral("from curve");
+        break;
+    case G_LOCUS:
+        if (kind == G_LOCUS_TRACE)
+            return QStringLiteral("trace");
+        break;
+    case G_MEASURE:
+        switch (kind) {
+        case G_MEASURE_DISTANCE: return QStringLiteral("distance");
+        case G_MEASURE_LENGTH: return QStringLiteral("length");
+        case G_MEASURE_RADIUS: return QStringLiteral("radius");
+        case G_MEASURE_ANGLE: return QStringLiteral("angle");
+        case G_MEASURE_RATIO: return QStringLiteral("ratio");
+        case G_MEASURE_SLOPE: return QStringLiteral("slope");
+        case G_MEASURE_AREA: return QStringLiteral("area");
+        default: break;
+        }
+        break;
+    case G_CALCULATE:
+        if (kind == 0)
+            return QStringLiteral("formula");
+        break;
+    default:
+        break;
+    }
+    return QString();
+}
 
 void dumpDocument(ZirkDocument& doc, QTextStream& out)
 {
@@ -212,8 +307,11 @@ void dumpDocument(ZirkDocument& doc, QTextStream& out)
         G_ref* ref = refs.at(i);
         Fields f;
         f.add("index", QString::number(i));
-        f.add("type", jsonString(G_ref::typeName(ref->type)));
+        f.add("type", jsonString(typeName(ref->type)));
         f.add("kind", QString::number(ref->kind));
+        const QString kindName = dumpKindName(ref->type, ref->kind);
+        if (!kindName.isEmpty())
+            f.add("kindName", jsonString(kindName));
         QStringList parents;
         for (const G_ref* p : ref->parents)
             parents << QString::number(index.value(p, -1));
@@ -237,4 +335,27 @@ void dumpDocument(ZirkDocument& doc, QTextStream& out)
         }
         out << f.object() << '\n';
     }
+}
+
+int dumpCommand(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints every object of a sketch (.zrk) or construction (.zrc) as one JSON object per line, in\n"
+        "file order: index, type, kind and kindName, parents (indices), flags, label, the geometry\n"
+        "of objects that exist, and the value and text of measurements and calculations."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The sketch or construction to read."));
+    const int status = zirkcli::parse(parser, arguments, QStringLiteral("dump [options] FILE"), 1, 1);
+    if (status >= 0)
+        return status;
+
+    std::unique_ptr<ZirkDocument> doc(zirkcli::load(QStringLiteral("dump"), parser.positionalArguments().at(0)));
+    if (!doc)
+        return zirkcli::Failed;
+    QTextStream out(stdout);
+    dumpDocument(*doc, out);
+    out.flush();
+    if (out.status() != QTextStream::Ok)
+        return zirkcli::failure(QStringLiteral("dump"), QStringLiteral("Could not write the output."));
+    return zirkcli::Ok;
 }

@@ -1,29 +1,64 @@
 // zirk-cli: the sketch model without a window, for batch use and for checking
-// files.
-#include "dump.h"
+// files. Each subcommand parses its own options; see command.h for the
+// conventions they share.
+#include "command.h"
 #include "export.h"
-#include "play.h"
 
-#include "document/zirkdocument.h"
-#include "document/zirkfile.h"
-
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <cstdio>
-#include <memory>
+#include <iterator>
 
 namespace {
 
-int usage()
+// The subcommands, in the order zirk-cli --help lists them. A new command is
+// a function in its own file and one line here.
+const zirkcli::Command commands[] = {
+    {"dump", "Print every object of a sketch or construction as one JSON object per line.", dumpCommand},
+    {"play", "Play a construction on chosen objects of a sketch and save the result.", playCommand},
+    {"export", "Draw a sketch or construction into a PNG, JPEG, SVG or PDF file.", exportCommand},
+    {"describe", "Print one plain sentence per object: the figure in words.", describeCommand},
+};
+
+const zirkcli::Command* findCommand(const QString& name)
 {
-    QTextStream err(stderr);
-    err << "usage: zirk-cli dump FILE\n"
-           "       zirk-cli play CONSTRUCTION.zrc SKETCH.zrk --select I,J,... [--depth D] [--seed S] [-o OUT.zrk]\n"
-           "  dump  prints every object of a sketch or construction as one JSON object per line\n"
-           "  play  plays the construction on the listed objects of the sketch (indices as dump\n"
-           "        prints them) and writes the sketch to OUT, or back to SKETCH\n";
-    return 2;
+    for (const zirkcli::Command& c : commands) {
+        if (name == QLatin1String(c.name))
+            return &c;
+    }
+    return nullptr;
+}
+
+void printHelp()
+{
+    QTextStream out(stdout);
+    out << "Usage: zirk-cli COMMAND [options] ARGUMENTS\n"
+           "       zirk-cli COMMAND --help\n"
+           "\n"
+           "Reads, checks and plays zirk sketches (.zrk) and constructions (.zrc) without a window.\n"
+           "\n"
+           "Commands:\n";
+    for (const zirkcli::Command& c : commands)
+        out << "  " << QString::fromLatin1(c.name).leftJustified(10) << c.summary << '\n';
+    out << "\n"
+           "Options:\n"
+           "  -h, --help     Show this help and exit.\n"
+           "  --version      Show the version and exit.\n"
+           "\n"
+           "Exit status: 0 done, 1 the work failed (a file could not be read or written, a\n"
+           "construction does not fit), 2 the command line is wrong.\n";
+}
+
+// Standard error carries only what the user caused. Without a session the
+// platform layer complains that it has no runtime directory, which has no
+// bearing on reading and writing files.
+QtMessageHandler previousHandler = nullptr;
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    previousHandler(type, context, message);
 }
 
 } // namespace
@@ -33,27 +68,31 @@ int main(int argc, char** argv)
     // Labels are measured with a painter; no display is needed for that.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    previousHandler = qInstallMessageHandler(quietHandler);
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() >= 2 && args.at(1) == QLatin1String("export"))
-        return exportCommand(args.mid(1));
-    if (args.size() >= 2 && args.at(1) == QLatin1String("describe"))
-        return describeCommand(args.mid(1));
-    if (args.size() >= 2 && args.at(1) == QLatin1String("play")) {
-        QTextStream out(stdout);
-        QTextStream err(stderr);
-        return playCommand(args.mid(2), out, err);
-    }
-    if (args.size() != 3 || args.at(1) != QLatin1String("dump"))
-        return usage();
+    QGuiApplication::setApplicationName(QStringLiteral("zirk-cli"));
+    QGuiApplication::setApplicationVersion(QStringLiteral(ZIRK_VERSION));
+    const QStringList args = app.arguments().mid(1);
 
-    QString message;
-    std::unique_ptr<ZirkDocument> doc(loadZirkFile(args.at(2), &message));
-    if (!doc) {
-        QTextStream(stderr) << message << '\n';
-        return 1;
+    const QString first = args.value(0);
+    if (first == QLatin1String("-h") || first == QLatin1String("--help") || first == QLatin1String("help")) {
+        if (args.size() >= 2 && first == QLatin1String("help")) {
+            if (const zirkcli::Command* c = findCommand(args.at(1)))
+                return c->run({args.at(1), QStringLiteral("--help")});
+            return zirkcli::usageFault(QString(), QStringLiteral("Unknown command '%1'.").arg(args.at(1)));
+        }
+        printHelp();
+        return zirkcli::Ok;
     }
-    QTextStream out(stdout);
-    dumpDocument(*doc, out);
-    return 0;
+    if (first == QLatin1String("--version")) {
+        QTextStream(stdout) << "zirk-cli " << ZIRK_VERSION << '\n';
+        return zirkcli::Ok;
+    }
+    if (args.isEmpty())
+        return zirkcli::usageFault(QString(), QStringLiteral("No command given."));
+    if (first.startsWith(QLatin1Char('-')))
+        return zirkcli::usageFault(QString(), QStringLiteral("Unknown option '%1'.").arg(first));
+    if (const zirkcli::Command* c = findCommand(first))
+        return c->run(args);
+    return zirkcli::usageFault(QString(), QStringLiteral("Unknown command '%1'.").arg(first));
 }

@@ -106,7 +106,7 @@ TEST(CommandLine, RenderInfoAndValidate) {
   // An impulse of 16384 through the reverb at Amount 255: the first sample is
   // the dry impulse plus four times the comb input, 16384 * 0.025.
   std::string out = run(exe + " render " + reverb + " -o " + wav +
-                            " --signal impulse --seconds 0.5 --set Amount=255 --set 1=127 --block 100",
+                            " --signal impulse --seconds 0.5 --tail 0 --set Amount=255 --set 1=127 --block 100",
                         &status);
   ASSERT_EQ(status, 0) << out;
   int rate = 0;

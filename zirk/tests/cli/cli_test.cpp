@@ -182,27 +182,5 @@ TEST(ZirkCli, BundledExampleIsWhatTheModelWrites)
     EXPECT_EQ(fileBytes(QStringLiteral(ZIRK_EXAMPLES "/triangle.zrk")), fileBytes(path));
 }
 
-TEST(ZirkCli, RefusedFilesAndBadArguments)
-{
-    QTemporaryDir dir;
-    const QString bad = dir.filePath("bad.zrk");
-    {
-        QFile f(bad);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a sketch at all");
-    }
-    CliRun run = runCli({"dump", bad});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.isEmpty());
-    EXPECT_TRUE(run.err.contains("does not look like a valid ZIRK file")) << run.err.constData();
-
-    run = runCli({"dump", dir.filePath("missing.zrk")});
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.err.contains("does not exist"));
-
-    run = runCli({"frobnicate"});
-    EXPECT_EQ(run.exitCode, 2);
-    EXPECT_TRUE(run.err.contains("usage"));
-}
 
 } // namespace

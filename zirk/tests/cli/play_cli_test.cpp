@@ -188,8 +188,8 @@ TEST(ZirkCliPlay, RefusesWhatCannotBePlayed)
         {"damaged body", {damaged, sketch, "--select", "0,1,2"}, 1, "damaged or incomplete"},
         {"recursion on a missing given", {badLoop, sketch, "--select", "0,1"}, 1, "recursion object"},
         {"a sketch as construction", {sketch, sketch, "--select", "0"}, 1, "not a construction"},
-        {"no selection", {construction, sketch}, 2, "usage"},
-        {"negative depth", {construction, sketch, "--select", "0,1,2", "--depth", "-1"}, 2, "usage"},
+        {"no selection", {construction, sketch}, 2, "Missing --select"},
+        {"negative depth", {construction, sketch, "--select", "0,1,2", "--depth", "-1"}, 2, "--depth takes"},
     };
     for (const Case& k : cases) {
         QStringList args{"play"};
