@@ -1,5 +1,7 @@
 #include "zirkstartup.h"
 
+#include "output/zirklanguage.h"
+
 #include "zirkrecovery.h"
 #include "zirkrecursiondialog.h"
 #include "zirkwindow.h"
@@ -23,12 +25,20 @@ QTranslator* zirkTranslator()
 bool zirkLoadTranslation()
 {
     QTranslator* translator = zirkTranslator();
+    // The toolkit's own texts (dialog buttons) in the same language.
+    static QTranslator* toolkit = new QTranslator(qApp);
     QCoreApplication::removeTranslator(translator);
+    QCoreApplication::removeTranslator(toolkit);
     const QString language = configGet(QStringLiteral("Language"));
-    const bool loaded = !language.isEmpty()
-        && translator->load(language, configGet(QStringLiteral("LanguageDir")));
+    // A relative "LanguageDir" (the default ".") counts from the program's
+    // data folder, not from wherever the program was started.
+    const QString dir = zirkLanguageDir();
+    const bool loaded = !language.isEmpty() && translator->load(language, dir);
     if (!loaded)
         (void)translator->load(QString()); // forget a previous language
+    if (!loaded || !zirkLoadToolkitTranslation(toolkit, dir, language))
+        (void)toolkit->load(QString());
+    QCoreApplication::installTranslator(toolkit);
     QCoreApplication::installTranslator(translator);
     return loaded;
 }

@@ -77,6 +77,9 @@ public slots:
     void fileCopyAsConstruction();
     void filePrint();
     void fileExportToImage();
+    void fileExportToSvg();
+    void fileExportToPdf();
+    void fileCopyToClipboard();
     void fileChooseLanguage();
     void fileOpenRecent(int id);
     void editColorBlack();

@@ -1,144 +1,271 @@
-// The window's output side: printing, image export, language, preferences,
-// help and the about box. First simple versions; each works on what the view
-// shows.
-#include "zirkwindow.h"
+// The window's output side: printing, export to a picture, SVG or PDF, the
+// clipboard, the language, the preferences, the user guide and the about box.
+#include "zirkwindowoutput.h"
 
 #include "zirkasker.h"
+#include "zirkhelpbrowser.h"
+#include "zirkpreferencesdialog.h"
 #include "zirkstartup.h"
+#include "zirkwindow.h"
 
 #include "config/zirkconfig.h"
+#include "output/zirklanguage.h"
+#include "output/zirkoutput.h"
 #include "view/zirkview.h"
 
 #include <QApplication>
-#include <QComboBox>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFormLayout>
+#include <QHash>
 #include <QImageWriter>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QTranslator>
 #include <QVBoxLayout>
 
+QPrinter* zirkDocumentPrinter(ZirkDocument* document)
+{
+    static QHash<ZirkDocument*, QPrinter*> printers;
+    if (QPrinter* p = printers.value(document))
+        return p;
+    auto* printer = new QPrinter(QPrinter::HighResolution);
+    printers.insert(document, printer);
+    QObject::connect(document, &QObject::destroyed, [document] { delete printers.take(document); });
+    return printer;
+}
+
+namespace {
+
+// A menu text as a caption: "E&xport To Image..." becomes "Export To Image...".
+QString caption(const QString& menuText)
+{
+    QString s = menuText;
+    s.remove(QLatin1Char('&'));
+    return s;
+}
+
+// The name the user gave, with the extension added when the file name has
+// none (as Save As does).
+QString withExtension(const QString& name, const QString& extension)
+{
+    if (QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        return name;
+    return name + QLatin1Char('.') + extension;
+}
+
+} // namespace
+
 void ZirkWindow::filePrint()
 {
-    if (!view())
+    ZirkView* v = view();
+    ZirkDocument* doc = document();
+    if (!v || !doc)
         return;
-    QPrinter printer;
-    QPrintDialog dialog(&printer, this);
+    QPrinter* printer = zirkDocumentPrinter(doc);
+    QPrintDialog dialog(printer, this);
     if (zirkAsker().exec(&dialog) != QDialog::Accepted)
         return;
-    const QPixmap shown = view()->buffer();
+    printer->setFullPage(false);
     QPainter painter;
-    if (shown.isNull() || !painter.begin(&printer)) {
-        zirkWarning(this, tr("Print"), tr("Printing could not be started."));
+    if (!painter.begin(printer)) {
+        zirkWarning(this, tr("Print Failed"), tr("The printer could not be started."));
         return;
     }
-    const QRect page = painter.viewport();
-    QSize size = shown.size();
-    size.scale(page.size(), Qt::KeepAspectRatio);
-    painter.setViewport(page.x(), page.y(), size.width(), size.height());
-    painter.setWindow(shown.rect());
-    painter.drawPixmap(0, 0, shown);
-    painter.end();
+    // The visible area at screen size (96 pixels to the inch), centred on
+    // the printable part of the page.
+    const QSize visible = v->visibleSize();
+    const QRect area(QPoint(0, 0), visible);
+    const QRect target = zirkPrintTarget(painter.viewport(), visible.width(), visible.height(),
+                                         printer->logicalDpiX(), printer->logicalDpiY());
+    painter.setViewport(target);
+    painter.setWindow(area);
+    painter.setClipRect(area);
+    doc->printDraw(painter, v->transform());
+    if (!painter.end())
+        zirkWarning(this, tr("Print Failed"), tr("The page could not be printed."));
 }
 
 void ZirkWindow::fileExportToImage()
 {
-    if (!view())
+    ZirkView* v = view();
+    ZirkDocument* doc = document();
+    if (!v || !doc)
         return;
-    QString name = zirkAsker().saveFileName(this, tr("Export To Image"), QString(),
-                                            QStringLiteral("*.png"));
+    const QString title = caption(tr("E&xport To Image..."));
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("ExportImageDialog"));
+    dialog.setModal(true);
+    dialog.setWindowTitle(title);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(5);
+    layout->addWidget(new QLabel(tr("Choose the File Format:"), &dialog));
+    auto* formats = new QListWidget(&dialog);
+    formats->setObjectName(QStringLiteral("formatList"));
+    for (const QByteArray& f : QImageWriter::supportedImageFormats())
+        formats->addItem(QString::fromLatin1(f));
+    const QList<QListWidgetItem*> png = formats->findItems(QStringLiteral("png"), Qt::MatchExactly);
+    if (!png.isEmpty()) {
+        formats->setCurrentItem(png.first());
+        png.first()->setSelected(true);
+    }
+    layout->addWidget(formats);
+    layout->addSpacing(15);
+    auto* quality = new QCheckBox(tr("High Quality Image"), &dialog);
+    quality->setObjectName(QStringLiteral("highQualityBox"));
+    layout->addWidget(quality);
+    layout->addSpacing(15);
+    auto* ok = new QPushButton(tr("OK"), &dialog);
+    ok->setDefault(true);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    if (zirkAsker().exec(&dialog) != QDialog::Accepted || !formats->currentItem())
+        return;
+
+    const QString format = formats->currentItem()->text();
+    QString extension = format.toLower();
+    if (extension == QLatin1String("jpeg"))
+        extension = QStringLiteral("jpg");
+    const QString name = zirkAsker().saveFileName(nullptr, title, QString(),
+                                                  QStringLiteral("*.") + extension);
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".png");
-    if (QFileInfo::exists(name)
-        && zirkAsker().message(this, QMessageBox::Warning, tr("Replace File?"),
-                               tr("The file %1 already exists. Do you want to replace it?")
-                                   .arg(name),
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            != QMessageBox::Yes)
+
+    const QSize visible = v->visibleSize();
+    const QColor background = zirkBackgroundColor();
+    QImage image;
+    if (!quality->isChecked()) {
+        image = zirkRenderImage(*doc, v->transform(), visible, background);
+    } else {
+        // A wait cursor while the tiles are drawn; afterwards the window gets
+        // back whatever cursor it had.
+        const bool hadCursor = testAttribute(Qt::WA_SetCursor);
+        const QCursor previous = cursor();
+        setCursor(Qt::WaitCursor);
+        repaint();
+        statusBar()->showMessage(tr("Exporting, Please wait..."));
+        image = zirkRenderHighQuality(*doc, v->transform(), visible, background);
+        if (hadCursor)
+            setCursor(previous);
+        else
+            unsetCursor();
+        v->updateStatus(Qt::NoModifier);
+    }
+    QString error;
+    if (!zirkSaveImage(image, name, format, &error))
+        zirkWarning(this, tr("Export Failed"), error);
+}
+
+void ZirkWindow::fileExportToSvg()
+{
+    ZirkView* v = view();
+    ZirkDocument* doc = document();
+    if (!v || !doc)
         return;
-    const QImage image = view()->buffer().toImage();
-    QImageWriter writer(name);
-    if (!writer.canWrite() || !writer.write(image))
-        zirkWarning(this, tr("Export To Image"),
-                    tr("The image %1 could not be written: %2").arg(name, writer.errorString()));
+    QString name = zirkAsker().saveFileName(this, caption(tr("Export To S&VG...")), QString(),
+                                            QStringLiteral("*.svg"));
+    if (name.isEmpty())
+        return;
+    name = withExtension(name, QStringLiteral("svg"));
+    QString error;
+    if (!zirkSaveSvg(*doc, v->transform(), v->visibleSize(), zirkBackgroundColor(), name, &error))
+        zirkWarning(this, tr("Export Failed"), error);
+}
+
+void ZirkWindow::fileExportToPdf()
+{
+    ZirkView* v = view();
+    ZirkDocument* doc = document();
+    if (!v || !doc)
+        return;
+    QString name = zirkAsker().saveFileName(this, caption(tr("Export To PD&F...")), QString(),
+                                            QStringLiteral("*.pdf"));
+    if (name.isEmpty())
+        return;
+    name = withExtension(name, QStringLiteral("pdf"));
+    QString error;
+    if (!zirkSavePdf(*doc, v->transform(), v->visibleSize(), zirkBackgroundColor(), name, &error))
+        zirkWarning(this, tr("Export Failed"), error);
+}
+
+void ZirkWindow::fileCopyToClipboard()
+{
+    ZirkView* v = view();
+    ZirkDocument* doc = document();
+    if (!v || !doc)
+        return;
+    const QSize visible = v->visibleSize();
+    const QColor background = zirkBackgroundColor();
+    auto* data = new QMimeData;
+    data->setImageData(zirkRenderImage(*doc, v->transform(), visible, background));
+    QBuffer svg;
+    svg.open(QIODevice::WriteOnly);
+    if (zirkWriteSvg(*doc, v->transform(), visible, background, &svg, windowTitle()))
+        data->setData(QStringLiteral("image/svg+xml"), svg.data());
+    QApplication::clipboard()->setMimeData(data);
 }
 
 void ZirkWindow::fileChooseLanguage()
 {
-    const QString dirName = configGet(QStringLiteral("LanguageDir"));
-    const QStringList files =
-        QDir(dirName.isEmpty() ? QStringLiteral(".") : dirName)
-            .entryList({QStringLiteral("*.qm")}, QDir::Files, QDir::Name);
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Choose Language"));
-    auto* combo = new QComboBox(&dialog);
-    combo->addItem(tr("English"), QString());
-    for (const QString& f : files)
-        combo->addItem(f, f);
-    combo->setCurrentIndex(std::max(0, combo->findData(configGet(QStringLiteral("Language")))));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(combo);
-    layout->addWidget(buttons);
-    if (zirkAsker().exec(&dialog) != QDialog::Accepted)
+    const QString start = zirkLanguageDir() + QLatin1Char('/') + configGet(QStringLiteral("Language"));
+    const QString chosen = zirkAsker().openFileName(this, caption(tr("Choose &Language...")), start,
+                                                    QStringLiteral("*.qm"));
+    if (chosen.isEmpty())
         return;
-    const QString chosen = combo->currentData().toString();
-    configSet(QStringLiteral("Language"), chosen);
+    const QFileInfo info(chosen);
+    const QString dir = info.absolutePath();
+    const QString file = info.fileName();
+    {
+        // Try it first: a file that is no translation changes nothing.
+        QTranslator probe;
+        if (!probe.load(file, dir))
+            return;
+    }
+    configSet(QStringLiteral("LanguageDir"), dir);
+    configSet(QStringLiteral("Language"), file);
     zirkLoadTranslation();
-    // The menus are built from translated texts: build them again.
-    for (ZirkWindow* w : windows())
-        w->setDocument(w->document());
+    zirkAsker().message(this, QMessageBox::Information, tr("Language Change"),
+                        tr("You will need to restart ZIRK for the language change to fully take effect."),
+                        QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void ZirkWindow::editPreferences()
 {
-    QDialog dialog(this);
-    dialog.setWindowTitle(tr("Preferences"));
-    auto* select = new QComboBox(&dialog);
-    select->addItem(tr("Border"), QStringLiteral("BorderSelect"));
-    select->addItem(tr("Blinking"), QStringLiteral("BlinkingSelect"));
-    select->setCurrentIndex(
-        configGet(QStringLiteral("SelectType")) == QLatin1String("BlinkingSelect") ? 1 : 0);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* form = new QFormLayout(&dialog);
-    form->addRow(tr("Show the selection with:"), select);
-    form->addRow(buttons);
-    if (zirkAsker().exec(&dialog) != QDialog::Accepted)
-        return;
-    configSet(QStringLiteral("SelectType"), select->currentData().toString());
-    ZirkView::reloadSelectType();
+    ZirkPreferencesDialog dialog(this);
+    zirkAsker().exec(&dialog);
 }
 
 void ZirkWindow::help()
 {
-    zirkAsker().message(
-        this, QMessageBox::Information, tr("Help"),
-        tr("Click in the drawing to place a point; click objects to select them (Shift "
-           "adds to the selection) and drag them to move what is free.\n\n"
-           "The New menu builds objects from the selection, Measure measures it, and "
-           "Transform maps it by the chosen vector, mirror, center, angle or ratio.\n\n"
-           "A construction records a way of building: mark its givens and finals in the "
-           "Construction menu, save it, and play it on a selection from the Play menu."),
-        QMessageBox::Ok, QMessageBox::Ok);
+    const QString path = zirkHelpPath(zirkLanguageDir(), configGet(QStringLiteral("Language")));
+    if (QFileInfo(path).isFile()) {
+        ZirkHelpBrowser::showHelp(path);
+        return;
+    }
+    zirkWarning(this, tr("File Not Found"),
+                tr("Sorry, I am afraid that file %1 does not exist.").arg(path));
 }
 
 void ZirkWindow::helpAbout()
 {
-    zirkAsker().message(this, QMessageBox::Information, tr("About zirk"),
-                        tr("zirk %1\n\nConstructions in the plane: points, lines, circles, "
-                           "measurements, calculations, transformations and recorded "
-                           "constructions that play on new objects.")
-                            .arg(QStringLiteral("1.0")),
-                        QMessageBox::Ok, QMessageBox::Ok);
+    const QString version = QCoreApplication::applicationVersion().isEmpty()
+                                ? QStringLiteral("1.0")
+                                : QCoreApplication::applicationVersion();
+    zirkAsker().message(
+        this, QMessageBox::Information, tr("About ZIRK"),
+        tr("ZIRK v%1\n\nPlane geometry: constructions that move, measurements, calculations, "
+           "and recorded constructions that play on new figures.\n\nMade by the ZIRK developers. "
+           "The user guide (Help, F1) is in %2.")
+            .arg(version, QDir::toNativeSeparators(zirkLanguageDir())),
+        QMessageBox::Ok, QMessageBox::Ok);
 }

@@ -2,6 +2,7 @@
 // files. Each subcommand parses its own options; see command.h for the
 // conventions they share.
 #include "command.h"
+#include "export.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -16,6 +17,8 @@ namespace {
 const zirkcli::Command commands[] = {
     {"dump", "Print every object of a sketch or construction as one JSON object per line.", dumpCommand},
     {"play", "Play a construction on chosen objects of a sketch and save the result.", playCommand},
+    {"export", "Draw a sketch or construction into a PNG, JPEG, SVG or PDF file.", exportCommand},
+    {"describe", "Print one plain sentence per object: the figure in words.", describeCommand},
 };
 
 const zirkcli::Command* findCommand(const QString& name)

@@ -1,0 +1,381 @@
+#include "zirkoutput.h"
+
+#include "config/zirkconfig.h"
+#include "graph/g_object.h"
+#include "graph/g_ref.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Messages reach the user through the window (or zirk-cli) and are
+// translated in its context.
+QString writeError(const QString& fileName, const QString& reason)
+{
+    return QCoreApplication::translate("ZirkWindow", "Could not write %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+// The whole page in the background colour, then the drawing, clipped to it.
+void drawPicture(QPainter& painter, ZirkDocument& doc, const ZirkTransform& transform,
+                 const QSize& size, const QColor& background)
+{
+    const QRect r(QPoint(0, 0), size);
+    painter.fillRect(r, background);
+    painter.setClipRect(r);
+    doc.printDraw(painter, transform);
+}
+
+} // namespace
+
+QColor zirkConfigColor(const QString& key, const QColor& fallback)
+{
+    const QColor c(configGet(key));
+    return c.isValid() ? c : fallback;
+}
+
+QColor zirkBackgroundColor()
+{
+    return zirkConfigColor(QStringLiteral("BackgroundColor"), QColor(Qt::white));
+}
+
+QColor zirkForegroundColor()
+{
+    return zirkConfigColor(QStringLiteral("ForegroundColor"), QColor(Qt::black));
+}
+
+QRect zirkPrintTarget(const QRect& viewport, int width, int height, int dpiX, int dpiY)
+{
+    QRect t(0, 0, width, height);
+    t.setWidth(dpiX * width / 96);
+    t.setHeight(dpiY * height / 96);
+    t.translate((viewport.left() + viewport.right()) / 2 - (t.left() + t.right()) / 2,
+                (viewport.top() + viewport.bottom()) / 2 - (t.top() + t.bottom()) / 2);
+    return t;
+}
+
+ZirkTransform zirkFitTransform(const QRect& worldBounds, const QSize& size)
+{
+    ZirkTransform t;
+    if (worldBounds.isEmpty() || size.isEmpty())
+        return t;
+    const double w = worldBounds.width();
+    const double h = worldBounds.height();
+    t.zoom = std::min(size.height() / (h * 1.05), size.width() / (w * 1.05));
+    const QPointF centre = QRectF(worldBounds).center();
+    t.offsetX = (size.width() / 2) / t.zoom - centre.x();
+    t.offsetY = (size.height() / 2) / t.zoom - centre.y();
+    return t;
+}
+
+QSize zirkNaturalSize(const QRect& worldBounds)
+{
+    if (worldBounds.isEmpty())
+        return QSize(400, 300);
+    const int w = int(std::ceil(worldBounds.width() * 1.05));
+    const int h = int(std::ceil(worldBounds.height() * 1.05));
+    return QSize(std::max(w, 16), std::max(h, 16));
+}
+
+namespace {
+
+// Something drawn at a fixed size in pixels next to a point of the drawing:
+// a label, or the text of a measurement or calculation. It reaches from
+// anchor * zoom by before.x(), before.y() to the left and top and by
+// after.x(), after.y() to the right and bottom.
+struct TextItem
+{
+    QPointF anchor;
+    QPointF before;
+    QPointF after;
+};
+
+bool shown(const G_ref* r)
+{
+    return r->exists && r->visible && !r->deleted && r->object;
+}
+
+// The rectangle of the geometry (which scales with the zoom) and the texts
+// (which do not).
+QRectF drawingParts(ZirkDocument& doc, QList<TextItem>* texts)
+{
+    QRectF geometry;
+    for (G_ref* r : doc.allRefs) {
+        if (!shown(r))
+            continue;
+        if (r->type & G_TEXT) {
+            const QRect e = r->object->getExtents();
+            if (!e.isEmpty())
+                texts->append({QPointF(e.topLeft()), QPointF(0, 0), QPointF(e.width(), e.height())});
+            continue;
+        }
+        const QRect e = r->object->getExtents();
+        if (!e.isNull())
+            geometry = geometry.united(QRectF(e));
+        if (r->labelVisible && (r->type & (G_POINT | G_CURVE))) {
+            const G_point a = r->label.anchor();
+            const QRect l = r->label.boundingRect();
+            if (std::abs(a.x) < 1e37 && std::abs(a.y) < 1e37 && !l.isEmpty())
+                texts->append({QPointF(a.x, a.y), QPointF(a.x - l.left(), a.y - l.top()),
+                               QPointF(l.left() + l.width() - a.x, l.top() + l.height() - a.y)});
+        }
+    }
+    if (geometry.isEmpty()) {
+        // Only texts: their anchors span the drawing.
+        for (const TextItem& t : *texts)
+            geometry = geometry.united(QRectF(t.anchor, QSizeF(1, 1)));
+    }
+    return geometry;
+}
+
+// How far the texts reach beyond the geometry's rectangle at zoom, in pixels.
+QMarginsF overhang(const QRectF& geometry, const QList<TextItem>& texts, double zoom)
+{
+    QMarginsF m;
+    for (const TextItem& t : texts) {
+        m.setLeft(std::max(m.left(), (geometry.left() - t.anchor.x()) * zoom + t.before.x()));
+        m.setTop(std::max(m.top(), (geometry.top() - t.anchor.y()) * zoom + t.before.y()));
+        m.setRight(std::max(m.right(), (t.anchor.x() - geometry.right()) * zoom + t.after.x()));
+        m.setBottom(std::max(m.bottom(), (t.anchor.y() - geometry.bottom()) * zoom + t.after.y()));
+    }
+    return m;
+}
+
+QRect outer(const QRectF& r)
+{
+    return QRect(QPoint(int(std::floor(r.left())), int(std::floor(r.top()))),
+                 QPoint(int(std::ceil(r.right())) - 1, int(std::ceil(r.bottom())) - 1));
+}
+
+} // namespace
+
+ZirkTransform zirkFitDrawing(ZirkDocument& doc, const QSize& size)
+{
+    QList<TextItem> texts;
+    const QRectF geometry = drawingParts(doc, &texts);
+    if (geometry.isEmpty() || size.isEmpty())
+        return ZirkTransform();
+    // The room the texts need depends on the zoom, which depends on the room
+    // left: a few rounds settle it (the margins only grow as the zoom falls).
+    ZirkTransform t = zirkFitTransform(outer(geometry), size);
+    for (int round = 0; round < 4; ++round) {
+        QMarginsF m = overhang(geometry, texts, t.zoom);
+        // Texts wider than the picture cannot fit whatever the zoom; then the
+        // figure keeps at least half the picture and the texts are cut.
+        auto cap = [](double a, double b, int room) {
+            const double scale = a + b > room / 2.0 ? room / 2.0 / (a + b) : 1.0;
+            return std::pair<double, double>(a * scale, b * scale);
+        };
+        const auto [l, r] = cap(m.left(), m.right(), size.width());
+        const auto [tp, bt] = cap(m.top(), m.bottom(), size.height());
+        m = QMarginsF(l, tp, r, bt);
+        const QSize inner(std::max(1, size.width() - int(std::ceil(m.left() + m.right()))),
+                          std::max(1, size.height() - int(std::ceil(m.top() + m.bottom()))));
+        t = zirkFitTransform(outer(geometry), inner);
+        // The geometry goes in the part of the picture the texts leave free.
+        t.offsetX += std::ceil(m.left()) / t.zoom;
+        t.offsetY += std::ceil(m.top()) / t.zoom;
+    }
+    return t;
+}
+
+QSize zirkDrawingSize(ZirkDocument& doc)
+{
+    QList<TextItem> texts;
+    const QRectF geometry = drawingParts(doc, &texts);
+    const QSize natural = zirkNaturalSize(outer(geometry));
+    if (geometry.isEmpty())
+        return natural;
+    const QMarginsF m = overhang(geometry, texts, 1.0);
+    return natural + QSize(int(std::ceil(m.left() + m.right())), int(std::ceil(m.top() + m.bottom())));
+}
+
+QImage zirkRenderImage(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
+                       const QColor& background)
+{
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    QPainter painter(&image);
+    drawPicture(painter, doc, transform, size, background);
+    return image;
+}
+
+QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform,
+                             const QSize& size, const QColor& background,
+                             const std::function<void(int)>& progress)
+{
+    const int p = (size.width() + 3) / 4;
+    const int q = (size.height() + 3) / 4;
+    QImage result(4 * p, 4 * q, QImage::Format_RGB32);
+    QImage work(4 * (p + 3), 4 * (q + 3), QImage::Format_RGB32);
+    if (result.isNull() || work.isNull())
+        return QImage();
+    int done = 0;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            work.fill(background);
+            {
+                // One logical pixel covers 4 x 4 work pixels; the tile has a
+                // border of a pixel on the top left and two on the bottom right,
+                // so that smoothing at its edges sees the neighbours' drawing.
+                QPainter painter(&work);
+                painter.setWindow(p * i - 1, q * j - 1, p + 3, q + 3);
+                doc.printDraw(painter, transform);
+            }
+            const QImage small = work.scaled(p + 3, q + 3, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation)
+                                     .convertToFormat(QImage::Format_RGB32);
+            for (int y = 0; y < q; ++y) {
+                const QRgb* from = reinterpret_cast<const QRgb*>(small.constScanLine(y + 1)) + 1;
+                QRgb* to = reinterpret_cast<QRgb*>(result.scanLine(q * j + y)) + p * i;
+                std::copy(from, from + p, to);
+            }
+            if (progress)
+                progress(++done);
+        }
+    }
+    return result;
+}
+
+bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& format,
+                   QString* error)
+{
+    QByteArray fmt = format.toLatin1().toLower();
+    if (fmt.isEmpty())
+        fmt = zirkOutputKind(fileName).toLatin1();
+    if (fmt.isEmpty() || !QImageWriter::supportedImageFormats().contains(fmt)) {
+        if (error)
+            *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "unknown picture format"));
+        return false;
+    }
+    if (image.isNull()) {
+        if (error)
+            *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "the picture is too large"));
+        return false;
+    }
+    // Through a temporary file, so a failed write never leaves half a picture
+    // (or destroys the one that was there).
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = writeError(fileName, file.errorString());
+        return false;
+    }
+    QImageWriter writer(&file, fmt);
+    if (!writer.write(image)) {
+        if (error)
+            *error = writeError(fileName, writer.errorString());
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = writeError(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool zirkWriteSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
+                  const QColor& background, QIODevice* device, const QString& title)
+{
+    QSvgGenerator svg;
+    svg.setOutputDevice(device);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setResolution(96);
+    svg.setTitle(title);
+    svg.setDescription(QStringLiteral("Drawn by ZIRK"));
+    QPainter painter;
+    if (!painter.begin(&svg))
+        return false;
+    drawPicture(painter, doc, transform, size, background);
+    return painter.end();
+}
+
+bool zirkSaveSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
+                 const QColor& background, const QString& fileName, QString* error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = writeError(fileName, file.errorString());
+        return false;
+    }
+    const QString title = doc.fileName().isEmpty() ? QFileInfo(fileName).completeBaseName()
+                                                   : QFileInfo(doc.fileName()).fileName();
+    if (!zirkWriteSvg(doc, transform, size, background, &file, title)) {
+        file.cancelWriting();
+        if (error)
+            *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "the drawing could not be converted"));
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = writeError(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool zirkSavePdf(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
+                 const QColor& background, const QString& fileName, QString* error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = writeError(fileName, file.errorString());
+        return false;
+    }
+    {
+        QPdfWriter pdf(&file);
+        pdf.setCreator(QStringLiteral("ZIRK"));
+        pdf.setTitle(doc.fileName().isEmpty() ? QFileInfo(fileName).completeBaseName()
+                                              : QFileInfo(doc.fileName()).fileName());
+        pdf.setResolution(96);
+        // The page is the picture: 72 points per inch, 96 pixels per inch.
+        pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0),
+                                  QPageSize::Point, QString(), QPageSize::ExactMatch));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            file.cancelWriting();
+            if (error)
+                *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "the drawing could not be converted"));
+            return false;
+        }
+        drawPicture(painter, doc, transform, size, background);
+        painter.end();
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = writeError(fileName, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString zirkOutputKind(const QString& fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext.isEmpty())
+        return QString();
+    if (ext == QLatin1String("jpeg"))
+        return QStringLiteral("jpg");
+    if (ext == QLatin1String("svg") || ext == QLatin1String("pdf"))
+        return ext;
+    if (QImageWriter::supportedImageFormats().contains(ext.toLatin1()))
+        return ext;
+    return QString();
+}

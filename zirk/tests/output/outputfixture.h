@@ -1,0 +1,64 @@
+#pragma once
+
+#include "document/zirkdocument.h"
+#include "document/zirkfile.h"
+#include "graph/g_kinds.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QDataStream>
+#include <QImage>
+
+// A free point at (x, y), made the way the view makes one.
+inline G_ref* freePoint(ZirkDocument& doc, double x, double y)
+{
+    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
+    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
+    r->update();
+    return r;
+}
+
+inline G_ref* make(ZirkDocument& doc, int type, int kind, const G_refs& parents)
+{
+    return doc.createRef(type, kind, parents);
+}
+
+// The document as its file would hold it: compares geometry, labels and
+// styles exactly.
+inline QByteArray fileBytes(ZirkDocument& doc)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QDataStream out(&buffer);
+    out.setVersion(3);
+    out << doc;
+    return bytes;
+}
+
+// A triangle ABC with its sides and circumscribing circle around A, labels
+// shown on the points.
+inline void buildTriangle(ZirkDocument& doc)
+{
+    G_ref* a = freePoint(doc, 40, 30);
+    G_ref* b = freePoint(doc, 260, 60);
+    G_ref* c = freePoint(doc, 120, 200);
+    make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+    make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c});
+    make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {c, a});
+    make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, c});
+    for (G_ref* p : {a, b, c})
+        p->labelVisible = true;
+}
+
+// Pixels that differ from colour.
+inline int countNot(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xffffff) != (colour & 0xffffff);
+    return n;
+}
