@@ -39,9 +39,7 @@ Runner setupPlot(CLI::App& sub) {
                  "Effects: the sine fed in for spectrum, waveform and envelope, in Hz (default 1000).")
       ->type_name("HZ");
   sub.add_option("--seconds", o->seconds,
-                 "Response: impulse response length (1 s, the default, gives 1 Hz resolution); spectrum: the "
-                 "window; waveform: the span (default four cycles); envelope: how long the note is held "
-                 "(default 1).")
+                 "Response length (default 1: 1 Hz resolution), spectrum window, waveform span or envelope hold.")
       ->type_name("S");
   sub.add_option("--feed", o->feed, "Effects: both (default), left or right gets the impulse or sine.")
       ->type_name("CHANNEL");
