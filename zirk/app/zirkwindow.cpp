@@ -121,6 +121,10 @@ void ZirkWindow::setCaption()
         setWindowTitle(QStringLiteral("zirk: ") + doc->fileName());
     else
         setWindowTitle(tr("zirk: Untitled"));
+    // A document that arrives modified (a recovered copy, a new view of
+    // unsaved work) says so at once.
+    if (doc && doc->isModified() && mView)
+        mView->documentModified();
 }
 
 QList<ZirkWindow*> ZirkWindow::windows()

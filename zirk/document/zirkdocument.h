@@ -274,6 +274,12 @@ public slots:
     void editShowLabels();
     void editHide();
     void editShowHidden();
+    // Commands that ask the user first, through the dialog hooks
+    // (zirkdialoghooks.h).
+    void measureCalculate();
+    void editChangeLabel();
+    void editChangeNumberOfSamples();
+    void editShowSelectionGroupDialog();
 
     // Plays the open construction at index which on the selection, as one
     // undo step (zirkplay.h).

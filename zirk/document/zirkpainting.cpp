@@ -280,7 +280,12 @@ void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform)
                 r->object->draw(painter);
         }
     };
+    // Pattern fills gain nothing from smoothed edges and cost the most to
+    // smooth: they are drawn without, outlines and points with.
+    const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     layer([](const G_ref* r) { return (r->type & G_FILLED) != 0; });
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
     layer([](const G_ref* r) { return r->type != G_POINT && !(r->type & G_FILLED); });
     layer([](const G_ref* r) { return r->type == G_POINT; });
 }

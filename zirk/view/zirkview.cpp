@@ -544,6 +544,11 @@ void ZirkView::setStatus(const QString& text, const QCursor& cursor)
 
 void ZirkView::updateStatus(Qt::KeyboardModifiers modifiers)
 {
+    updateStatusAt(mapFromGlobal(QCursor::pos()), modifiers);
+}
+
+void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
+{
     if (mPanMode) {
         setStatus(tr("Pan"), Qt::SizeAllCursor);
         return;
@@ -562,7 +567,6 @@ void ZirkView::updateStatus(Qt::KeyboardModifiers modifiers)
     }
     if (mState != Idle)
         return;
-    const QPoint at = mapFromGlobal(QCursor::pos());
     const G_refs hits = objectsAt(at, true);
     if (!hits.isEmpty() && !(control && shift)) {
         G_ref* c = ZirkDocument::chooseHit(hits, shift);
@@ -613,7 +617,7 @@ void ZirkView::mousePressEvent(QMouseEvent* event)
         if (!mPanMode) {
             mMiddlePan = true;
             mPanMode = true;
-            updateStatus(event->modifiers());
+            updateStatusAt(mPress, event->modifiers());
         }
     } else if (mZoomMode) {
         mState = Zooming;
@@ -639,7 +643,7 @@ void ZirkView::pressLeft(QMouseEvent* event)
             mDependants = mReconstrain.dependants();
             mDependantsCollected = true;
             setCursor(Qt::PointingHandCursor);
-            updateStatus(event->modifiers());
+            updateStatusAt(mPress, event->modifiers());
         }
         return;
     }
@@ -696,7 +700,7 @@ void ZirkView::pressRight(QMouseEvent* event)
             doc->addSelection(r);
         return;
     }
-    updateStatus(event->modifiers());
+    updateStatusAt(mPress, event->modifiers());
     emit doc->documentChanged();
 }
 
@@ -704,7 +708,7 @@ void ZirkView::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     if (mState == Idle)
-        updateStatus(event->modifiers());
+        updateStatusAt(at, event->modifiers());
     else
         state().released = false;
     if (at == mLast || !mDocument)
@@ -722,7 +726,7 @@ void ZirkView::mouseMoveEvent(QMouseEvent* event)
         break;
     case Reconstraining:
         mReconstrain.moveBy(G_point(delta.x() / mZoom, delta.y() / mZoom));
-        updateStatus(event->modifiers());
+        updateStatusAt(at, event->modifiers());
         break;
     case Moving:
         moveSelection(at);
@@ -741,7 +745,7 @@ void ZirkView::mouseMoveEvent(QMouseEvent* event)
         mOffsetY += (1 / g - 1) * mPress.y() / mZoom;
         mZoom = zoom;
         redrawBuffer();
-        updateStatus(event->modifiers());
+        updateStatusAt(at, event->modifiers());
         break;
     }
     default:
@@ -828,7 +832,7 @@ void ZirkView::mouseReleaseEvent(QMouseEvent* event)
     mMovement.clear();
     mDependantsCollected = false;
     update();
-    updateStatus(event->modifiers());
+    updateStatusAt(event->position().toPoint(), event->modifiers());
     emit updateMenus();
 }
 

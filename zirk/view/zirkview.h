@@ -155,6 +155,7 @@ protected:
 
 private:
     void readSelectType();
+    void updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers);
     void animateFrom(const ZirkTransform& from);
     void applyTransform(const ZirkTransform& t);
     void setStatus(const QString& text, Qt::CursorShape shape);

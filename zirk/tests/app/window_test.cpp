@@ -3,6 +3,7 @@
 #include "zirkstartup.h"
 
 #include "view/zirkconstructionlist.h"
+#include "document/selectiongroup.h"
 
 #include <QBuffer>
 #include <QEvent>
@@ -408,21 +409,39 @@ TEST_F(AppTest, CopyAsConstructionOpensAConstructionOfTheSameObjects)
     ZirkDocument* doc = w->document();
     G_ref* a = addPointTo(*doc, 10, 10);
     G_ref* b = addPointTo(*doc, 100, 40);
+    G_ref* third = addPointTo(*doc, 60, 90);
+    doc->selectOnly({a, b, third});
+    doc->newPolygon();
     doc->selectOnly({a, b});
     doc->newSegment();
+    doc->selectOnly({a, b});
+    doc->measureDistance();
+    doc->selectOnly({a});
+    doc->newGroup("corner");
+    const int objects = doc->allRefs.count();
     w->fileCopyAsConstruction();
     ASSERT_EQ(ZirkWindow::windows().size(), 2);
     ZirkWindow* copy = ZirkWindow::windows().last();
     auto* c = qobject_cast<ZirkConstruction*>(copy->document());
     ASSERT_NE(c, nullptr);
     EXPECT_NE(copy->constructionList(), nullptr);
-    ASSERT_EQ(c->allRefs.count(), 3);
-    EXPECT_EQ(c->allRefs.at(2)->type, G_SEGMENT);
-    EXPECT_EQ(c->allRefs.at(2)->parents.at(0), c->allRefs.at(0));
+    ASSERT_EQ(c->allRefs.count(), objects);
+    EXPECT_EQ(c->allRefs.at(4)->type, G_SEGMENT);
+    EXPECT_EQ(c->allRefs.at(4)->parents.at(0), c->allRefs.at(0));
     EXPECT_TRUE(c->givens.isEmpty());
-    EXPECT_EQ(copy->windowTitle(), "zirk: Untitled");
+    ASSERT_EQ(c->selectionGroups().size(), 1);
+    EXPECT_EQ(c->selectionGroups().at(0)->name, "corner");
+    EXPECT_TRUE(copy->windowTitle().startsWith("zirk: Untitled"));
     // The sketch is untouched.
-    EXPECT_EQ(doc->allRefs.count(), 3);
+    EXPECT_EQ(doc->allRefs.count(), objects);
+
+    // The same from the sketch read back from its file.
+    ASSERT_TRUE(saveZirkFile(*doc, path("copied.zrk")));
+    ASSERT_TRUE(ZirkWindow::openFile(path("copied.zrk"), nullptr));
+    ZirkWindow* reopened = ZirkWindow::windowShowing(path("copied.zrk"));
+    reopened->fileCopyAsConstruction();
+    ASSERT_EQ(ZirkWindow::windows().size(), 4);
+    EXPECT_EQ(ZirkWindow::windows().last()->document()->allRefs.count(), objects);
 }
 
 // --- Quick Play ----------------------------------------------------------------------------------

@@ -1,0 +1,212 @@
+// Speed of the formula editor where a person feels it: from a key press to
+// the repainted editor on a long formula, and the value line of a
+// calculation editor after each change.
+#include "document/zirkdocument.h"
+#include "formula/formulachars.h"
+#include "graph/g_kinds.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
+#include "kformulaedit.h"
+#include "view/zirkview.h"
+#include "zirkcalculateeditor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QWindow>
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "formula_edit_bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return new QApplication(argc, argv);
+    }();
+    return *a;
+}
+
+// About 200 characters: a 2 x 3 matrix of fractions among sums, roots and
+// scripts, built with the editor's own operations.
+QString longFormula()
+{
+    FormulaEditCore core;
+    core.matrixAsker = [](int* w, int* h, bool* fill) {
+        *w = 2;
+        *h = 3;
+        *fill = false;
+        return true;
+    };
+    auto type = [&](const char* s) {
+        for (const char* c = s; *c; ++c)
+            core.typeChar(QChar(*c));
+    };
+    {
+        type("ab+");
+        core.insertChar(MATRIX);
+        for (int k = 0; k < 6; ++k) {
+            type("x1");
+            core.insertChar(FRACTION);
+            type("y2");
+            core.moveRight(false);
+            core.moveDown(false);
+        }
+        type("+c");
+        core.insertChar(SUPERSCRIPT);
+        type("2");
+        core.moveRight(false);
+        core.insertChar(ROOT);
+        type("z+1");
+        core.moveEnd(false);
+    }
+    while (core.text().size() < 200)
+        type("+k");
+    return core.text();
+}
+
+// Counts the paint events a widget really gets.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+void showExposed(QWidget& w)
+{
+    w.show();
+    for (int i = 0; i < 1000 && !(w.windowHandle() && w.windowHandle()->isExposed()); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+void sendKey(QWidget* w, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+// A key typed into the middle of the formula, then taken back with
+// Backspace; each key is followed by a synchronous repaint.
+void BM_KeystrokeToRepaint(benchmark::State& state)
+{
+    app();
+    KFormulaEdit edit;
+    edit.resize(1200, 300);
+    edit.setText(longFormula());
+    showExposed(edit);
+    edit.core().setCursor(int(edit.formulaString().size() / 2), false);
+    PaintCounter counter;
+    edit.installEventFilter(&counter);
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            sendKey(&edit, Qt::Key_Backspace, QString());
+        else
+            sendKey(&edit, Qt::Key_Q, QStringLiteral("q"));
+        typed = !typed;
+        edit.repaint();
+    }
+    state.counters["chars"] = double(edit.formulaString().size());
+    state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_KeystrokeToRepaint)->Unit(benchmark::kMicrosecond);
+
+// Moving the cursor only: no parse, a repaint with the cached carets.
+void BM_ArrowToRepaint(benchmark::State& state)
+{
+    app();
+    KFormulaEdit edit;
+    edit.resize(1200, 300);
+    edit.setText(longFormula());
+    showExposed(edit);
+    edit.core().setCursor(int(edit.formulaString().size() / 2), false);
+    PaintCounter counter;
+    edit.installEventFilter(&counter);
+    bool left = false;
+    for (auto _ : state) {
+        sendKey(&edit, left ? Qt::Key_Left : Qt::Key_Right, QString());
+        left = !left;
+        edit.repaint();
+    }
+    state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ArrowToRepaint)->Unit(benchmark::kMicrosecond);
+
+struct TwentyMeasurements
+{
+    ZirkDocument* doc = new ZirkDocument;
+    ZirkView* view;
+    G_refs measurements;
+    TwentyMeasurements()
+    {
+        for (int i = 0; i < 20; ++i) {
+            G_ref* a = doc->createRef(G_POINT, G_POINT_FREE, {});
+            static_cast<G_pointObject*>(a->object)->point = G_point(i, 0);
+            a->update();
+            G_ref* b = doc->createRef(G_POINT, G_POINT_FREE, {});
+            static_cast<G_pointObject*>(b->object)->point = G_point(i, 3 + i);
+            b->update();
+            measurements.appendPlain(doc->createRef(G_MEASURE, G_MEASURE_DISTANCE, {a, b}));
+        }
+        view = new ZirkView(doc);
+    }
+    ~TwentyMeasurements() { delete view; }
+    // m0 + m1 * m2 + ... over the twenty references.
+    QString formula() const
+    {
+        QString f;
+        for (int i = 0; i < 20; ++i) {
+            if (i)
+                f += i % 2 ? QStringLiteral("+") : QStringLiteral("*");
+            f += formulachars::referenceChar(i);
+        }
+        return f;
+    }
+};
+
+// The value line alone: the values of the references in the text, then the
+// evaluation of the parsed formula.
+void BM_ValueLine20References(benchmark::State& state)
+{
+    app();
+    TwentyMeasurements s;
+    ZirkCalculateEditor editor(s.view, s.formula(), s.measurements, true, nullptr, s.doc);
+    for (auto _ : state)
+        editor.formulaChanged(QString());
+    state.counters["ok"] = editor.okButton()->isEnabled();
+}
+BENCHMARK(BM_ValueLine20References)->Unit(benchmark::kMicrosecond);
+
+// A whole change in the calculation editor: the key, the parse and layout,
+// and the value line (without the repaint).
+void BM_CalculationKeystroke20References(benchmark::State& state)
+{
+    app();
+    TwentyMeasurements s;
+    ZirkCalculateEditor editor(s.view, s.formula(), s.measurements, true, nullptr, s.doc);
+    editor.editor()->core().moveEnd(false);
+    bool typed = false;
+    for (auto _ : state) {
+        if (typed)
+            sendKey(editor.editor(), Qt::Key_Backspace, QString());
+        else
+            sendKey(editor.editor(), Qt::Key_Plus, QStringLiteral("+"));
+        typed = !typed;
+    }
+}
+BENCHMARK(BM_CalculationKeystroke20References)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

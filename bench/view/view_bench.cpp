@@ -1,0 +1,197 @@
+// The view on the offscreen platform at 1600 x 1200: a full repaint of a
+// sketch of 1,000 and 10,000 mixed objects, one drag frame (mouse move ->
+// drag -> updateAll -> repaint) of a point with 1,000 and 10,000 dependants,
+// and a redraw of the construction list with 10,000 rows.
+#include "document/zirkconstruction.h"
+#include "document/zirkdocument.h"
+#include "graph/g_kinds.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
+#include "view/zirkconstructionlist.h"
+#include "view/zirkview.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int width = 1600;
+constexpr int height = 1200;
+
+struct Builder
+{
+    ZirkDocument* doc;
+    std::mt19937 random{20241214};
+    std::vector<std::vector<G_ref*>> clusters;
+
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); }
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+    G_refs pick(int n)
+    {
+        std::vector<G_ref*>& c = clusters[size_t(below(int(clusters.size())))];
+        G_refs out;
+        const int first = below(int(c.size()));
+        for (int i = 0; i < n; ++i)
+            out.appendPlain(c[size_t((first + i) % int(c.size()))]);
+        return out;
+    }
+    G_ref* point(double x, double y)
+    {
+        G_ref* r = doc->createRef(G_POINT, G_POINT_FREE, {});
+        static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
+        r->update();
+        return r;
+    }
+    G_ref* add(int type, int kind, const G_refs& parents) { return doc->createRef(type, kind, parents); }
+};
+
+// n objects in the proportions of a busy sketch: 30 % points in clusters of
+// five, 25 % segments, 10 % circles, 8 % arcs, 3 % lines, 3 % rays, 6 %
+// triangles, 4 % discs, 3 % sectors, 3 % arc segments, 5 % measurements;
+// every tenth point or curve shows its label; every twentieth object is
+// selected.
+void fill(ZirkDocument* doc, int n)
+{
+    Builder b{doc};
+    const int points = n * 30 / 100;
+    for (int c = 0; c < points / 5; ++c) {
+        const G_point centre(b.uniform(0, width), b.uniform(0, height));
+        std::vector<G_ref*> cluster;
+        for (int i = 0; i < 5; ++i)
+            cluster.push_back(b.point(centre.x + b.uniform(-70, 70), centre.y + b.uniform(-70, 70)));
+        b.clusters.push_back(cluster);
+    }
+    std::vector<G_ref*> circles, arcs, segments;
+    for (int i = 0; i < n * 25 / 100; ++i)
+        segments.push_back(b.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, b.pick(2)));
+    for (int i = 0; i < n * 10 / 100; ++i)
+        circles.push_back(b.add(G_CIRCLE, G_CIRCLE_TWO_POINTS, b.pick(2)));
+    for (int i = 0; i < n * 8 / 100; ++i)
+        arcs.push_back(b.add(G_ARC, G_ARC_THREE_POINTS, b.pick(3)));
+    for (int i = 0; i < n * 3 / 100; ++i) {
+        b.add(G_LINE, G_LINE_TWO_POINTS, b.pick(2));
+        b.add(G_RAY, G_RAY_TWO_POINTS, b.pick(2));
+    }
+    for (int i = 0; i < n * 6 / 100; ++i)
+        b.add(G_POLYGON, G_POLYGON_VERTICES, b.pick(3));
+    for (int i = 0; i < n * 4 / 100; ++i)
+        b.add(G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {circles[size_t(i)]});
+    for (int i = 0; i < n * 3 / 100; ++i) {
+        b.add(G_ARCSECTOR, G_FILLED_FROM_CURVE, {arcs[size_t(i)]});
+        b.add(G_ARCSEGMENT, G_FILLED_FROM_CURVE, {arcs[size_t(arcs.size() / 2 + i)]});
+    }
+    for (int i = 0; i < n * 5 / 100; ++i) {
+        G_ref* m = b.add(G_MEASURE, G_MEASURE_LENGTH, {segments[size_t(i)]});
+        static_cast<G_valueObject*>(m->object)->position = G_point(b.uniform(0, width), b.uniform(0, height));
+    }
+    int k = 0;
+    for (G_ref* r : doc->allRefs) {
+        if ((r->type & (G_POINT | G_CURVE)) && k++ % 10 == 0)
+            r->labelVisible = true;
+    }
+    for (int i = 0; i < doc->allRefs.count(); i += 20)
+        doc->addSelection(doc->allRefs.at(i));
+}
+
+std::unique_ptr<ZirkView> makeView(ZirkDocument* doc)
+{
+    auto view = std::make_unique<ZirkView>(doc);
+    const int sbw = ZirkView::scrollBarWidth();
+    view->resize(width + sbw, height + sbw);
+    view->show();
+    QApplication::processEvents();
+    return view;
+}
+
+void BM_ViewRepaint(benchmark::State& state)
+{
+    auto* doc = new ZirkDocument;
+    fill(doc, int(state.range(0)));
+    auto view = makeView(doc);
+    // 1: the identity transform; 2: panned and zoomed, so that every object
+    // is mapped to the widget and put back.
+    if (state.range(1) == 2)
+        view->setTransform(-40, -30, 1.05);
+    for (auto _ : state)
+        view->redrawBuffer();
+    state.counters["objects"] = doc->allRefs.count();
+}
+BENCHMARK(BM_ViewRepaint)
+    ->ArgNames({"objects", "transform"})
+    ->Args({1000, 1})
+    ->Args({1000, 2})
+    ->Args({10000, 1})
+    ->Args({10000, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// A free point with n dependants (segments to other points and their
+// midpoints, half and half) in a sketch of those objects only; each frame is
+// one mouse move of a held press on the point, handled as the user's would be.
+void BM_DragFrame(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    auto* doc = new ZirkDocument;
+    Builder b{doc};
+    G_ref* p = b.point(800, 600);
+    for (int i = 0; i < n / 2; ++i) {
+        const double a = 2 * M_PI * i / (n / 2);
+        G_ref* q = b.point(800 + 500 * std::cos(a), 600 + 500 * std::sin(a));
+        G_ref* s = b.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
+        b.add(G_POINT, G_POINT_MIDPOINT, {s});
+    }
+    auto view = makeView(doc);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(800, 600), Qt::LeftButton, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        send(QEvent::MouseMove, QPoint(800 + step % 2, 600), Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, QPoint(800, 600), Qt::LeftButton, Qt::NoButton);
+    state.counters["dependants"] = n;
+    state.counters["objects"] = doc->allRefs.count();
+}
+BENCHMARK(BM_DragFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ConstructionListRedraw(benchmark::State& state)
+{
+    ZirkConstruction c;
+    Builder b{&c};
+    for (int i = 0; i < state.range(0); ++i)
+        b.point(i % 1000, i / 1000);
+    ZirkConstructionList list(&c);
+    list.resize(600, 1200);
+    list.show();
+    QApplication::processEvents();
+    for (auto _ : state)
+        list.redrawBuffer();
+    state.counters["rows"] = double(list.rowBottoms().size());
+}
+BENCHMARK(BM_ConstructionListRedraw)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The configuration lives in the home directory: keep it out of the user's.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

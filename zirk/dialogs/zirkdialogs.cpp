@@ -1,0 +1,77 @@
+#include "zirkdialogs.h"
+
+#include "document/zirkdialoghooks.h"
+#include "document/zirkdocument.h"
+#include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
+#include "view/zirkview.h"
+#include "zirkcalculateeditor.h"
+#include "zirklabeldialog.h"
+#include "zirksamplechangedialog.h"
+#include "zirkselectiongroupdialog.h"
+
+ZirkView* zirkCurrentView(ZirkDocument* document)
+{
+    ZirkView* first = nullptr;
+    for (ZirkView* view : ZirkView::views()) {
+        if (view->document() != document)
+            continue;
+        if (view->window()->isActiveWindow())
+            return view;
+        if (!first)
+            first = view;
+    }
+    return first;
+}
+
+void zirkInstallDialogs()
+{
+    ZirkDialogHooks& hooks = zirkDialogHooks();
+    hooks.calculate = [](ZirkDocument* document, const QString& initial, const G_refs& referable, QString* formula,
+                         G_refs* parents) {
+        ZirkView* view = zirkCurrentView(document);
+        if (!view)
+            return false;
+        ZirkCalculateEditor editor(view, initial, referable, true, nullptr, document);
+        if (!editor.run())
+            return false;
+        *formula = editor.result();
+        *parents = editor.references();
+        return true;
+    };
+    hooks.changeLabel = [](ZirkDocument*, G_ref* object, QString* text) {
+        return ZirkLabelDialog::run(object->label.text(), text);
+    };
+    hooks.changeNumberOfSamples = [](ZirkDocument* document, G_ref* locus) {
+        ZirkSampleChangeDialog dialog(locus, document);
+        dialog.exec();
+    };
+    hooks.showSelectionGroups = [](ZirkDocument* document) {
+        ZirkSelectionGroupDialog::showFor(document, zirkCurrentView(document));
+    };
+
+    ZirkViewHooks& view = ZirkView::hooks();
+    view.editCalculation = [](ZirkView* v, G_ref* calculation, QString* formula, G_refs* parents) {
+        auto* c = calculation ? dynamic_cast<G_calculateObject*>(calculation->object) : nullptr;
+        if (!c || !v->document())
+            return false;
+        ZirkCalculateEditor editor(v, c->formula(), calculation->parents, false, calculation, v->document());
+        if (!editor.run())
+            return false;
+        *formula = editor.result();
+        *parents = editor.references();
+        return true;
+    };
+    view.measureCalculate = [](ZirkView* v) {
+        if (v->document())
+            v->document()->measureCalculate();
+    };
+    view.changeLabel = [](ZirkView* v) {
+        if (v->document())
+            v->document()->editChangeLabel();
+    };
+    view.changeNumberOfSamples = [](ZirkView* v) {
+        if (v->document())
+            v->document()->editChangeNumberOfSamples();
+    };
+}

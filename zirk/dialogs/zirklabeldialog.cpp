@@ -1,0 +1,42 @@
+#include "zirklabeldialog.h"
+
+#include "kformulaedit.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ZirkLabelDialog::ZirkLabelDialog(const QString& text) : QDialog(nullptr)
+{
+    setModal(true);
+    auto* column = new QVBoxLayout(this);
+    mEditor = new KFormulaEdit(this);
+    mEditor->setText(text);
+    column->addWidget(mEditor, 1);
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(QCoreApplication::translate("ZirkDocument", "OK"), this);
+    auto* cancel = new QPushButton(QCoreApplication::translate("ZirkDocument", "Cancel"), this);
+    ok->setDefault(true);
+    ok->setAutoDefault(false);
+    cancel->setAutoDefault(false);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    column->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const QSize f = mEditor->formulaSize();
+    resize(std::max(300, f.width() + 20), std::max(200, f.height() + ok->sizeHint().height() + 20));
+    mEditor->setFocus();
+}
+
+QString ZirkLabelDialog::text() const { return mEditor->formulaString(); }
+
+bool ZirkLabelDialog::run(const QString& text, QString* result)
+{
+    ZirkLabelDialog dialog(text);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *result = dialog.text();
+    return true;
+}

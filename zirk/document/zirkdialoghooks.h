@@ -1,0 +1,35 @@
+#pragma once
+
+#include "graph/g_refs.h"
+
+#include <QString>
+
+#include <functional>
+
+class G_ref;
+class ZirkDocument;
+
+// What the window layer supplies to the document commands that ask the user
+// first: the document knows no widgets, so "measureCalculate()",
+// "editChangeLabel()", "editChangeNumberOfSamples()" and
+// "editShowSelectionGroupDialog()" call these. An empty hook makes its
+// command do nothing.
+struct ZirkDialogHooks
+{
+    // The calculate editor for a new calculation, started with a formula
+    // (formula notation) over the objects it may refer to; true when
+    // accepted, with the formula and the objects it refers to, in reference
+    // order.
+    std::function<bool(ZirkDocument*, const QString& initial, const G_refs& referable, QString* formula,
+                       G_refs* parents)>
+        calculate;
+    // The label dialog for an object; true when accepted, with the new label
+    // text (formula notation).
+    std::function<bool(ZirkDocument*, G_ref* object, QString* text)> changeLabel;
+    // The sample count dialog on a locus. It changes the locus live through
+    // the document's setLocusSamples and returns when closed.
+    std::function<void(ZirkDocument*, G_ref* locus)> changeNumberOfSamples;
+    // Shows, or raises, the document's selection group dialog.
+    std::function<void(ZirkDocument*)> showSelectionGroups;
+};
+ZirkDialogHooks& zirkDialogHooks();
