@@ -136,9 +136,127 @@
         </message>
     </context>
     <context>
+        <name>MatrixDialog</name>
+        <message>
+            <location filename="../../formula/edit/matrixdialog.cpp" line="+11" />
+            <source>Matrix Dialog</source>
+            <translation>Matrix</translation>
+        </message>
+        <message>
+            <location line="+3" />
+            <source>Rows:</source>
+            <translation>Zeilen:</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Columns:</source>
+            <translation>Spalten:</translation>
+        </message>
+        <message>
+            <location line="+12" />
+            <source>Zero-Fill</source>
+            <translation>Mit Nullen füllen</translation>
+        </message>
+        <message>
+            <location line="+3" />
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+    </context>
+    <context>
+        <name>ZirkCalculateEditor</name>
+        <message>
+            <location filename="../../formula/edit/editortoolbar.cpp" line="+113" />
+            <source>Cut (Ctrl + X)</source>
+            <translation>Ausschneiden (Strg + X)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Copy (Ctrl + C)</source>
+            <translation>Kopieren (Strg + C)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Paste (Ctrl + V)</source>
+            <translation>Einfügen (Strg + V)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Undo (Ctrl + Z)</source>
+            <translation>Rückgängig (Strg + Z)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Redo (Ctrl + R)</source>
+            <translation>Wiederherstellen (Strg + R)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Power (Ctrl + 6)</source>
+            <translation>Potenz (Strg + 6)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Parentheses (()</source>
+            <translation>Klammern (()</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Absolute value (|)</source>
+            <translation>Betrag (|)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Fraction (Ctrl + /)</source>
+            <translation>Bruch (Strg + /)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Root (Ctrl + 2)</source>
+            <translation>Wurzel (Strg + 2)</translation>
+        </message>
+        <message>
+            <location filename="../../dialogs/zirkcalculateeditor.cpp" line="+90" />
+            <location line="+96" />
+            <source>Value is undefined</source>
+            <translation>Wert ist undefiniert</translation>
+        </message>
+        <message>
+            <location line="-91" />
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
+            <location line="+90" />
+            <source>Value is %1</source>
+            <translation>Wert ist %1</translation>
+        </message>
+        <message>
+            <location line="+40" />
+            <source>Insert %1 %2</source>
+            <comment>For example, "Insert Measurement M1"</comment>
+            <translation>%1 %2 einfügen</translation>
+        </message>
+        <message>
+            <location line="+4" />
+            <source>Ready</source>
+            <translation>Bereit</translation>
+        </message>
+    </context>
+    <context>
         <name>ZirkConstructionList</name>
         <message>
-            <location filename="../../../../../../tmp/tmp.vsUNd2JSjH/helper_texts.cpp" line="+126" />
+            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+126" />
             <source>%1 is the translation of %2 by the vector from %3 to %4</source>
             <translation>%1 ist die Verschiebung von %2 um den Vektor von %3 nach %4</translation>
         </message>
@@ -380,6 +498,18 @@
             <source>The file %1 is damaged or incomplete and was not opened.</source>
             <translation>Die Datei %1 ist beschädigt oder unvollständig und wurde nicht geöffnet.</translation>
         </message>
+        <message>
+            <location filename="../../dialogs/zirklabeldialog.cpp" line="+18" />
+            <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="+61" />
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="+1" />
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
     </context>
     <context>
         <name>ZirkPreferencesDialog</name>
@@ -481,6 +611,146 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
         </message>
     </context>
     <context>
+        <name>ZirkSampleChangeDialog</name>
+        <message>
+            <location filename="../../dialogs/zirksamplechangedialog.cpp" line="+23" />
+            <source>Samples in locus:</source>
+            <translation>Stützpunkte der Ortslinie:</translation>
+        </message>
+        <message>
+            <location line="+7" />
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <location line="+3" />
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+    </context>
+    <context>
+        <name>ZirkSelectionGroupDialog</name>
+        <message>
+            <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="-34" />
+            <source>All Points</source>
+            <translation>Alle Punkte</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Segments</source>
+            <translation>Alle Strecken</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Rays</source>
+            <translation>Alle Strahlen</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Lines</source>
+            <translation>Alle Geraden</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Circles</source>
+            <translation>Alle Kreise</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Arcs</source>
+            <translation>Alle Bögen</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Polygons</source>
+            <translation>Alle Vielecke</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Circle Interiors</source>
+            <translation>Alle Kreisinneren</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Arc Sectors</source>
+            <translation>Alle Kreisausschnitte</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Arc Segments</source>
+            <translation>Alle Kreisabschnitte</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Loci</source>
+            <translation>Alle Ortslinien</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Measurements</source>
+            <translation>Alle Messwerte</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>All Calculations</source>
+            <translation>Alle Berechnungen</translation>
+        </message>
+        <message>
+            <location line="+14" />
+            <source>Enter new group name:</source>
+            <translation>Name der neuen Gruppe:</translation>
+        </message>
+        <message>
+            <location line="+38" />
+            <source>Select</source>
+            <translation>Auswählen</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Deselect</source>
+            <translation>Abwählen</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>New Group</source>
+            <translation>Neue Gruppe</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Delete Group</source>
+            <translation>Gruppe löschen</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Close</source>
+            <translation>Schließen</translation>
+        </message>
+        <message>
+            <location line="+6" />
+            <source>Affect
+Invisible
+Items</source>
+            <translation>Auch
+verborgene
+Objekte</translation>
+        </message>
+        <message>
+            <location line="+6" />
+            <source>Hold SHIFT and click to add to current selection</source>
+            <translation>UMSCHALT halten und klicken, um zur Auswahl hinzuzufügen</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Whether the "All &lt;Type&gt;" groups also (de)select invisible objects</source>
+            <translation>Ob die Gruppen „Alle &lt;Art&gt;“ auch verborgene Objekte (ab)wählen</translation>
+        </message>
+        <message>
+            <location line="+160" />
+            <source>Are you sure you want to delete the selected group(s)?</source>
+            <translation>Wollen Sie die ausgewählte(n) Gruppe(n) wirklich löschen?</translation>
+        </message>
+    </context>
+    <context>
         <name>ZirkView</name>
         <message>
             <location filename="../../document/zirkreconstrain.cpp" line="+123" />
@@ -499,12 +769,12 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
             <translation>%1 %2 frei machen</translation>
         </message>
         <message>
-            <location filename="../../view/zirkview.cpp" line="+405" />
+            <location filename="../../view/zirkview.cpp" line="+424" />
             <source>Untitled</source>
             <translation>Unbenannt</translation>
         </message>
         <message>
-            <location line="+143" />
+            <location line="+148" />
             <source>Pan</source>
             <translation>Verschieben</translation>
         </message>
@@ -514,7 +784,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
             <translation>Zoomen</translation>
         </message>
         <message>
-            <location line="+19" />
+            <location line="+18" />
             <source>Move Selected Objects</source>
             <translation>Ausgewählte Objekte bewegen</translation>
         </message>
@@ -575,7 +845,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
             <translation>zirk: Unbenannt</translation>
         </message>
         <message>
-            <location line="+49" />
+            <location line="+53" />
             <source>Zoom:</source>
             <translation>Zoom:</translation>
         </message>
@@ -654,7 +924,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
         </message>
         <message>
             <location line="+96" />
-            <location filename="../../../../../../tmp/tmp.vsUNd2JSjH/helper_texts.cpp" line="-165" />
+            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="-165" />
             <source>Copy As Construction</source>
             <translation>Als Konstruktion kopieren</translation>
         </message>
@@ -696,7 +966,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
         </message>
         <message>
             <location line="+9" />
-            <location filename="../../../../../../tmp/tmp.vsUNd2JSjH/helper_texts.cpp" line="+2" />
+            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+2" />
             <source>E&amp;xport To Image...</source>
             <translation>Als B&amp;ild exportieren...</translation>
         </message>
@@ -729,19 +999,19 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
         </message>
         <message>
             <location line="-23" />
-            <location filename="../../../../../../tmp/tmp.vsUNd2JSjH/helper_texts.cpp" line="+1" />
+            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+1" />
             <source>Export To S&amp;VG...</source>
             <translation>Als S&amp;VG exportieren...</translation>
         </message>
         <message>
             <location line="+16" />
-            <location filename="../../../../../../tmp/tmp.vsUNd2JSjH/helper_texts.cpp" line="+1" />
+            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+1" />
             <source>Export To PD&amp;F...</source>
             <translation>Als PD&amp;F exportieren...</translation>
         </message>
         <message>
             <location line="+30" />
-            <location filename="../../../../../../tmp/tmp.vsUNd2JSjH/helper_texts.cpp" line="+2" />
+            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+2" />
             <source>Choose &amp;Language...</source>
             <translation>Sp&amp;rache wählen...</translation>
         </message>
@@ -774,7 +1044,7 @@ Ebene Geometrie: bewegliche Konstruktionen, Messungen, Berechnungen und aufgezei
 Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</translation>
         </message>
         <message>
-            <location filename="../../../../../../tmp/tmp.vsUNd2JSjH/helper_texts.cpp" line="-13" />
+            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="-13" />
             <source>&amp;File</source>
             <translation>&amp;Datei</translation>
         </message>
