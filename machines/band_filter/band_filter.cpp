@@ -59,23 +59,30 @@ Coefficients design(int32_t type, double centre, double width) {
   return c;
 }
 
-StateVariable stateVariable(const Coefficients& c) {
-  // Bilinear-transform pairing of 1 + a1 z^-1 + a2 z^-2 with a trapezoidal
-  // state-variable filter; the mix is solved at z = 1, z = -1 and z^-2.
-  const double at_dc = 1.0 + c.a1 + c.a2;       // denominator at z = 1
-  const double at_nyquist = 1.0 - c.a1 + c.a2;  // and at z = -1
-  StateVariable s;
-  s.g = std::sqrt(at_dc / at_nyquist);
-  s.k = 2.0 * (1.0 - c.a2) / (at_nyquist * s.g);
-  const double scale = 4.0 / at_nyquist;
-  const double low = (c.b0 + c.b1 + c.b2) / at_dc;
-  const double high = (c.b0 - c.b1 + c.b2) / at_nyquist;
-  const double band = (high + low * s.g * s.g - scale * c.b2) / s.g;
-  // high-pass = input - k * band - low
-  s.input = high;
-  s.band = band - s.k * high;
-  s.low = low - high;
-  return s;
+Lattice lattice(const Coefficients& c) {
+  // Reflection coefficients of 1 + a1 z^-1 + a2 z^-2 and their cosines.
+  const double k2 = c.a2, k1 = c.a1 / (1.0 + c.a2);
+  const double q2 = std::sqrt(1.0 - k2 * k2), q1 = std::sqrt(1.0 - k1 * k1);
+  // Per sample: f1 = q2 x - k2 s1; f0 = q1 f1 - k1 s0; s0' = f0; s1' = k1 f1 + q1 s0.
+  Lattice l;
+  l.a00 = -k1;
+  l.a01 = -q1 * k2;
+  l.a10 = q1;
+  l.a11 = -k1 * k2;
+  l.b0 = q1 * q2;
+  l.b1 = k1 * q2;
+  // The output matches the section's first three impulse-response samples:
+  // h0 = d, h1 = c.b, h2 = c.A b. The system's determinant is q1 q2^2, not 0
+  // for poles inside the unit circle.
+  const double h0 = c.b0;
+  const double h1 = c.b1 - c.a1 * h0;
+  const double h2 = c.b2 - c.a1 * h1 - c.a2 * h0;
+  const double ab0 = l.a00 * l.b0 + l.a01 * l.b1, ab1 = l.a10 * l.b0 + l.a11 * l.b1;
+  const double det = l.b0 * ab1 - l.b1 * ab0;
+  l.d = h0;
+  l.c0 = (h1 * ab1 - h2 * l.b1) / det;
+  l.c1 = (h2 * l.b0 - h1 * ab0) / det;
+  return l;
 }
 
 mi::mi() {
@@ -86,7 +93,8 @@ mi::mi() {
 
 void mi::clearHistories() {
   channel_[0] = channel_[1] = History{};
-  moving_[0] = moving_[1] = Integrators{};
+  moving_[0] = moving_[1] = LatticeStates{};
+  applied_valid_ = false;
 }
 
 void mi::redesign(double centre, double width) {
@@ -121,7 +129,7 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
   const double c =
       std::max(0.0, std::sin(time_ * cells_[kWidthLfo] * kTwoPi) * cells_[kWidthInfluence] + cells_[kCentral]);
   redesign(c, w);
-  processStateVariable(left, right, sample_count);
+  processLattice(left, right, sample_count);
 }
 
 // Both channels in one pass: their two recursions are independent, so the
@@ -149,47 +157,55 @@ void mi::processDirect(float* left, float* right, int32_t count) {
   channel_[1] = r;
 }
 
-void mi::processStateVariable(float* left, float* right, int32_t count) {
-  // The trapezoidal integrators written out as one 2x2 update of their two
-  // states (band s1, low s2), which keeps the per-sample dependency short:
-  //   s1' = a11 s1 + a12 s2 + b1 x,   s2' = a21 s1 + a22 s2 + b2 x,
-  //   y = d x + c1 s1 + c2 s2.
-  const StateVariable f = stateVariable(c_);
-  const double m1 = 1.0 / (1.0 + f.g * (f.g + f.k));
-  const double m2 = f.g * m1;
-  const double m3 = f.g * m2;
-  const double a11 = 2.0 * m1 - 1.0, a12 = -2.0 * m2, b1 = 2.0 * m2;
-  const double a21 = 2.0 * m2, a22 = 1.0 - 2.0 * m3, b2 = 2.0 * m3;
-  const double d = f.input + f.band * m2 + f.low * m3;
-  const double c1 = f.band * m1 + f.low * m2;
-  const double c2 = -f.band * m2 + f.low * (1.0 - m3);
-  Integrators l = moving_[0], r = moving_[1];
+void mi::processLattice(float* left, float* right, int32_t count) {
+  const Lattice to = lattice(c_);
+  const Lattice from = applied_valid_ ? applied_ : to;
+  const int32_t glide = std::min(count, kGlide);
+  LatticeStates l = moving_[0], r = moving_[1];
   for (int32_t done = 0; done < count;) {
     // States are flushed between short stretches rather than every sample;
     // no stretch is long enough for them to decay from the floor into the
     // subnormal range.
     const int32_t end = done + std::min<int32_t>(count - done, kFlushInterval);
     for (int32_t i = done; i < end; ++i) {
+      // Every entry moves in a straight line from the last design to this
+      // one: a mix of two lossless updates is itself lossless or lossy,
+      // never a gain.
+      Lattice f = to;
+      if (i < glide - 1) {
+        const double t = static_cast<double>(i + 1) / glide, u = 1.0 - t;
+        f.a00 = u * from.a00 + t * to.a00;
+        f.a01 = u * from.a01 + t * to.a01;
+        f.a10 = u * from.a10 + t * to.a10;
+        f.a11 = u * from.a11 + t * to.a11;
+        f.b0 = u * from.b0 + t * to.b0;
+        f.b1 = u * from.b1 + t * to.b1;
+        f.d = u * from.d + t * to.d;
+        f.c0 = u * from.c0 + t * to.c0;
+        f.c1 = u * from.c1 + t * to.c1;
+      }
       const double xl = left[i], xr = right[i];
-      const double yl = d * xl + c1 * l.band + c2 * l.low;
-      const double yr = d * xr + c1 * r.band + c2 * r.low;
-      const double band_l = a11 * l.band + a12 * l.low + b1 * xl;
-      l.low = a21 * l.band + a22 * l.low + b2 * xl;
-      l.band = band_l;
-      const double band_r = a11 * r.band + a12 * r.low + b1 * xr;
-      r.low = a21 * r.band + a22 * r.low + b2 * xr;
-      r.band = band_r;
+      const double yl = f.d * xl + f.c0 * l.s0 + f.c1 * l.s1;
+      const double yr = f.d * xr + f.c0 * r.s0 + f.c1 * r.s1;
+      const double s0l = f.a00 * l.s0 + f.a01 * l.s1 + f.b0 * xl;
+      l.s1 = f.a10 * l.s0 + f.a11 * l.s1 + f.b1 * xl;
+      l.s0 = s0l;
+      const double s0r = f.a00 * r.s0 + f.a01 * r.s1 + f.b0 * xr;
+      r.s1 = f.a10 * r.s0 + f.a11 * r.s1 + f.b1 * xr;
+      r.s0 = s0r;
       left[i] = static_cast<float>(quiet(yl));
       right[i] = static_cast<float>(quiet(yr));
     }
-    for (Integrators* s : {&l, &r}) {
-      s->band = quiet(s->band);
-      s->low = quiet(s->low);
+    for (LatticeStates* s : {&l, &r}) {
+      s->s0 = quiet(s->s0);
+      s->s1 = quiet(s->s1);
     }
     done = end;
   }
   moving_[0] = l;
   moving_[1] = r;
+  applied_ = to;
+  applied_valid_ = true;
 }
 
 void mi::OnCommand() {

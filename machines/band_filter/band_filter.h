@@ -26,14 +26,22 @@ struct Coefficients {
 // The section for a centre and a width in Hz at 44100 samples per second.
 Coefficients design(int32_t type, double centre, double width);
 
-// The same section as a state-variable filter: integrator gain g, damping k
-// and the mix of input, band and low outputs. Needs poles strictly inside the
-// unit circle (a width above 0).
-struct StateVariable {
-  double g = 0.0, k = 0.0;
-  double input = 1.0, band = 0.0, low = 0.0;
+// The same section as a normalised lattice, written in state-space form:
+//   y = d x + c0 s0 + c1 s1,   s0' = a00 s0 + a01 s1 + b0 x,   s1' = a10 s0 + a11 s1 + b1 x.
+// The state update is two plane rotations: whatever the design, it neither
+// creates nor destroys energy, only passes it between the input, the states
+// and the section's all-pass output. Changing the design between samples
+// therefore cannot pump the states up, and under white noise they keep the
+// same level for every design, so the output has the level of the fixed
+// filter of the current design. The machine glides from one block's design
+// to the next over kGlide samples, entry by entry, so that states built up by
+// a narrow band are not read at once with the gains of a wide one. Needs
+// poles strictly inside the unit circle (a width above 0).
+struct Lattice {
+  double a00 = 0.0, a01 = 0.0, a10 = 0.0, a11 = 0.0, b0 = 0.0, b1 = 0.0;
+  double d = 1.0, c0 = 0.0, c1 = 0.0;
 };
-StateVariable stateVariable(const Coefficients& c);
+Lattice lattice(const Coefficients& c);
 
 // The oscillators never take the width below the row's smallest value: at 0
 // the poles sit on the unit circle and the band-pass rings for ever.
@@ -54,6 +62,9 @@ class mi final : public pi::Machine<mi> {
   static constexpr double kSilenceFloor = 1e-20;
   // Samples between two flushes of the moving filter's states.
   static constexpr int32_t kFlushInterval = 256;
+  // Samples over which the moving filter glides from one block's design to
+  // the next.
+  static constexpr int32_t kGlide = 64;
 
   mi();
 
@@ -74,22 +85,24 @@ class mi final : public pi::Machine<mi> {
   struct History {
     double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
   };
-  // State-variable form, while the oscillators move the settings: its two
-  // integrator states keep their meaning when the design changes, where the
-  // direct form's past outputs, read with new coefficients, can swing to
-  // many times full scale near either end of the spectrum.
-  struct Integrators {
-    double band = 0.0, low = 0.0;
+  // Lattice form, while the oscillators move the settings: its states keep
+  // their energy when the design changes, where the direct form's past
+  // outputs (or a state-variable filter's integrators built up by a narrow
+  // band), read with new coefficients, swing to many times full scale.
+  struct LatticeStates {
+    double s0 = 0.0, s1 = 0.0;
   };
   void clearHistories();
   void redesign(double centre, double width);
   void processDirect(float* left, float* right, int32_t count);
-  void processStateVariable(float* left, float* right, int32_t count);
+  void processLattice(float* left, float* right, int32_t count);
 
   int32_t cells_[kParameterCount];
   Coefficients c_;
   History channel_[2];
-  Integrators moving_[2];
+  LatticeStates moving_[2];
+  Lattice applied_;             // the moving filter's design at the end of the last block
+  bool applied_valid_ = false;  // false until a moving block ran since the histories were cleared
   double time_ = 0.0;
   double centre_ = 0.0, width_ = 0.0;
 };

@@ -89,6 +89,17 @@ constexpr uint32_t kFixedMask = (1u << 28) - 1;
 // loop gain above 1 (resonance, a raised volume and full feedback) ends in a
 // clipped howl instead of an overflow.
 constexpr float kFeedbackLimit = 8.0f;
+// Floors that keep every sum and product of a voice out of the subnormal
+// range, where the processor flags underflow even with flush-to-zero on (see
+// zeroBelow): the filter's input and states below kSignalFloor (about 300 dB
+// below a voice at full level) are zero, and a stage whose states are both
+// below it is at rest, so a decaying filter ends in exact zeros; the filter
+// coefficient below kCoefficientFloor (a cutoff far below 1 Hz) is zero; the
+// volume modulation below kGainFloor is zero. What is left multiplies to
+// values well inside the normal range.
+constexpr float kSignalFloor = 1e-15f;
+constexpr float kCoefficientFloor = 1e-6f;
+constexpr float kGainFloor = 1e-9f;
 
 const char* const kWaveNames[] = {"Sine", "Pulse", "Triangle", "Whitenoise", "Syncnoise"};
 const char* const kSwitchNames[] = {"Off", "On"};
@@ -295,18 +306,17 @@ void Voice::render(float* out, int k, bool add, const float global_lfo[2][2], co
   for (int i = 0; i < k; ++i, g += dg, v += dv) {
     const float a = wave[0][i], b = wave[1][i], c = wave[2][i];
     const float mix = c * vol3 + a * vol1 + b * vol2 + a * b * ringmod + feedback * feedback_buffer[i];
-    const float filtered = filter.process<false>(mix, g, damping, filter_type);
-    const float sample = v * vol_levels[i] * filtered;
+    const float filtered =
+        filter.processFloored(dsp::zeroBelow(mix, kSignalFloor), dsp::zeroBelow(g, kCoefficientFloor), damping,
+                              filter_type, kSignalFloor);
+    // The envelope's level is 0 or above about 1e-12 (a linear step's last
+    // remainder), so the gain is 0 or above about 1e-21.
+    const float gain = dsp::zeroBelow(v, kGainFloor) * vol_levels[i];
+    const float sample = dsp::zeroBelow(gain * dsp::zeroBelow(filtered, kSignalFloor), kSignalFloor);
     feedback_buffer[i] = std::clamp(sample, -kFeedbackLimit, kFeedbackLimit);
     if (add) out[i] += sample * kOutputLevel;
     else out[i] = sample * kOutputLevel;
   }
-  // Flushed once a chunk: a filter left ringing with no input decays into
-  // the subnormal range and would stay there.
-  filter.first.low = dsp::flushed(filter.first.low);
-  filter.first.band = dsp::flushed(filter.first.band);
-  filter.second.low = dsp::flushed(filter.second.low);
-  filter.second.band = dsp::flushed(filter.second.band);
 
   lfo[0].advance(k);
   lfo[1].advance(k);

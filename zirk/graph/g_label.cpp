@@ -52,14 +52,24 @@ void G_label::setText(const QString& plain)
 void G_label::setFormulaText(const QString& text, bool place)
 {
     mText = text;
-    formula.parse(mText);
+    mParsed = false;
     mMeasured = false;
     if (place)
         setPosition(centre());
 }
 
+KFormula& G_label::parsed()
+{
+    if (!mParsed) {
+        formula.parse(mText);
+        mParsed = true;
+    }
+    return formula;
+}
+
 void G_label::measure()
 {
+    parsed();
     // Layout needs a painter; a one-pixel image gives one without a window.
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter p(&scratch);
@@ -75,6 +85,8 @@ void G_label::draw(QPainter& painter, const G_drawstyle& style, bool selected)
 {
     painter.setFont(style.font);
     painter.setPen(QPen(QBrush(selected ? QColor(255, 0, 0) : style.pen.color()), 0, Qt::SolidLine));
+    if (!mMeasured)
+        measure();
     const G_point c = centre();
     formula.setPos(G_rnd(c.x), G_rnd(c.y));
     formula.draw(painter);

@@ -27,10 +27,12 @@ public:
     // Text typed in plain notation: converted to formula notation, measured
     // in the owner's font and placed again at its current centre.
     void setText(const QString& plain);
-    // Text already in formula notation: measured (when its size is next
-    // needed, so that loading many labels lays out none of them); placed
-    // again only when asked.
+    // Text already in formula notation: parsed and measured when next
+    // needed, so that loading or playing many labels parses none of them;
+    // placed again only when asked.
     void setFormulaText(const QString& text, bool place = false);
+    // The formula of text(), parsed first if the text changed since.
+    KFormula& parsed();
 
     // Anchor: a curve's point at param, a point itself; otherwise, or when
     // the owner does not exist, the invalid point.
@@ -40,9 +42,10 @@ public:
     // The formula's size centred on centre().
     QRect boundingRect() const;
 
-    // Lays the text out again in the owner's font.
+    // Parses the text if needed and lays it out again in the owner's font.
     void measure();
-    // The formula's size, measured first if the text or font changed.
+    // The formula's size, parsed and measured first if the text or font
+    // changed.
     QSize size() const;
     // The style's font; red when the owner is selected, else the style's
     // pen colour.
@@ -53,9 +56,11 @@ public:
 
     // Text, offset x and y as 32-bit floats, and for a curve owner param.
     void save(QDataStream& stream) const;
-    // Reads what save wrote and parses the text again.
+    // Reads what save wrote; the text is parsed again when next needed.
     void load(QDataStream& stream);
 
+    // Read through parsed(), size() or draw(), which parse it first; a parse
+    // builds a box tree of a few hundred bytes, which most labels never need.
     KFormula formula;
     G_point offset{20, 20};
     double param = 0.5;
@@ -63,5 +68,6 @@ public:
 
 private:
     QString mText;
+    bool mParsed = true;
     bool mMeasured = true;
 };

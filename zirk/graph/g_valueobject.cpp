@@ -25,7 +25,7 @@ public:
     explicit LabelFetcher(G_ref* ref) : ref(ref) {}
     KFormula* formulaAt(int i) override
     {
-        return i >= 0 && i < ref->parents.count() ? &ref->parents.at(i)->label.formula : nullptr;
+        return i >= 0 && i < ref->parents.count() ? &ref->parents.at(i)->label.parsed() : nullptr;
     }
     double valueAt(int) override { return 0; }
     G_ref* ref;

@@ -7,6 +7,8 @@
 
 #include "band_filter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -214,6 +216,86 @@ TEST(BandFilter, SweepingTheCentreToZeroStaysBounded) {
     const Stereo out = rig.run(signals::noise(10 * kRate, 32767.0f, 34), block);
     EXPECT_TRUE(analysis::allFinite(out.left));
     EXPECT_LT(analysis::peak(out.left), 32.0 * 32767.0) << "blocks of " << block;
+  }
+}
+
+// The largest magnitude of `in` through a band filter with the given rows,
+// in blocks of `block` samples.
+double peakThrough(const std::array<int, 7>& rows, const Stereo& in, int block) {
+  bf::mi m;
+  m.Prepare();
+  for (int i = 0; i < 7; ++i) m.SetParameter(i, rows[i]);
+  std::vector<float> l = in.left, r = in.right;
+  for (size_t at = 0; at < l.size(); at += block) {
+    const int n = static_cast<int>(std::min<size_t>(block, l.size() - at));
+    m.Process(&l[at], &r[at], n, 1);
+  }
+  return std::max(analysis::peak(l), analysis::peak(r));
+}
+
+// The most a fixed design can give for inputs within ±1: the sum of the
+// magnitudes of its impulse response, run until what is left is negligible.
+double worstGain(int type, int centre, int width) {
+  const bf::Coefficients c = bf::design(type, centre, width);
+  const double radius = 1.0 - width * std::numbers::pi / kRate;
+  const long n = static_cast<long>(30.0 / (1.0 - radius)) + 100;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0, sum = 0;
+  for (long i = 0; i < n; ++i) {
+    const double x = i == 0 ? 1.0 : 0.0;
+    const double y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    sum += std::fabs(y);
+  }
+  return sum;
+}
+
+// Every row at one of its bounds, in all combinations that set an oscillator
+// going, with full-scale noise and a full-scale square: the moving filter
+// gives no output beyond what the fixed filter gives at settings across the
+// oscillators' swing. For noise, beyond the largest peak the same noise gets
+// through those fixed filters; for the square (whose harmonics a narrow band
+// sweeping past them picks up where fixed settings between them would not),
+// beyond the most those fixed filters can give for any full-scale input.
+// Reading states built up by one design with the gains of another gave brief
+// spikes of up to hundreds of times what the fixed filters give (many times
+// full scale).
+TEST(BandFilter, MovingFilterStaysWithinTheFixedExtremesAtEveryBoundCombination) {
+  const std::array<int, 7> low{1, 1, 0, 0, 0, 0, 0}, high{22050, 2048, 1, 100, 100, 2000, 500};
+  const Stereo noise = signals::noise(kRate / 2, 32767.0f, 37);
+  const Stereo square = signals::square(kRate / 2, 441.0, kRate);
+  for (int combination = 0; combination < 128; ++combination) {
+    std::array<int, 7> rows;
+    for (int i = 0; i < 7; ++i) rows[i] = (combination >> i) & 1 ? high[i] : low[i];
+    const bool width_moves = rows[kFrequencyLfo] != 0 && rows[kFrequencyInfluence] != 0;
+    const bool centre_moves = rows[kWidthLfo] != 0 && rows[kWidthInfluence] != 0;
+    if (!width_moves && !centre_moves) continue;
+    // Fixed settings across each swing, its ends included.
+    auto across = [](int from, int to) {
+      std::vector<int> v;
+      for (int k = 0; k <= 8; ++k) v.push_back(from + (to - from) * k / 8);
+      return v;
+    };
+    std::vector<int> centres{rows[kCentral]}, widths{rows[kWidth]};
+    if (centre_moves)
+      centres = across(std::max(0, rows[kCentral] - rows[kWidthInfluence]), rows[kCentral] + rows[kWidthInfluence]);
+    if (width_moves)
+      widths = across(std::max(1, rows[kWidth] - rows[kFrequencyInfluence]), rows[kWidth] + rows[kFrequencyInfluence]);
+    double fixed_noise = 0.0, fixed_worst = 0.0;
+    for (int c : centres)
+      for (int w : widths) {
+        fixed_noise = std::max(fixed_noise, peakThrough({c, w, rows[kType], 0, 0, 0, 0}, noise, 256));
+        fixed_worst = std::max(fixed_worst, worstGain(rows[kType], c, w) * 32767.0);
+      }
+    for (int block : {256, 61}) {
+      const double moving_noise = peakThrough(rows, noise, block), moving_square = peakThrough(rows, square, block);
+      EXPECT_LE(moving_noise, fixed_noise * 1.02) << "noise, combination " << combination << ", blocks of " << block;
+      // The glide between designs passes through mixes a few per cent off
+      // the fixed designs (at most 2% above their sum of magnitudes here).
+      EXPECT_LE(moving_square, fixed_worst * 1.05) << "square, combination " << combination << ", blocks of " << block;
+    }
   }
 }
 

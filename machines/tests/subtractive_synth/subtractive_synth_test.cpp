@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace velk::testkit;
 
@@ -319,6 +321,52 @@ TEST(SubtractiveSynth, FullResonanceAndFeedbackStayBounded) {
   const double second = analysis::peak(out.left, 44100, 2 * 44100), last = analysis::peak(out.left, 5 * 44100);
   EXPECT_GT(last, 1000.0);
   EXPECT_LT(last, 2.0 * second);
+}
+
+// The slowest decays: a held level that a high-pass or band-pass at top
+// resonance filters away (the states fall through the whole float range while
+// the note sounds), a cutoff the modulation envelope drives to 0, full
+// feedback, and the longest release. No Process call may leave an underflow
+// flag set, and once the voice has ended the output is exact zeros.
+TEST(SubtractiveSynth, SlowestDecaysRaiseNoUnderflowAndEndInExactZeros) {
+  struct Case {
+    const char* what;
+    bool steady;
+    std::vector<std::pair<const char*, int>> rows;
+  };
+  const Case cases[] = {
+      {"high-pass of a held level", true, {{"Filter Type", 1}, {"Filter Cutoff", 40}, {"Filter Resonance", 255}}},
+      {"band-pass of a held level", true, {{"Filter Type", 2}, {"Filter Cutoff", 40}, {"Filter Resonance", 255}}},
+      {"notch of a held level, full feedback", true,
+       {{"Filter Type", 3}, {"Filter Cutoff", 3}, {"Filter Resonance", 250}, {"Feedback", 255}}},
+      {"cutoff driven to 0 by the modulation envelope", false,
+       {{"Mod1 Amount", -32767}, {"Filter Resonance", 255}, {"ModEnv Sustain", 255}}},
+      {"low cutoff at top resonance", false, {{"Filter Cutoff", 1}, {"Filter Resonance", 255}, {"Feedback", 255}}},
+      {"a resonant cutoff the oscillator sweeps", false,
+       {{"Filter Cutoff", 132}, {"Filter Resonance", 255}, {"Mod1 Source", 1}, {"Mod1 Amount", 32767},
+        {"Lfo1 Rate", 200}}},
+  };
+  const size_t held = 4 * 44100, total = held + 4 * 44100;
+  for (const Case& c : cases) {
+    Rig rig("subtractive_synth");
+    if (c.steady) steadyLevel(rig);
+    rig.set("VolEnv Sustain", 255);
+    rig.set("VolEnv Release", 255);  // the longest: about 2.3 seconds
+    for (const auto& [row, value] : c.rows) rig.set(row, value);
+    Stereo out(total);
+    velk::host::Driver driver(rig.machine());
+    driver.on_line = [&](long line) {
+      if (line == 0) rig.event(0, velk::host::parseNote("C-4"));
+      if (line == static_cast<long>(held / kLine)) rig.event(0, velk::host::parseNote("off"));
+    };
+    velk::host::BlockReport report;
+    driver.render(out, velk::host::fixedBlocks(256), &report);
+    EXPECT_EQ(report.underflow_flags, 0) << c.what << ": " << report.first_problem;
+    EXPECT_EQ(report.subnormal_samples, 0) << c.what;
+    EXPECT_TRUE(report.valuesOk()) << c.what << ": " << report.first_problem;
+    EXPECT_GT(analysis::peak(out.left, 0, held), 1.0) << c.what << ": the note sounds";
+    for (size_t k = total - 44100; k < total; ++k) ASSERT_EQ(out.left[k], 0.0f) << c.what << " at " << k;
+  }
 }
 
 struct DescribeCase {

@@ -175,6 +175,36 @@ TEST_F(GraphDrawing, LabelTextIsStoredInFormulaNotationAndSurvivesTheStream)
     EXPECT_EQ(t->label.boundingRect(), s->label.boundingRect());
 }
 
+TEST_F(GraphDrawing, LabelIsParsedWhenFirstNeeded)
+{
+    G_ref* p = g.point(100, 100);
+    p->label.setFormulaText(KFormula::plainToFormula(QStringLiteral("A_(1)")));
+    // Loading and playing set many labels that are never shown: no box tree yet.
+    EXPECT_EQ(p->label.formula.root(), nullptr);
+    const QSize first = p->label.size();
+    ASSERT_NE(p->label.formula.root(), nullptr);
+    EXPECT_GT(first.width(), 8);
+    // A new text replaces the parsed one when it is next needed.
+    p->label.setFormulaText(KFormula::plainToFormula(QStringLiteral("ABCDEFGH")));
+    EXPECT_GT(p->label.size().width(), first.width());
+    EXPECT_EQ(p->label.parsed().normalized(), p->label.formula.normalized());
+    // Drawing parses and measures a label nobody has measured yet.
+    G_ref* q = g.point(50, 50);
+    q->label.setFormulaText(KFormula::plainToFormula(QStringLiteral("B")));
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        q->label.draw(painter, *q->drawstyle, false);
+    }
+    const QRect r = q->label.boundingRect().intersected(image.rect());
+    int inked = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            inked += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(inked, 5) << "the letter is drawn inside the measured rectangle";
+}
+
 TEST_F(GraphDrawing, ANewFontMeasuresTheLabelAgain)
 {
     G_ref* p = g.point(100, 100);

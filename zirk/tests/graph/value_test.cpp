@@ -175,6 +175,20 @@ TEST_F(Values, DescriptionNamesTheInputsThroughTheirLabels)
     EXPECT_TRUE(warnings.messages.isEmpty()) << warnings.messages.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(Values, DescriptionParsesALabelSetButNotYetParsed)
+{
+    // Labels set on load or by playing are parsed only when something shows
+    // them, here the description that names the segment.
+    G_ref* s = segment(0, 0, 3, 4);
+    G_valueObject* v = valueObject(measure(G_MEASURE_LENGTH, {s}));
+    s->label.setFormulaText(KFormula::plainToFormula(QStringLiteral("s")));
+    v->measure(true);
+    const int withShortLabel = v->textRect().width();
+    s->label.setFormulaText(KFormula::plainToFormula(QStringLiteral("WWWWWWWWWW")));
+    v->measure(true);
+    EXPECT_GT(v->textRect().width(), withShortLabel);
+}
+
 TEST_F(Values, ValueTextHasFourDecimals)
 {
     EXPECT_EQ(G_valueObject::valueText(3.14159265), QStringLiteral("3.1416"));
