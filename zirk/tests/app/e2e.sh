@@ -19,7 +19,9 @@ mkdir -p "$HOME"
 # other tests.
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORMTHEME=
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+# The X keyboard library reads past a string end that strict checks flag;
+# leaks are not looked for in a program that is killed on purpose.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:strict_string_checks=0"
 
 openbox >/dev/null 2>&1 &
 wm=$!

@@ -214,16 +214,13 @@ TEST_F(AppTest, EverySlotExistsOnItsReceiver)
         auto* w = new ZirkWindow(construction ? new ZirkConstruction : nullptr);
         w->show();
         int n = 0;
-        // The document commands that open the small dialogs arrive with them.
-        static const QSet<QByteArray> withDialogs = {"editChangeLabel()", "editChangeNumberOfSamples()",
-                                                     "editShowSelectionGroupDialog()", "measureCalculate()"};
         for (ZirkMenuItem* item : w->menuMaintainer()->allItems()) {
-            if (!item->slot() || withDialogs.contains(item->slot()))
+            if (!item->slot())
                 continue;
             EXPECT_TRUE(item->slotExists(w)) << item->slot() << " on receiver " << item->receiverKind();
             ++n;
         }
-        EXPECT_GT(n, 80);
+        EXPECT_GT(n, 90);
     }
 }
 
