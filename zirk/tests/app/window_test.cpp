@@ -159,6 +159,13 @@ TEST_P(OpenFileTest, RefusesWhatIsNotAWholeFile)
         EXPECT_EQ(w->document()->allRefs.count(), c.objects);
         EXPECT_FALSE(w->document()->isModified());
         EXPECT_EQ(w->windowTitle(), "zirk: " + name);
+        // The view has drawn what was read.
+        const QImage shown = w->view()->buffer().toImage();
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += shown.pixelColor(x, y).lightness() < 80;
+        EXPECT_EQ(dark > 0, c.objects > 0);
     }
 }
 
@@ -206,6 +213,7 @@ TEST_F(AppTest, AConstructionOpenedIntoASketchWindowGetsTheListAndTheMenu)
     EXPECT_EQ(splitter->widget(0), w->view());
     EXPECT_EQ(splitter->widget(1), w->constructionList());
     EXPECT_NE(w->menuMaintainer()->submenu("Construction"), nullptr);
+    EXPECT_FALSE(w->view()->buffer().isNull());
     EXPECT_EQ(w->menuMaintainer()->submenu("&File")->entries().size(),
               w->menuMaintainer()->submenu("&File")->entries().size());
 }
