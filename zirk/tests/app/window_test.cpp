@@ -548,3 +548,24 @@ TEST_F(AppTest, TheCaptionMarksChangesAndSaves)
 }
 
 } // namespace
+
+namespace {
+
+// Shift pressed and released on the window reaches the view's status text.
+TEST_F(AppTest, ModifierKeysReachTheView)
+{
+    auto* w = new ZirkWindow;
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ZirkDocument* doc = w->document();
+    addPointTo(*doc, 100, 100);
+    doc->selectOnly({addPointTo(*doc, 300, 200)});
+    const G_point at = w->view()->toWidget(G_point(100, 100));
+    QCursor::setPos(w->view()->mapToGlobal(QPoint(int(at.x), int(at.y))));
+    QTest::keyPress(w, Qt::Key_Shift);
+    EXPECT_TRUE(w->view()->statusText().startsWith("Also select Point")) << w->view()->statusText().toStdString();
+    QTest::keyRelease(w, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_TRUE(w->view()->statusText().startsWith("Select Point")) << w->view()->statusText().toStdString();
+}
+
+} // namespace
