@@ -354,8 +354,9 @@ TEST_P(SaveAsTest, TheFinalNameIsConfirmed)
     if (c.replace != QMessageBox::NoButton)
         expected << "Replace File?";
     EXPECT_EQ(asker.captions(), expected);
-    if (*c.existing && qstrcmp(c.existing, c.written) != 0)
+    if (*c.existing && qstrcmp(c.existing, c.written) != 0) {
         EXPECT_EQ(readBytes(path(c.existing)), "keep me");
+    }
     if (*c.written) {
         EXPECT_EQ(readBytes(path(c.written)), streamOf([&](QDataStream& o) { o << *w->document(); }));
         EXPECT_EQ(w->document()->fileName(), path(c.written));
