@@ -106,12 +106,14 @@ void ZirkConstructionList::redrawBuffer()
         const QSize size = entry.size();
         const int w = size.width(), h = size.height();
         widest = std::max(widest, w);
-        if (doc->allRefs.at(i)->selected) {
-            painter.save();
+        const bool selected = doc->allRefs.at(i)->selected;
+        if (selected) {
+            painter.setPen(Qt::black);
             painter.setBrush(QColor(0, 0, 255));
             painter.drawRect(QRect(0, y, width(), h));
-            painter.restore();
         }
+        // White on the blue band, so that a selected row stays readable.
+        painter.setPen(selected ? Qt::white : Qt::black);
         entry.setPos((w + 1) / 2 - mHOffset, y + (h + 1) / 2);
         entry.draw(painter);
         y += h;

@@ -86,6 +86,15 @@ const QCursor& magnifierCursor()
     return cursor;
 }
 
+// Smoothed edges; shapes come in whole pixels, so moving by half a pixel
+// puts thin lines and point centres on pixel centres and keeps them sharp.
+void smoothPainter(QPainter& painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.translate(0.5, 0.5);
+}
+
 QString plainName(const G_ref* r)
 {
     return KFormula::formulaToPlain(r->label.text());
@@ -98,6 +107,20 @@ QString plainName(const G_ref* r)
 const QList<ZirkView*>& ZirkView::views()
 {
     return viewList();
+}
+
+ZirkView* ZirkView::currentView(const ZirkDocument* document)
+{
+    ZirkView* first = nullptr;
+    for (ZirkView* v : viewList()) {
+        if (!document || v->document() != document)
+            continue;
+        if (v->window()->isActiveWindow())
+            return v;
+        if (!first)
+            first = v;
+    }
+    return first;
 }
 
 int ZirkView::scrollBarWidth()
@@ -312,8 +335,7 @@ void ZirkView::redrawBuffer()
     mBuffer.fill(backgroundColour());
     if (mDocument) {
         QPainter painter(&mBuffer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
+        smoothPainter(painter);
         mDocument->paint(painter, transform());
     }
     updateScrollBars();
@@ -373,9 +395,6 @@ void ZirkView::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, mBuffer);
     if (mState == RubberBand)
         drawRubberBand(painter);
-    // The corner between the bars.
-    const int sbw = scrollBarWidth();
-    painter.fillRect(QRect(width() - sbw, height() - sbw, sbw, sbw), palette().window());
 }
 
 void ZirkView::resizeEvent(QResizeEvent*)
@@ -492,7 +511,7 @@ void ZirkView::playConstruction(int which)
             return;
         {
             QPainter painter(&mBuffer);
-            painter.setRenderHint(QPainter::Antialiasing);
+            smoothPainter(painter);
             ZirkMappedToView mapped(G_refs{ref}, transform());
             ref->object->draw(painter);
         }
@@ -615,7 +634,6 @@ void ZirkView::mousePressEvent(QMouseEvent* event)
     if (mPanMode || event->button() == Qt::MiddleButton) {
         mState = Panning;
         if (!mPanMode) {
-            mMiddlePan = true;
             mPanMode = true;
             updateStatusAt(mPress, event->modifiers());
         }
@@ -822,7 +840,6 @@ void ZirkView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (mState == Panning) {
         mPanMode = false;
-        mMiddlePan = false;
     }
     if (mState == Zooming)
         mZoomMode = false;

@@ -107,6 +107,9 @@ public:
 
     // --- Program-wide state ---------------------------------------------------
     static const QList<ZirkView*>& views();
+    // The view a document's commands open their dialogs for: the first view
+    // of it in the active window, else its first view; null without one.
+    static ZirkView* currentView(const ZirkDocument* document);
     static int scrollBarWidth();
     // 0 border, 1 blinking.
     static int selectType();
@@ -181,7 +184,6 @@ private:
     bool mMenusEnabled = true;
     bool mZoomMode = false;
     bool mPanMode = false;
-    bool mMiddlePan = false;
     QString mStatus;
 
     // Interaction data.

@@ -637,3 +637,56 @@ TEST(Sentences, RecursionObjects)
     EXPECT_EQ(readable(got), QStringLiteral("%1. Loop on Point #0, Segment #1.").arg(c.allRefs.indexOf(loop) + 1));
     EXPECT_TRUE(sameRefs(got.refs, G_refs({m, t})));
 }
+
+TEST(Reconstrain, OntoTheCrossingOfTwoLines)
+{
+    ZirkDocument doc;
+    G_ref* p = freePoint(doc, 10, 10);
+    G_ref* a = freePoint(doc, 0, 100);
+    G_ref* b = freePoint(doc, 200, 100);
+    G_ref* c = freePoint(doc, 100, 0);
+    G_ref* d = freePoint(doc, 100, 200);
+    G_ref* h = make(doc, G_LINE, G_LINE_TWO_POINTS, {a, b});
+    G_ref* v = make(doc, G_LINE, G_LINE_TWO_POINTS, {c, d});
+    // At zoom 2 the crossing (100, 100) is at widget (200, 200); the point
+    // is dropped 2 pixels from it.
+    const ZirkTransform t{0, 0, 2};
+    ZirkReconstrainDrag drag;
+    ASSERT_TRUE(drag.begin(&doc, p));
+    drag.moveBy(G_point(91, 89));
+    EXPECT_EQ(drag.statusText(t),
+              QStringLiteral("Reconstrain Point A to the intersection of Line l_(1) and Line l_(2)"));
+    drag.drop(t);
+    EXPECT_EQ(p->kind, G_POINT_INTERSECTION1);
+    EXPECT_TRUE(sameRefs(p->parents, G_refs({h, v})));
+    EXPECT_EQ(pos(p), G_point(100, 100));
+    EXPECT_LT(doc.allRefs.indexOf(v), doc.allRefs.indexOf(p));
+    doc.editUndo();
+    EXPECT_EQ(p->kind, G_POINT_FREE);
+    EXPECT_EQ(pos(p), G_point(10, 10));
+}
+
+TEST(Labels, FoundThroughTheTransformAndMovedInWidgetPixels)
+{
+    ZirkDocument doc;
+    G_ref* a = freePoint(doc, 50, 50);
+    a->labelVisible = true;
+    const ZirkTransform t{10, 0, 2}; // the point at widget (120, 100)
+    QRect r;
+    {
+        ZirkMappedToView mapped(doc.allRefs, t);
+        r = a->label.boundingRect();
+    }
+    EXPECT_TRUE(r.contains(QPoint(140, 120))); // offset (20, 20) in pixels
+    EXPECT_TRUE(sameRefs(doc.labelsAt(r.center(), t), G_refs({a})));
+    EXPECT_TRUE(doc.labelsAt(r.center(), ZirkTransform{}).isEmpty());
+    a->labelVisible = false;
+    EXPECT_TRUE(doc.labelsAt(r.center(), t).isEmpty());
+    a->labelVisible = true;
+
+    // Moved to the left of the point, it is pulled back until it touches it.
+    doc.moveLabel(a, G_point(60, 100), t);
+    EXPECT_LT(a->label.offset.x, 0);
+    EXPECT_EQ(pos(a), G_point(50, 50));
+    EXPECT_TRUE(doc.isModified());
+}

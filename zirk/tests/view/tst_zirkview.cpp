@@ -575,6 +575,8 @@ private slots:
         auto* first = new ZirkView(d);
         auto* second = new ZirkView(d);
         QCOMPARE(d->viewCount, 2);
+        QVERIFY(ZirkView::currentView(d) == first || ZirkView::currentView(d) == second);
+        QCOMPARE(ZirkView::currentView(nullptr), nullptr);
         first->windowClosing();
         QVERIFY(first->keepDocument());
         QCOMPARE(d->viewCount, 1);

@@ -4,12 +4,15 @@
 //   status <text>                                   on statusBarMessage
 //   state <n>                                       after each button release
 //   calculate                                       the double-click hook ran
-// Usage: view_probe [sketch file]. Without a file it builds a small sketch:
+// Usage: view_probe [sketch or construction file]; a construction shows its
+// list to the right of the view. Without a file it builds a small sketch:
 // points A (100, 100), B (300, 100), C (200, 250), D (260, 250), segment AB,
 // the circle about C through D, the triangle ABC and the distance from A to B
 // shown at (450, 400).
+#include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
 
+#include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 #include "formula/kformula.h"
@@ -22,7 +25,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTextStream>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -119,11 +122,19 @@ int main(int argc, char** argv)
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("zirk-probe"));
-    auto* layout = new QVBoxLayout(&window);
+    auto* layout = new QHBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     auto* view = new ZirkView(doc, &window);
+    view->setFixedSize(640, 480);
     layout->addWidget(view);
-    window.setFixedSize(640, 480);
+    // A construction shows its list beside the view.
+    if (doc->isConstruction()) {
+        auto* list = new ZirkConstructionList(static_cast<ZirkConstruction*>(doc), &window);
+        list->setFixedSize(400, 480);
+        layout->addWidget(list);
+    }
+    window.setFixedSize(layout->sizeHint());
     window.move(0, 0);
 
     QObject::connect(doc, &ZirkDocument::documentChanged, [doc] { line(describe(doc)); });
