@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QWindow>
 
@@ -142,6 +144,42 @@ void BM_ArrowToRepaint(benchmark::State& state)
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ArrowToRepaint)->Unit(benchmark::kMicrosecond);
+
+// The two halves of a keystroke on the long formula: parsing it with the
+// cursor records and laying it out, then drawing it.
+void BM_ParseAndLayout200(benchmark::State& state)
+{
+    app();
+    const QString text = longFormula();
+    KFormula formula(false);
+    QFont font(QStringLiteral("utopia"), 25);
+    formula.setFont(&font);
+    QVector<charinfo> info;
+    QPixmap probe(1, 1);
+    QPainter p(&probe);
+    for (auto _ : state) {
+        formula.parse(text, &info);
+        formula.calculate(p);
+    }
+}
+BENCHMARK(BM_ParseAndLayout200)->Unit(benchmark::kMicrosecond);
+
+void BM_Draw200(benchmark::State& state)
+{
+    app();
+    KFormula formula(false);
+    QFont font(QStringLiteral("utopia"), 25);
+    formula.setFont(&font);
+    formula.parse(longFormula());
+    QPixmap buffer(1200, 300);
+    QPainter p(&buffer);
+    formula.setPos(600, 150);
+    for (auto _ : state) {
+        p.fillRect(buffer.rect(), Qt::white);
+        formula.draw(p);
+    }
+}
+BENCHMARK(BM_Draw200)->Unit(benchmark::kMicrosecond);
 
 struct TwentyMeasurements
 {

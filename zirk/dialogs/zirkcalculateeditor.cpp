@@ -206,6 +206,11 @@ void ZirkCalculateEditor::insertReference(G_ref* ref)
         index = int(mReferences.count()) - 1;
     }
     mEditor->insertChar(REFERENCE_BASE + index);
+    // The click went to the sketch's window; the typing goes on here.
+    if (isVisible()) {
+        activateWindow();
+        mEditor->setFocus();
+    }
 }
 
 bool ZirkCalculateEditor::eventFilter(QObject* watched, QEvent* event)

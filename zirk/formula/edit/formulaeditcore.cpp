@@ -480,6 +480,13 @@ bool FormulaEditCore::insertStructured(int code)
         pushUndo();
         replace(a, b, s);
         mCursor = a + 8;
+        if (fill) {
+            // The first zero is selected, so that typing replaces it.
+            mSelActive = true;
+            mAnchor = mSelStart = a + 8;
+            mCursor = mSelEnd = a + 9;
+            return true;
+        }
     } else if (isBigOperator(ushort(code))) {
         pushUndo();
         replace(a, b, QStringLiteral("{{") + c + QStringLiteral("}") + QChar(ushort(UNDERSCRIPT)) +

@@ -282,7 +282,8 @@ QRect KFormulaEdit::selectionRect()
             all |= ci.box->rect.translated(ci.box->lastx, ci.box->lasty);
     }
     const int left = caretRect(from).left(), right = caretRect(to).right();
-    return QRect(QPoint(left, all.top()), QPoint(right, all.bottom())).adjusted(-1, -1, 1, 1);
+    // Text boxes are as high as a capital; leave room for descenders.
+    return QRect(QPoint(left, all.top()), QPoint(right, all.bottom())).adjusted(-1, -1, 1, 3);
 }
 
 void KFormulaEdit::paintBuffer()

@@ -121,6 +121,7 @@ private slots:
     void editorStatusTextAndSwallowedMoves();
     void editorKeepsTheWindowOpenAndOtherWindowsWaiting();
     void editorPastesReferencesAsTheirObjects();
+    void installedHooksRunTheEditor();
 
     void groupDialogItemsAndButtons();
     void groupSelectByTypeAndVisibility();
@@ -128,6 +129,7 @@ private slots:
     void groupMarkersFollowMembers();
     void groupNewAndDeleteSeveral();
     void groupDialogOnePerDocument();
+    void groupDialogOpensLeftOfItsWindow();
 
     void samplesFollowTheSpinBoxAndCancelRestores();
     void samplesOkMarksModified();
@@ -403,6 +405,52 @@ void TestDialogs::editorPastesReferencesAsTheirObjects()
     QVERIFY(second.references() == (G_refs{s.distance, s.slope}));
 }
 
+// The hooks the application installs: Measure > Calculate and a double
+// click on a calculation both run the editor in the document's view.
+void TestDialogs::installedHooksRunTheEditor()
+{
+    Sketch s;
+    zirkInstallDialogs();
+    auto openEditor = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<ZirkCalculateEditor*>(w); e && e->isVisible())
+                return e;
+        return static_cast<ZirkCalculateEditor*>(nullptr);
+    };
+    s.doc->clearSelection();
+    soon([&] {
+        ZirkCalculateEditor* e = openEditor();
+        QVERIFY(e);
+        QTest::mouseClick(s.view, Qt::LeftButton, {}, s.at(s.distance));
+        QTest::keyClicks(e->editor(), QStringLiteral("*2"));
+        e->OKClicked();
+    });
+    const int before = s.doc->allRefs.count();
+    s.doc->measureCalculate();
+    QCOMPARE(s.doc->allRefs.count(), before + 1);
+    G_ref* made = s.doc->allRefs.last();
+    QVERIFY(made->parents == G_refs{s.distance});
+    QCOMPARE(made->object->getValue(), 6.0);
+
+    QString formula;
+    G_refs parents;
+    soon([&] {
+        ZirkCalculateEditor* e = openEditor();
+        QVERIFY(e);
+        QCOMPARE(e->editor()->formulaString(), ref(0) + QStringLiteral("+1"));
+        e->editor()->core().moveEnd(false);
+        QTest::keyClick(e->editor(), Qt::Key_Backspace);
+        QTest::keyClick(e->editor(), Qt::Key_Backspace);
+        QTest::mouseClick(s.view, Qt::LeftButton, {}, s.at(s.slope));
+        QTest::keyClick(e->editor(), Qt::Key_Backspace);
+        QTest::keyClicks(e->editor(), QStringLiteral("+5"));
+        e->OKClicked();
+    });
+    QVERIFY(ZirkView::hooks().editCalculation(s.view, s.calc, &formula, &parents));
+    QCOMPARE(formula, ref(0) + QStringLiteral("+5"));
+    QVERIFY(parents == G_refs{s.distance}); // the slope was dropped again
+}
+
 // --- Selection groups ---------------------------------------------------------------
 
 void TestDialogs::groupDialogItemsAndButtons()
@@ -504,7 +552,7 @@ void TestDialogs::groupNewAndDeleteSeveral()
     doc.clearSelection();
     doc.addSelection(a);
     ZirkSelectionGroupDialog dialog(&doc, nullptr);
-    for (const QString name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
+    for (const QString& name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
         soon([name] {
             auto* d = QApplication::activeModalWidget();
             QVERIFY(d);
@@ -553,6 +601,25 @@ void TestDialogs::groupDialogOnePerDocument()
     QCOMPARE(other->view(), &second);
     QCOMPARE(ZirkSelectionGroupDialog::dialogOf(s.doc), other);
     delete other;
+}
+
+void TestDialogs::groupDialogOpensLeftOfItsWindow()
+{
+    Sketch s;
+    s.view->move(700, 120);
+    QVERIFY(QTest::qWaitForWindowExposed(s.view));
+    ZirkSelectionGroupDialog dialog(s.doc, s.view);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect window = s.view->frameGeometry();
+    QCOMPARE(dialog.frameGeometry().right(), window.left() - 16);
+    QCOMPARE(dialog.frameGeometry().top(), window.top());
+    // no room on the left: at the screen's edge
+    Sketch t;
+    t.view->move(30, 40);
+    ZirkSelectionGroupDialog second(t.doc, t.view);
+    second.show();
+    QCOMPARE(second.frameGeometry().left(), 0);
 }
 
 // --- Number of samples ----------------------------------------------------------------

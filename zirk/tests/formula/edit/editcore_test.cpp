@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         InsertCase{u"‸", SUM_SIGN, u"{{∑}⇓{‸}}⇑{}"},
         InsertCase{u"⟦q⟧", INTEGRAL_SIGN, u"{{∫}⇓{‸}}⇑{}"},
         // a 2 x 3 matrix, zero-filled, column by column
-        InsertCase{u"a‸", MATRIX, u"a{²§³}▦{{‸0}§{0}§{0}§{0}§{0}§{0}§}"},
+        InsertCase{u"a‸", MATRIX, u"a{²§³}▦{{⟦0‸⟧}§{0}§{0}§{0}§{0}§{0}§}"},
         // everything else replaces the selection
         InsertCase{u"a‸", '+', u"a+‸"},
         InsertCase{u"⟦ab⟧c", 'x', u"x‸c"},

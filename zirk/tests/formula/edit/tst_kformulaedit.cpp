@@ -23,6 +23,8 @@ private slots:
     void keys();
     void refusedKeysArePassedOn();
     void greekOnlyInLabels();
+    void typedCalculationsEvaluate_data();
+    void typedCalculationsEvaluate();
     void signalsAfterChanges();
     void clicksAtCaretCentres();
     void dragSelects();
@@ -113,6 +115,35 @@ void TestKFormulaEdit::greekOnlyInLabels()
     QTest::keyClick(&calc, Qt::Key_G, Qt::ControlModifier);
     QTest::keyClicks(&calc, QStringLiteral("a"));
     QCOMPARE(calc.formulaString(), QStringLiteral("a"));
+}
+
+void TestKFormulaEdit::typedCalculationsEvaluate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("ok");
+    // "(" opens an empty parenthesised group; a name before it applies as
+    // a function through juxtaposition
+    QTest::newRow("function") << "sin(0" << 0.0 << true;
+    QTest::newRow("product") << "2(3" << 6.0 << true;
+    QTest::newRow("unknown function") << "foo(1" << 0.0 << false;
+    QTest::newRow("absolute value") << "|1-4" << 3.0 << true;
+    QTest::newRow("space product") << "2 3" << 6.0 << true;
+    QTest::newRow("refused characters") << "1=#{}2" << 12.0 << true;
+}
+
+void TestKFormulaEdit::typedCalculationsEvaluate()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, value);
+    QFETCH(bool, ok);
+    KFormulaEdit calc(nullptr, nullptr, {}, true);
+    QTest::keyClicks(&calc, typed);
+    int error = -1;
+    const double v = calc.formula()->evaluate({}, &error);
+    QCOMPARE(error == FORMULA_OK, ok);
+    if (ok)
+        QCOMPARE(v, value);
 }
 
 void TestKFormulaEdit::signalsAfterChanges()
@@ -277,7 +308,7 @@ void TestKFormulaEdit::matrixThroughTheDialog()
         dialog->accept();
     });
     QTest::keyClick(&edit, Qt::Key_3, Qt::ControlModifier);
-    QCOMPARE(show(edit.core()), QStringLiteral("{²§³}▦{{‸0}§{0}§{0}§{0}§{0}§{0}§}"));
+    QCOMPARE(show(edit.core()), QStringLiteral("{²§³}▦{{⟦0‸⟧}§{0}§{0}§{0}§{0}§{0}§}"));
 
     // cancelled: nothing
     edit.setText(QString());
