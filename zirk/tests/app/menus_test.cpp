@@ -447,6 +447,11 @@ TEST_F(AppTest, AHiddenToolbarIsRememberedForTheNextWindow)
     EXPECT_FALSE(next->findChild<QToolBar*>("NewToolbarVisible")->isVisible());
     EXPECT_TRUE(next->findChild<QToolBar*>("MeasureToolbarVisible")->isVisible());
     configSet("NewToolbarVisible", "true");
+    // Closing a window hides its toolbars with it: that is no choice of the
+    // user's.
+    ASSERT_TRUE(next->close());
+    EXPECT_EQ(configGet("MeasureToolbarVisible"), "true");
+    EXPECT_EQ(configGet("NewToolbarVisible"), "true");
 }
 
 TEST_F(AppTest, ThePlayMenuListsOtherConstructionsByFileName)
