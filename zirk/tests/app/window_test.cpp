@@ -570,3 +570,56 @@ TEST_F(AppTest, ModifierKeysReachTheView)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AppTest, RecentEntriesOpenAndMoveUpOrGoWhenTheyFail)
+{
+    writeSketch(path("one.zrk"), 1);
+    writeSketch(path("two.zrk"), 2);
+    configSet("RecentListSize", "4");
+    configSet("RecentFile1", path("one.zrk"));
+    configSet("RecentFile2", path("gone.zrk"));
+    configSet("RecentFile3", path("two.zrk"));
+    configSet("RecentFile4", "");
+    auto* w = new ZirkWindow;
+    w->show();
+    // The third entry opens in a new window and moves to the top.
+    w->fileOpenRecent(81);
+    ASSERT_NE(ZirkWindow::windowShowing(path("two.zrk")), nullptr);
+    ZirkConfig& config = zirkConfig();
+    EXPECT_EQ(config.recentFile(1), path("two.zrk"));
+    EXPECT_EQ(config.recentFile(2), path("one.zrk"));
+    EXPECT_EQ(config.recentFile(3), path("gone.zrk"));
+    // A file that no longer opens is reported and leaves the list.
+    asker.buttons << QMessageBox::Ok;
+    w->fileOpenRecent(81);
+    EXPECT_EQ(asker.captions(), QStringList({"File Not Found"}));
+    EXPECT_EQ(config.recentFile(1), path("two.zrk"));
+    EXPECT_EQ(config.recentFile(2), path("one.zrk"));
+    EXPECT_TRUE(config.recentFile(3).isEmpty());
+    // Ids outside the list do nothing.
+    w->fileOpenRecent(78);
+    w->fileOpenRecent(1000);
+    EXPECT_EQ(ZirkWindow::windows().size(), 2);
+    configSet("RecentFile1", "");
+    configSet("RecentFile2", "");
+}
+
+TEST_F(AppTest, TheQuickPlayDirectoryIsChosenAndRemembered)
+{
+    auto* w = new ZirkWindow;
+    w->show();
+    asker.fileNames << path("") << "";
+    w->quickPlaySetDirectory();
+    EXPECT_EQ(ZirkWindow::quickPlayDirectory(), path(""));
+    EXPECT_EQ(configGet("QuickPlayDirectory"), path(""));
+    // Cancelled: unchanged.
+    w->quickPlaySetDirectory();
+    EXPECT_EQ(configGet("QuickPlayDirectory"), path(""));
+    EXPECT_EQ(asker.asked.size(), 2);
+    EXPECT_EQ(asker.asked.at(1).text, path(""));
+    configSet("QuickPlayDirectory", ".");
+}
+
+} // namespace
