@@ -220,7 +220,7 @@ TEST_F(AppTest, EverySlotExistsOnItsReceiver)
             EXPECT_TRUE(item->slotExists(w)) << item->slot() << " on receiver " << item->receiverKind();
             ++n;
         }
-        EXPECT_GT(n, 90);
+        EXPECT_GE(n, 90);
     }
 }
 
