@@ -48,8 +48,10 @@ bool ZirkAsker::font(QWidget* parent, QFont* font, const QString& caption)
     return ok;
 }
 
-int ZirkAsker::exec(QDialog* dialog)
+int ZirkAsker::exec(QDialog* dialog, const std::function<int()>& run)
 {
+    if (run)
+        return run();
     // The plain result code, even from dialogs whose own exec() answers
     // something else (a depth, a choice).
     return dialog->QDialog::exec();

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -39,8 +41,9 @@ public:
     // False when cancelled; *font is then unchanged.
     virtual bool font(QWidget* parent, QFont* font, const QString& caption);
 
-    // Runs a modal dialog of our own and answers its result code.
-    virtual int exec(QDialog* dialog);
+    // Runs a dialog of our own and answers its result code: through run
+    // when given (dialogs with their own way of running), else modally.
+    virtual int exec(QDialog* dialog, const std::function<int()>& run = {});
 };
 
 // The answerer in use (the real dialogs unless a test replaced it).

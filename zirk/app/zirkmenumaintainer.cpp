@@ -18,6 +18,12 @@
 
 namespace {
 
+// An accelerator as the key code with modifier bits that entries keep.
+constexpr int key(QKeyCombination combination)
+{
+    return combination.toCombined();
+}
+
 // Translatable source texts in the context of the window.
 #define T(text) QT_TRANSLATE_NOOP("ZirkWindow", text)
 
@@ -227,18 +233,18 @@ void ZirkMenuMaintainer::buildFile()
 {
     auto* m = new ZirkFileMenu(mWindow, new ZirkMenuItem(T("&File"), 0, ReceiverWindow, nullptr));
     const bool sketch = !mWindow->document() || !mWindow->document()->isConstruction();
-    m->addEntry(new ZirkMenuItem(T("&New Sketch"), Qt::CTRL | Qt::Key_N, ReceiverWindow, "newSketch()"));
+    m->addEntry(new ZirkMenuItem(T("&New Sketch"), key(Qt::CTRL | Qt::Key_N), ReceiverWindow, "newSketch()"));
     m->addEntry(new ZirkMenuItem(T("Ne&w Construction"), 0, ReceiverWindow, "newConstruction()"));
-    m->addEntry(new ZirkMenuItem(T("&Open..."), Qt::CTRL | Qt::Key_O, ReceiverWindow, "fileOpenInNewWindow()"));
+    m->addEntry(new ZirkMenuItem(T("&Open..."), key(Qt::CTRL | Qt::Key_O), ReceiverWindow, "fileOpenInNewWindow()"));
     m->addEntry(new ZirkMenuItem(T("Open In Current Window..."), 0, ReceiverWindow, "fileOpen()"));
-    m->addEntry(new ZirkMenuItem(T("&Save"), Qt::CTRL | Qt::Key_S, ReceiverWindow, "fileSave()"));
+    m->addEntry(new ZirkMenuItem(T("&Save"), key(Qt::CTRL | Qt::Key_S), ReceiverWindow, "fileSave()"));
     m->addEntry(new ZirkMenuItem(T("Save &As..."), 0, ReceiverWindow, "fileSaveAs()"));
     if (sketch) {
         m->addSeparator();
         m->addEntry(new ZirkMenuItem(T("Copy As Construction"), 0, ReceiverWindow, "fileCopyAsConstruction()"));
     }
     m->addSeparator();
-    m->addEntry(new ZirkMenuItem(T("&Print..."), Qt::CTRL | Qt::Key_P, ReceiverWindow, "filePrint()"));
+    m->addEntry(new ZirkMenuItem(T("&Print..."), key(Qt::CTRL | Qt::Key_P), ReceiverWindow, "filePrint()"));
     m->addEntry(new ZirkMenuItem(T("E&xport To Image..."), 0, ReceiverWindow, "fileExportToImage()"));
     m->addEntry(new ZirkMenuItem(T("Export To S&VG..."), 0, ReceiverWindow, "fileExportToSvg()"));
     m->addEntry(new ZirkMenuItem(T("Export To PD&F..."), 0, ReceiverWindow, "fileExportToPdf()"));
@@ -247,8 +253,8 @@ void ZirkMenuMaintainer::buildFile()
     m->addSeparator();
     m->addEntry(new ZirkMenuItem(T("Choose &Language..."), 0, ReceiverWindow, "fileChooseLanguage()"));
     m->addSeparator();
-    m->addEntry(new ZirkMenuItem(T("&Close"), Qt::CTRL | Qt::Key_W, ReceiverWindow, "close()"));
-    m->addEntry(new ZirkMenuItem(T("&Quit"), Qt::CTRL | Qt::Key_Q, ReceiverApplication, "closeAllWindows()"));
+    m->addEntry(new ZirkMenuItem(T("&Close"), key(Qt::CTRL | Qt::Key_W), ReceiverWindow, "close()"));
+    m->addEntry(new ZirkMenuItem(T("&Quit"), key(Qt::CTRL | Qt::Key_Q), ReceiverApplication, "closeAllWindows()"));
     m->addSeparator();
     m->fixEntries();
     addSubmenu(m);
@@ -258,19 +264,19 @@ void ZirkMenuMaintainer::buildFile()
 void ZirkMenuMaintainer::buildEdit()
 {
     auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&Edit"), 0, ReceiverWindow, nullptr));
-    m->addEntry(new ZirkPredicateItem(T("&Undo"), Qt::CTRL | Qt::Key_Z, ReceiverDocument, "editUndo()", pred(&ZirkDocument::canEditUndo)));
-    m->addEntry(new ZirkPredicateItem(T("&Redo"), Qt::CTRL | Qt::Key_R, ReceiverDocument, "editRedo()", pred(&ZirkDocument::canEditRedo)));
+    m->addEntry(new ZirkPredicateItem(T("&Undo"), key(Qt::CTRL | Qt::Key_Z), ReceiverDocument, "editUndo()", pred(&ZirkDocument::canEditUndo)));
+    m->addEntry(new ZirkPredicateItem(T("&Redo"), key(Qt::CTRL | Qt::Key_R), ReceiverDocument, "editRedo()", pred(&ZirkDocument::canEditRedo)));
     m->addSeparator();
-    m->addEntry(new ZirkPluralItem(T("&Delete Object"), T("&Delete Objects"), 2, Qt::CTRL | Qt::Key_Delete, ReceiverDocument, "editDelete()", pred(&ZirkDocument::canEditDelete)));
+    m->addEntry(new ZirkPluralItem(T("&Delete Object"), T("&Delete Objects"), 2, key(Qt::CTRL | Qt::Key_Delete), ReceiverDocument, "editDelete()", pred(&ZirkDocument::canEditDelete)));
     m->addSeparator();
-    m->addEntry(new ZirkPluralItem(T("Toggle &Label"), T("Toggle &Labels"), 2, Qt::CTRL | Qt::Key_L, ReceiverDocument, "editToggleLabels()", pred(&ZirkDocument::canEditToggleLabels)));
+    m->addEntry(new ZirkPluralItem(T("Toggle &Label"), T("Toggle &Labels"), 2, key(Qt::CTRL | Qt::Key_L), ReceiverDocument, "editToggleLabels()", pred(&ZirkDocument::canEditToggleLabels)));
     m->addEntry(new ZirkPluralItem(T("Hide Label"), T("Hide Labels"), 2, 0, ReceiverDocument, "editHideLabels()", pred(&ZirkDocument::canEditToggleLabels)));
     m->addEntry(new ZirkPluralItem(T("Show Label"), T("Show Labels"), 2, 0, ReceiverDocument, "editShowLabels()", pred(&ZirkDocument::canEditToggleLabels)));
     m->addEntry(new ZirkPredicateItem(T("Change La&bel..."), 0, ReceiverDocument, "editChangeLabel()", pred(&ZirkDocument::canEditChangeLabel)));
     m->addSeparator();
-    m->addEntry(new ZirkPluralItem(T("&Hide Object"), T("&Hide Objects"), 2, Qt::CTRL | Qt::Key_H, ReceiverDocument, "editHide()", pred(&ZirkDocument::canEditHide)));
+    m->addEntry(new ZirkPluralItem(T("&Hide Object"), T("&Hide Objects"), 2, key(Qt::CTRL | Qt::Key_H), ReceiverDocument, "editHide()", pred(&ZirkDocument::canEditHide)));
     // "U" is Undo's: this one takes "i".
-    m->addEntry(new ZirkPredicateItem(T("Unh&ide All"), Qt::CTRL | Qt::Key_U, ReceiverDocument, "editShowHidden()", pred(&ZirkDocument::canEditShowHidden)));
+    m->addEntry(new ZirkPredicateItem(T("Unh&ide All"), key(Qt::CTRL | Qt::Key_U), ReceiverDocument, "editShowHidden()", pred(&ZirkDocument::canEditShowHidden)));
     m->addSeparator();
 
     const ZirkPredicate color = pred(&ZirkDocument::canEditChangeColor);
@@ -338,7 +344,7 @@ void ZirkMenuMaintainer::buildView()
     m->mMenu->addSeparator(); // menu only: the toolbar starts after it
     m->addEntry(new ZirkCheckItem(T("&Pan"), 0, ReceiverView, "viewPan()", ZirkPredicate(),
                                   [](ZirkWindow* w) { return w->view()->panMode(); }, "viewpan"));
-    m->addEntry(new ZirkCheckItem(T("&Zoom"), Qt::ALT | Qt::Key_Z, ReceiverView, "viewZoom()", ZirkPredicate(),
+    m->addEntry(new ZirkCheckItem(T("&Zoom"), key(Qt::ALT | Qt::Key_Z), ReceiverView, "viewZoom()", ZirkPredicate(),
                                   [](ZirkWindow* w) { return w->view()->zoomMode(); }, "viewzoom"));
     m->addEntry(new ZirkMenuItem(T("Zoom To &Fit"), 0, ReceiverView, "viewZoomFit()", "viewzoomfit"));
     m->addEntry(new ZirkMenuItem(T("&Original Zoom (100%)"), 0, ReceiverView, "viewOrigZoom()", "vieworigzoom"));
@@ -348,12 +354,12 @@ void ZirkMenuMaintainer::buildView()
 void ZirkMenuMaintainer::buildNew()
 {
     auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&New"), 0, ReceiverWindow, nullptr), "NewToolbarVisible");
-    m->addEntry(new ZirkDynamicTextItem(T("&Intersection Point"), Qt::ALT | Qt::Key_I, ReceiverDocument, "newIntersection()", pred(&ZirkDocument::canNewIntersection),
+    m->addEntry(new ZirkDynamicTextItem(T("&Intersection Point"), key(Qt::ALT | Qt::Key_I), ReceiverDocument, "newIntersection()", pred(&ZirkDocument::canNewIntersection),
         [](ZirkDocument* d) { return anySelected(d, G_CIRCLE | G_ARC) ? T("&Intersection Points") : T("&Intersection Point"); }, "newintersection"));
-    m->addEntry(new ZirkPluralItem(T("&Segment"), T("&Segments"), 3, Qt::ALT | Qt::Key_S, ReceiverDocument, "newSegment()", pred(&ZirkDocument::canNewSegment), "newsegment"));
-    m->addEntry(new ZirkPluralItem(T("&Midpoint"), T("&Midpoints"), 2, Qt::ALT | Qt::Key_M, ReceiverDocument, "newMidpoint()", pred(&ZirkDocument::canNewMidpoint), "newmidpoint"));
-    m->addEntry(new ZirkPluralItem(T("&Ray"), T("&Rays"), 3, Qt::ALT | Qt::Key_R, ReceiverDocument, "newRay()", pred(&ZirkDocument::canNewRay), "newray"));
-    m->addEntry(new ZirkDynamicTextItem(T("&Line"), Qt::ALT | Qt::Key_L, ReceiverDocument, "newLine()", pred(&ZirkDocument::canNewLine),
+    m->addEntry(new ZirkPluralItem(T("&Segment"), T("&Segments"), 3, key(Qt::ALT | Qt::Key_S), ReceiverDocument, "newSegment()", pred(&ZirkDocument::canNewSegment), "newsegment"));
+    m->addEntry(new ZirkPluralItem(T("&Midpoint"), T("&Midpoints"), 2, key(Qt::ALT | Qt::Key_M), ReceiverDocument, "newMidpoint()", pred(&ZirkDocument::canNewMidpoint), "newmidpoint"));
+    m->addEntry(new ZirkPluralItem(T("&Ray"), T("&Rays"), 3, key(Qt::ALT | Qt::Key_R), ReceiverDocument, "newRay()", pred(&ZirkDocument::canNewRay), "newray"));
+    m->addEntry(new ZirkDynamicTextItem(T("&Line"), key(Qt::ALT | Qt::Key_L), ReceiverDocument, "newLine()", pred(&ZirkDocument::canNewLine),
         [](ZirkDocument* d) {
             const bool many = d->selectedRefs.count() >= 3;
             if (anySelected(d, G_STRAIGHT))
@@ -361,21 +367,21 @@ void ZirkMenuMaintainer::buildNew()
             return many ? T("&Lines") : T("&Line");
         },
         "newline", [](ZirkDocument* d) { return QString::fromLatin1(anySelected(d, G_STRAIGHT) ? "newparallel" : "newline"); }));
-    m->addEntry(new ZirkPluralItem(T("&Perpendicular Line"), T("&Perpendicular Lines"), 3, Qt::ALT | Qt::Key_P, ReceiverDocument, "newPerpendicular()", pred(&ZirkDocument::canNewPerpendicular), "newperpendicular"));
-    m->addEntry(new ZirkDynamicTextItem(T("&Circle By Center And Point"), Qt::ALT | Qt::Key_C, ReceiverDocument, "newCircle()", pred(&ZirkDocument::canNewCircle),
+    m->addEntry(new ZirkPluralItem(T("&Perpendicular Line"), T("&Perpendicular Lines"), 3, key(Qt::ALT | Qt::Key_P), ReceiverDocument, "newPerpendicular()", pred(&ZirkDocument::canNewPerpendicular), "newperpendicular"));
+    m->addEntry(new ZirkDynamicTextItem(T("&Circle By Center And Point"), key(Qt::ALT | Qt::Key_C), ReceiverDocument, "newCircle()", pred(&ZirkDocument::canNewCircle),
         [](ZirkDocument* d) {
             const G_refs& s = d->selectedRefs;
             const bool points = s.count() == 2 && s.at(0)->type == G_POINT && s.at(1)->type == G_POINT;
             return points ? T("&Circle By Center And Point") : T("&Circle By Center And Radius");
         }, "newcircle"));
-    m->addEntry(new ZirkPredicateItem(T("&Arc By Three Points"), Qt::ALT | Qt::Key_A, ReceiverDocument, "newArc()", pred(&ZirkDocument::canNewArc), "newarc"));
-    m->addEntry(new ZirkPredicateItem(T("Angle &Bisector"), Qt::ALT | Qt::Key_B, ReceiverDocument, "newBisector()", pred(&ZirkDocument::canNewBisector), "newbisector"));
-    m->addEntry(new ZirkPredicateItem(T("L&ocus"), Qt::ALT | Qt::Key_O, ReceiverDocument, "newLocus()", pred(&ZirkDocument::canNewLocus), "newlocus"));
+    m->addEntry(new ZirkPredicateItem(T("&Arc By Three Points"), key(Qt::ALT | Qt::Key_A), ReceiverDocument, "newArc()", pred(&ZirkDocument::canNewArc), "newarc"));
+    m->addEntry(new ZirkPredicateItem(T("Angle &Bisector"), key(Qt::ALT | Qt::Key_B), ReceiverDocument, "newBisector()", pred(&ZirkDocument::canNewBisector), "newbisector"));
+    m->addEntry(new ZirkPredicateItem(T("L&ocus"), key(Qt::ALT | Qt::Key_O), ReceiverDocument, "newLocus()", pred(&ZirkDocument::canNewLocus), "newlocus"));
     m->addEntry(new ZirkDynamicTextItem(T("Endpoints"), 0, ReceiverDocument, "newEndpoints()", pred(&ZirkDocument::canNewEndpoints),
         [](ZirkDocument* d) { return anySelected(d, G_RAY) ? T("Endpoint") : T("Endpoints"); }));
     m->addEntry(new ZirkPredicateItem(T("Center Point"), 0, ReceiverDocument, "newCenterpoint()", pred(&ZirkDocument::canNewCenterpoint)));
     m->addSeparator();
-    m->addEntry(new ZirkPredicateItem(T("Poly&gon"), Qt::ALT | Qt::Key_G, ReceiverDocument, "newPolygon()", pred(&ZirkDocument::canNewPolygon), "newpolygon"));
+    m->addEntry(new ZirkPredicateItem(T("Poly&gon"), key(Qt::ALT | Qt::Key_G), ReceiverDocument, "newPolygon()", pred(&ZirkDocument::canNewPolygon), "newpolygon"));
     m->addEntry(new ZirkPredicateItem(T("Arc S&ector"), 0, ReceiverDocument, "newArcSector()", pred(&ZirkDocument::canNewArcSector), "newarcsector"));
     // "g" is Polygon's: this one takes "t".
     m->addEntry(new ZirkPredicateItem(T("Arc Segmen&t"), 0, ReceiverDocument, "newArcSegment()", pred(&ZirkDocument::canNewArcSegment), "newarcsegment"));

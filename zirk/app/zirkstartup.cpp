@@ -6,7 +6,18 @@
 #include "zirkrecursiondialog.h"
 #include "zirkwindow.h"
 
+#include "zirkasker.h"
+
 #include "config/zirkconfig.h"
+#include "dialogs/zirkcalculateeditor.h"
+#include "dialogs/zirkdialogs.h"
+#include "dialogs/zirklabeldialog.h"
+#include "dialogs/zirksamplechangedialog.h"
+#include "document/zirkdialoghooks.h"
+#include "document/zirkdocument.h"
+#include "graph/g_ref.h"
+#include "graph/g_valueobject.h"
+#include "view/zirkview.h"
 
 #include <QApplication>
 #include <QTranslator>
@@ -46,6 +57,52 @@ bool zirkLoadTranslation()
 void zirkInstallHooks()
 {
     ZirkRecursionDialog::installPlayHook();
+    zirkInstallDialogs();
+    // The dialogs that block go through the program's answerer, like every
+    // other question.
+    ZirkDialogHooks& hooks = zirkDialogHooks();
+    hooks.calculate = [](ZirkDocument* document, const QString& initial, const G_refs& referable,
+                         QString* formula, G_refs* parents) {
+        ZirkView* view = zirkCurrentView(document);
+        if (!view)
+            return false;
+        ZirkCalculateEditor editor(view, initial, referable, true, nullptr, document);
+        const int result = zirkAsker().exec(&editor, [&editor] {
+            return editor.run() ? QDialog::Accepted : QDialog::Rejected;
+        });
+        if (result != QDialog::Accepted)
+            return false;
+        *formula = editor.result();
+        *parents = editor.references();
+        return true;
+    };
+    hooks.changeLabel = [](ZirkDocument*, G_ref* object, QString* text) {
+        ZirkLabelDialog dialog(object->label.text());
+        if (zirkAsker().exec(&dialog) != QDialog::Accepted)
+            return false;
+        *text = dialog.text();
+        return true;
+    };
+    hooks.changeNumberOfSamples = [](ZirkDocument* document, G_ref* locus) {
+        ZirkSampleChangeDialog dialog(locus, document);
+        zirkAsker().exec(&dialog);
+    };
+    ZirkView::hooks().editCalculation = [](ZirkView* v, G_ref* calculation, QString* formula,
+                                           G_refs* parents) {
+        auto* c = calculation ? dynamic_cast<G_calculateObject*>(calculation->object) : nullptr;
+        if (!c || !v->document())
+            return false;
+        ZirkCalculateEditor editor(v, c->formula(), calculation->parents, false, calculation,
+                                   v->document());
+        const int result = zirkAsker().exec(&editor, [&editor] {
+            return editor.run() ? QDialog::Accepted : QDialog::Rejected;
+        });
+        if (result != QDialog::Accepted)
+            return false;
+        *formula = editor.result();
+        *parents = editor.references();
+        return true;
+    };
 }
 
 QList<ZirkWindow*> zirkStart(const QStringList& files, const ZirkStartOptions& options)

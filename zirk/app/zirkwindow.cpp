@@ -246,8 +246,10 @@ bool ZirkWindow::openFile(const QString& fileName, ZirkWindow* window)
     doc->setFileName(fileName);
     doc->setModified(false);
     emit doc->documentSaved(fileName);
+    // Showing sizes the new view, which draws its buffer from the document
+    // then (setDocument shows it at once): drawing it again here would paint
+    // a large sketch twice before it appears.
     window->show();
-    window->view()->redrawBuffer();
     return true;
 }
 

@@ -19,7 +19,9 @@ mkdir -p "$HOME"
 # other tests.
 unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORMTHEME=
-export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+# The X keyboard library reads past a string end that strict checks flag;
+# leaks are not looked for in a program that is killed on purpose.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:strict_string_checks=0"
 
 openbox >/dev/null 2>&1 &
 wm=$!
@@ -155,10 +157,10 @@ import -window root "$out/recover-question.png"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 keys Return
 wid=$(window "zirk: Untitled\*") || fail "the recovered document"
-[ -z "$(find "$HOME/.zirk-recovery" -name '*.zrk' -path '*session-*' -newer "$out/dump.txt" -not -newer "$out/recover-question.png" 2>/dev/null)" ] || true
+# Accepted: the old copy is gone (the document is watched again as new work).
+[ "$(find "$HOME/.zirk-recovery" -name '*.zrk' | wc -l)" -eq 0 ] || fail "the accepted copy is still there"
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 sleep 0.5
-keys ctrl+a 2>/dev/null || true
 import -window root "$out/recovered.png"
 # Quit without saving: the copy goes too.
 keys ctrl+q

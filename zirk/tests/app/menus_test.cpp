@@ -214,16 +214,13 @@ TEST_F(AppTest, EverySlotExistsOnItsReceiver)
         auto* w = new ZirkWindow(construction ? new ZirkConstruction : nullptr);
         w->show();
         int n = 0;
-        // The document commands that open the small dialogs arrive with them.
-        static const QSet<QByteArray> withDialogs = {"editChangeLabel()", "editChangeNumberOfSamples()",
-                                                     "editShowSelectionGroupDialog()", "measureCalculate()"};
         for (ZirkMenuItem* item : w->menuMaintainer()->allItems()) {
-            if (!item->slot() || withDialogs.contains(item->slot()))
+            if (!item->slot())
                 continue;
             EXPECT_TRUE(item->slotExists(w)) << item->slot() << " on receiver " << item->receiverKind();
             ++n;
         }
-        EXPECT_GT(n, 80);
+        EXPECT_GE(n, 90);
     }
 }
 
@@ -450,6 +447,11 @@ TEST_F(AppTest, AHiddenToolbarIsRememberedForTheNextWindow)
     EXPECT_FALSE(next->findChild<QToolBar*>("NewToolbarVisible")->isVisible());
     EXPECT_TRUE(next->findChild<QToolBar*>("MeasureToolbarVisible")->isVisible());
     configSet("NewToolbarVisible", "true");
+    // Closing a window hides its toolbars with it: that is no choice of the
+    // user's.
+    ASSERT_TRUE(next->close());
+    EXPECT_EQ(configGet("MeasureToolbarVisible"), "true");
+    EXPECT_EQ(configGet("NewToolbarVisible"), "true");
 }
 
 TEST_F(AppTest, ThePlayMenuListsOtherConstructionsByFileName)

@@ -89,7 +89,7 @@ public:
         *font = f;
         return true;
     }
-    int exec(QDialog* dialog) override
+    int exec(QDialog* dialog, const std::function<int()>& = {}) override
     {
         asked.append({"dialog", dialog->windowTitle(),
                       QString::fromLatin1(dialog->metaObject()->className())});

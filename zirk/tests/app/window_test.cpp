@@ -159,6 +159,13 @@ TEST_P(OpenFileTest, RefusesWhatIsNotAWholeFile)
         EXPECT_EQ(w->document()->allRefs.count(), c.objects);
         EXPECT_FALSE(w->document()->isModified());
         EXPECT_EQ(w->windowTitle(), "zirk: " + name);
+        // The view has drawn what was read.
+        const QImage shown = w->view()->buffer().toImage();
+        int dark = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                dark += shown.pixelColor(x, y).lightness() < 80;
+        EXPECT_EQ(dark > 0, c.objects > 0);
     }
 }
 
@@ -206,6 +213,7 @@ TEST_F(AppTest, AConstructionOpenedIntoASketchWindowGetsTheListAndTheMenu)
     EXPECT_EQ(splitter->widget(0), w->view());
     EXPECT_EQ(splitter->widget(1), w->constructionList());
     EXPECT_NE(w->menuMaintainer()->submenu("Construction"), nullptr);
+    EXPECT_FALSE(w->view()->buffer().isNull());
     EXPECT_EQ(w->menuMaintainer()->submenu("&File")->entries().size(),
               w->menuMaintainer()->submenu("&File")->entries().size());
 }
@@ -346,8 +354,9 @@ TEST_P(SaveAsTest, TheFinalNameIsConfirmed)
     if (c.replace != QMessageBox::NoButton)
         expected << "Replace File?";
     EXPECT_EQ(asker.captions(), expected);
-    if (*c.existing && qstrcmp(c.existing, c.written) != 0)
+    if (*c.existing && qstrcmp(c.existing, c.written) != 0) {
         EXPECT_EQ(readBytes(path(c.existing)), "keep me");
+    }
     if (*c.written) {
         EXPECT_EQ(readBytes(path(c.written)), streamOf([&](QDataStream& o) { o << *w->document(); }));
         EXPECT_EQ(w->document()->fileName(), path(c.written));
@@ -537,6 +546,80 @@ TEST_F(AppTest, TheCaptionMarksChangesAndSaves)
     asker.fileNames << path("t");
     w->fileSaveAs();
     EXPECT_EQ(w->windowTitle(), "zirk: " + path("t.zrk"));
+}
+
+} // namespace
+
+namespace {
+
+// Shift pressed and released on the window reaches the view's status text.
+TEST_F(AppTest, ModifierKeysReachTheView)
+{
+    auto* w = new ZirkWindow;
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ZirkDocument* doc = w->document();
+    addPointTo(*doc, 100, 100);
+    doc->selectOnly({addPointTo(*doc, 300, 200)});
+    const G_point at = w->view()->toWidget(G_point(100, 100));
+    QCursor::setPos(w->view()->mapToGlobal(QPoint(int(at.x), int(at.y))));
+    QTest::keyPress(w, Qt::Key_Shift);
+    EXPECT_TRUE(w->view()->statusText().startsWith("Also select Point")) << w->view()->statusText().toStdString();
+    QTest::keyRelease(w, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_TRUE(w->view()->statusText().startsWith("Select Point")) << w->view()->statusText().toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AppTest, RecentEntriesOpenAndMoveUpOrGoWhenTheyFail)
+{
+    writeSketch(path("one.zrk"), 1);
+    writeSketch(path("two.zrk"), 2);
+    configSet("RecentListSize", "4");
+    configSet("RecentFile1", path("one.zrk"));
+    configSet("RecentFile2", path("gone.zrk"));
+    configSet("RecentFile3", path("two.zrk"));
+    configSet("RecentFile4", "");
+    auto* w = new ZirkWindow;
+    w->show();
+    // The third entry opens in a new window and moves to the top.
+    w->fileOpenRecent(81);
+    ASSERT_NE(ZirkWindow::windowShowing(path("two.zrk")), nullptr);
+    ZirkConfig& config = zirkConfig();
+    EXPECT_EQ(config.recentFile(1), path("two.zrk"));
+    EXPECT_EQ(config.recentFile(2), path("one.zrk"));
+    EXPECT_EQ(config.recentFile(3), path("gone.zrk"));
+    // A file that no longer opens is reported and leaves the list.
+    asker.buttons << QMessageBox::Ok;
+    w->fileOpenRecent(81);
+    EXPECT_EQ(asker.captions(), QStringList({"File Not Found"}));
+    EXPECT_EQ(config.recentFile(1), path("two.zrk"));
+    EXPECT_EQ(config.recentFile(2), path("one.zrk"));
+    EXPECT_TRUE(config.recentFile(3).isEmpty());
+    // Ids outside the list do nothing.
+    w->fileOpenRecent(78);
+    w->fileOpenRecent(1000);
+    EXPECT_EQ(ZirkWindow::windows().size(), 2);
+    configSet("RecentFile1", "");
+    configSet("RecentFile2", "");
+}
+
+TEST_F(AppTest, TheQuickPlayDirectoryIsChosenAndRemembered)
+{
+    auto* w = new ZirkWindow;
+    w->show();
+    asker.fileNames << path("") << "";
+    w->quickPlaySetDirectory();
+    EXPECT_EQ(ZirkWindow::quickPlayDirectory(), path(""));
+    EXPECT_EQ(configGet("QuickPlayDirectory"), path(""));
+    // Cancelled: unchanged.
+    w->quickPlaySetDirectory();
+    EXPECT_EQ(configGet("QuickPlayDirectory"), path(""));
+    EXPECT_EQ(asker.asked.size(), 2);
+    EXPECT_EQ(asker.asked.at(1).text, path(""));
+    configSet("QuickPlayDirectory", ".");
 }
 
 } // namespace
