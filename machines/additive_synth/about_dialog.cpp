@@ -1,6 +1,6 @@
 #include "about_dialog.h"
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 ModalDialog aboutDialog() {
   ModalDialog d;
@@ -20,4 +20,4 @@ void runModal(plugin_interface::HostCallbacks* host, const ModalDialog& dialog) 
   host->ShowMessage(dialog.text.c_str(), dialog.title.c_str(), 0);
 }
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

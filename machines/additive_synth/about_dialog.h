@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 struct ModalDialog {
   std::string title;
@@ -22,4 +22,4 @@ ModalDialog aboutDialog();
 // Shows `dialog` and returns when it is closed. Does nothing without a host.
 void runModal(plugin_interface::HostCallbacks* host, const ModalDialog& dialog);
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

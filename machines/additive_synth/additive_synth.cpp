@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 namespace {
 
@@ -209,7 +209,7 @@ void mi::deriveModulation() {
 }
 
 void mi::designNoteFilter(Voice& v) const {
-  additive::designNoteFilter(v.note_design, v.note_filter_type, v.note_cutoff, v.note_q);
+  additive_synth::designNoteFilter(v.note_design, v.note_filter_type, v.note_cutoff, v.note_q);
 }
 
 void mi::design_global_filter() { designGlobalFilter(global_design_, global_type_, global_cutoff_, global_q_); }
@@ -607,7 +607,6 @@ bool mi::DescribeParameter(char* text, int32_t index, int32_t v) {
   }
 }
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return &velk::additive::kInfo; }
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() { return new velk::additive::mi; }
+VELK_MACHINE_ENTRY_POINTS(&velk::additive_synth::kInfo, velk::additive_synth::mi)

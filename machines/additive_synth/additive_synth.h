@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 namespace pi = velk::plugin_interface;
 
@@ -109,4 +109,4 @@ class mi final : public pi::Machine<mi> {
   Voice voices_[kVoiceCount];
 };
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

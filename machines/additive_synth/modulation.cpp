@@ -1,6 +1,6 @@
 #include "modulation.h"
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 namespace {
 enum Group { kPart1 = 1, kPart2 = 2, kAdd = 4 };
@@ -74,4 +74,4 @@ ModulationEffect modulationEffect(int type) {
   return e;
 }
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

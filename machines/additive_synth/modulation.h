@@ -3,7 +3,7 @@
 // from waveform 1, Part 2 = from waveform 2, the additional oscillators).
 #pragma once
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 enum class ModulationKind { kOff, kOffset, kMultiplier, kMixed };
 
@@ -23,4 +23,4 @@ struct ModulationEffect {
 };
 ModulationEffect modulationEffect(int type);
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 namespace {
 
@@ -72,4 +72,4 @@ void designGlobalFilter(FilterDesign& d, int type, double hz, double q) {
   design(d, static_cast<Shape>(type - 2), kPi * f / 22050.0, f / 44100.0, q);
 }
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 enum class FilterKind { kNone, kBiquad, kLadder };
 
@@ -65,4 +65,4 @@ inline float runFilter(const FilterDesign& d, FilterState& s, float x) {
   return x;
 }
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool buildWaveTable(int type, float* sp, float* cp) {
   return true;
 }
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

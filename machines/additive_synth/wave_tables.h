@@ -10,7 +10,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace velk::additive {
+namespace velk::additive_synth {
 
 constexpr int kTableSize = 11025;
 constexpr double kTwoPi = 6.283185307179586476925286766559;
@@ -51,4 +51,4 @@ bool buildWaveTable(int type, float* sine_phase, float* cosine_phase);
 // to a trough, and a gradual return.
 float storedCycle(int type, int i);
 
-}  // namespace velk::additive
+}  // namespace velk::additive_synth

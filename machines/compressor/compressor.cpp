@@ -1,6 +1,6 @@
 #include "compressor.h"
 
-#include <flush.h>
+#include <dsp/flush.h>
 
 #include <algorithm>
 #include <cmath>
@@ -167,8 +167,4 @@ void mi::OnCommand() {
 
 }  // namespace velk::compressor
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return &velk::compressor::kInfo; }
-
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() {
-  return new velk::compressor::mi;
-}
+VELK_MACHINE_ENTRY_POINTS(&velk::compressor::kInfo, velk::compressor::mi)

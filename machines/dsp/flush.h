@@ -1,7 +1,11 @@
 // Number hygiene for machines: recognising and clearing values in the slow
-// subnormal range, and a scope that flushes subnormal results to zero.
+// subnormal range (float states and the framework machines' double states),
+// output samples that never come out subnormal, and a scope that flushes
+// subnormal results to zero.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -34,6 +38,27 @@ inline float zeroBelow(float v, float floor) {
   std::memcpy(&floor_bits, &floor, sizeof floor_bits);
   return (bits & 0x7fffffffu) < floor_bits ? 0.0f : v;
 }
+
+// True for a double whose biased exponent is below 8 or at least 2040: a
+// magnitude below 2^-1015 (zero and the slow denormal range), at or above
+// 2^1017, infinity or not a number.
+inline bool isUnclean(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  const uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7ffu;
+  return exponent < 8u || exponent >= 2040u;
+}
+
+// Sets every such value to zero, so that decaying filter
+// states never reach the denormal range and a runaway value cannot spread.
+inline void cleanNumbers(double* values, int count) {
+  for (int i = 0; i < count; ++i)
+    if (isUnclean(values[i])) values[i] = 0.0;
+}
+
+// A double as an output sample: magnitudes below the smallest normal float
+// become 0 instead of a subnormal float (the check raises no underflow).
+inline float toSample(double v) { return std::fabs(v) < FLT_MIN ? 0.0f : static_cast<float>(v); }
 
 // While alive, results and operands that would be subnormal are taken as
 // zero by the processor (x86 FTZ and DAZ). Values that are not subnormal are

@@ -207,3 +207,17 @@ static_assert(sizeof(HostCallbacks) == 4);
 VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo();
 VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine();
 VELK_MACHINE_EXPORT void DeleteMachine(velk::plugin_interface::CMachineInterface* machine);
+
+// A module's entry points in one line at the end of its source:
+//   VELK_MACHINE_ENTRY_POINTS(&kInfo, mi)            GetInfo and CreateMachine
+//   VELK_MACHINE_ENTRY_POINTS_AND_DELETE(&kInfo, mi) the same and DeleteMachine
+// `info` is an expression giving the module's MachineInfo*, `Class` the
+// machine class (fully qualified) that CreateMachine makes with new.
+#define VELK_MACHINE_ENTRY_POINTS(info, Class)                                                  \
+  VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return (info); } \
+  VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() { return new Class; }
+#define VELK_MACHINE_ENTRY_POINTS_AND_DELETE(info, Class)                                \
+  VELK_MACHINE_ENTRY_POINTS(info, Class)                                                 \
+  VELK_MACHINE_EXPORT void DeleteMachine(velk::plugin_interface::CMachineInterface* machine) { \
+    if (machine) machine->Destroy(1);                                                    \
+  }

@@ -1,6 +1,7 @@
 #include "plot_measure.h"
 
 #include "driver.h"
+#include "fft.h"
 #include "signals.h"
 
 #include <algorithm>
@@ -541,36 +542,6 @@ const char* plotKindName(PlotKind kind) {
     case PlotKind::Envelope: return "envelope";
   }
   return "?";
-}
-
-void fft(std::vector<double>& re, std::vector<double>& im) {
-  const size_t n = re.size();
-  if (n < 2 || (n & (n - 1)) || im.size() != n) {
-    if (n >= 2) throw std::invalid_argument("fft needs a power-of-two length");
-    return;
-  }
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(re[i], re[j]), std::swap(im[i], im[j]);
-  }
-  std::vector<double> wr(n / 2), wi(n / 2);
-  for (size_t k = 0; k < n / 2; ++k) {
-    wr[k] = std::cos(-2 * kPi * static_cast<double>(k) / static_cast<double>(n));
-    wi[k] = std::sin(-2 * kPi * static_cast<double>(k) / static_cast<double>(n));
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const size_t half = len / 2, stride = n / len;
-    for (size_t i = 0; i < n; i += len)
-      for (size_t k = 0; k < half; ++k) {
-        const double c = wr[k * stride], s = wi[k * stride];
-        const size_t a = i + k, b = a + half;
-        const double tr = re[b] * c - im[b] * s, ti = re[b] * s + im[b] * c;
-        re[b] = re[a] - tr, im[b] = im[a] - ti;
-        re[a] += tr, im[a] += ti;
-      }
-  }
 }
 
 PlotData measurePlot(const std::shared_ptr<MachineModule>& module, const PlotRequest& request) {

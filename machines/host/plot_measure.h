@@ -6,6 +6,7 @@
 // draw or to write as CSV. Nothing here needs a display.
 #pragma once
 
+#include "fft.h"
 #include "machine_module.h"
 
 #include <functional>
@@ -80,8 +81,5 @@ PlotData measurePlot(const std::shared_ptr<MachineModule>& module, const PlotReq
 
 // The curves as CSV: a header line, then one line per x (numbers in full precision).
 void writePlotCsv(std::ostream& out, const PlotData& data);
-
-// In-place radix-2 FFT of a power-of-two length (re and im the same size).
-void fft(std::vector<double>& re, std::vector<double>& im);
 
 }  // namespace velk::host

@@ -51,4 +51,18 @@ Stereo Rig::run(Stereo input, int block, const std::string& pattern) {
   return input;
 }
 
+host::BlockReport Rig::renderWatched(Stereo& io) {
+  host::Driver driver(*machine_);
+  host::BlockReport report;
+  driver.render(io, host::fixedBlocks(256), &report);
+  return report;
+}
+
+Stereo decayProbe(size_t rate, size_t silence) {
+  Stereo in = signals::impulse(rate, 32767.0f, 0);
+  in.append(signals::tinyValues(rate));
+  in.append(signals::silence(silence));
+  return in;
+}
+
 }  // namespace velk::testkit

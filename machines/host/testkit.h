@@ -26,6 +26,11 @@ std::string machinePath(const std::string& name);
 // Loads a module once per test program and keeps it.
 std::shared_ptr<host::MachineModule> loadMachine(const std::string& name);
 
+// The input of a decay test: a full-scale impulse on the left, `rate` samples
+// at the bottom of the float range (normal and subnormal), then `silence`
+// samples of silence for the tails to die out in.
+Stereo decayProbe(size_t rate, size_t silence);
+
 class Rig {
  public:
   explicit Rig(const std::string& name, int sample_rate = 44100);
@@ -52,6 +57,11 @@ class Rig {
     machine_->trackEvent(track, note, instrument, command, argument);
   }
   int sampleRate() const { return rate_; }
+
+  // Processes `io` in place in blocks of 256 through a driver of its own (no
+  // sequencer lines) and returns what the blocks showed about underflow flags
+  // and subnormal samples.
+  host::BlockReport renderWatched(Stereo& io);
 
  private:
   std::shared_ptr<host::MachineModule> module_;

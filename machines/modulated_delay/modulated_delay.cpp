@@ -1,6 +1,6 @@
 #include "modulated_delay.h"
 
-#include <flush.h>
+#include <dsp/flush.h>
 
 #include <cmath>
 
@@ -110,10 +110,4 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
 
 }  // namespace velk::modulated_delay
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() {
-  return &velk::modulated_delay::kInfo;
-}
-
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() {
-  return new velk::modulated_delay::mi;
-}
+VELK_MACHINE_ENTRY_POINTS(&velk::modulated_delay::kInfo, velk::modulated_delay::mi)

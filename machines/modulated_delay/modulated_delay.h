@@ -6,7 +6,7 @@
 #pragma once
 
 #include <machine_interface.h>
-#include <sine_table.h>
+#include <dsp/sine_table.h>
 
 #include <cstdint>
 

@@ -1,13 +1,14 @@
 #include "olmfilter.h"
 
-#include <helpers.h>
+#include <plugin/helpers.h>
+#include <dsp/flush.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-namespace velk::eq {
+namespace velk::parametric_eq {
 
 void olmfilter::design() {
   // At the Nyquist frequency every type puts a pole on the unit circle, and
@@ -71,7 +72,7 @@ float olmfilter::process_sample(float x, int channel) {
   w_[channel] = ws;
   z2_[channel] = z1_[channel];
   z1_[channel] = ws;
-  return helpers::to_sample(y);
+  return dsp::toSample(y);
 }
 
 olmfilter::Kernel olmfilter::kernel() const {
@@ -169,4 +170,4 @@ void olmfilter::clear_state() {
   for (int c = 0; c < 2; ++c) w_[c] = z1_[c] = z2_[c] = 0.0f;
 }
 
-}  // namespace velk::eq
+}  // namespace velk::parametric_eq

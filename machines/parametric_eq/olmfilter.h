@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace velk::eq {
+namespace velk::parametric_eq {
 
 class olmfilter final {
  public:
@@ -96,4 +96,4 @@ inline olmfilter::Pair olmfilter::step(Kernel& k, Pair x) {
   return detail::to_single(y);
 }
 
-}  // namespace velk::eq
+}  // namespace velk::parametric_eq

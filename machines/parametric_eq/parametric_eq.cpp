@@ -1,12 +1,12 @@
 #include "parametric_eq.h"
 
-#include <helpers.h>
+#include <plugin/helpers.h>
 
 #include <cmath>
 #include <iomanip>
 #include <ostream>
 
-namespace velk::eq {
+namespace velk::parametric_eq {
 
 using helpers::kPi;
 
@@ -172,12 +172,6 @@ void parametric_eq::write_help(std::ostream& out) {
       << "parametric eq plugin by " << kAuthor << "\n";
 }
 
-}  // namespace velk::eq
+}  // namespace velk::parametric_eq
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return velk::eq::machine_info(); }
-
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() { return new velk::eq::parametric_eq; }
-
-VELK_MACHINE_EXPORT void DeleteMachine(velk::plugin_interface::CMachineInterface* machine) {
-  if (machine) machine->Destroy(1);
-}
+VELK_MACHINE_ENTRY_POINTS_AND_DELETE(velk::parametric_eq::machine_info(), velk::parametric_eq::parametric_eq)

@@ -4,9 +4,9 @@
 
 #include "olmfilter.h"
 
-#include <plugin.h>
+#include <plugin/plugin.h>
 
-namespace velk::eq {
+namespace velk::parametric_eq {
 
 namespace pi = velk::plugin_interface;
 
@@ -37,4 +37,4 @@ class parametric_eq final : public plugin::Machine<parametric_eq> {
   bool active[kBands] = {false, false, false, false};
 };
 
-}  // namespace velk::eq
+}  // namespace velk::parametric_eq

@@ -1,6 +1,6 @@
 #include "phaser.h"
 
-#include <flush.h>
+#include <dsp/flush.h>
 
 #include <cmath>
 
@@ -126,6 +126,4 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
 
 }  // namespace velk::phaser
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return &velk::phaser::kInfo; }
-
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() { return new velk::phaser::mi; }
+VELK_MACHINE_ENTRY_POINTS(&velk::phaser::kInfo, velk::phaser::mi)

@@ -1,6 +1,6 @@
 #include "reverb.h"
 
-#include <flush.h>
+#include <dsp/flush.h>
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +140,4 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
 
 }  // namespace velk::reverb
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return &velk::reverb::kInfo; }
-
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() { return new velk::reverb::mi; }
+VELK_MACHINE_ENTRY_POINTS(&velk::reverb::kInfo, velk::reverb::mi)

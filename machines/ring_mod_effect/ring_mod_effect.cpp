@@ -1,11 +1,12 @@
 #include "ring_mod_effect.h"
 
-#include <helpers.h>
+#include <plugin/helpers.h>
+#include <dsp/flush.h>
 
 #include <cmath>
 #include <ostream>
 
-namespace velk::ring_mod {
+namespace velk::ring_mod_effect {
 
 using helpers::kTwoPi;
 
@@ -62,8 +63,8 @@ void ring_mod_effect::Process(float* left, float* right, int32_t sample_count, i
   double fm_sin = std::sin(fm), fm_cos = std::cos(fm);
   for (int32_t i = 0; i < sample_count; ++i) {
     const double carrier = carrier_sine(am);
-    left[i] = helpers::to_sample(left[i] * carrier);
-    right[i] = helpers::to_sample(right[i] * carrier);
+    left[i] = dsp::toSample(left[i] * carrier);
+    right[i] = dsp::toSample(right[i] * carrier);
     double next = speed;
     if (target > speed) {
       next = speed + step;
@@ -135,14 +136,6 @@ void ring_mod_effect::write_help(std::ostream& out) {
       << "0x02 0x00-0xff: fm phase\n";
 }
 
-}  // namespace velk::ring_mod
+}  // namespace velk::ring_mod_effect
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return velk::ring_mod::machine_info(); }
-
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() {
-  return new velk::ring_mod::ring_mod_effect;
-}
-
-VELK_MACHINE_EXPORT void DeleteMachine(velk::plugin_interface::CMachineInterface* machine) {
-  if (machine) machine->Destroy(1);
-}
+VELK_MACHINE_ENTRY_POINTS_AND_DELETE(velk::ring_mod_effect::machine_info(), velk::ring_mod_effect::ring_mod_effect)

@@ -2,9 +2,9 @@
 // toward its set value and is itself frequency-modulated by a second sine.
 #pragma once
 
-#include <plugin.h>
+#include <plugin/plugin.h>
 
-namespace velk::ring_mod {
+namespace velk::ring_mod_effect {
 
 namespace pi = velk::plugin_interface;
 
@@ -35,4 +35,4 @@ class ring_mod_effect final : public plugin::Machine<ring_mod_effect> {
   double fm_depth = 0.0;      // radians per sample
 };
 
-}  // namespace velk::ring_mod
+}  // namespace velk::ring_mod_effect

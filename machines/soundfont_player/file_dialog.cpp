@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace soundfont_player {
+namespace velk::soundfont_player {
 namespace {
 
 std::wstring wide(const char* text) {
@@ -61,12 +61,11 @@ bool FileDialog::run() {
   return !path_.empty();
 }
 
-}  // namespace soundfont_player
+}  // namespace velk::soundfont_player
 
 #else
 
-#define VELK_FILE_OPEN_DIALOG_MACHINE_SIDE
-#include <file_open_dialog.h>
+#include <file_open_dialog_interface.h>
 
 #include <vector>
 
@@ -75,7 +74,7 @@ bool FileDialog::run() {
 // the dialog counts as cancelled.
 #pragma weak VelkShowFileOpenDialog
 
-namespace soundfont_player {
+namespace velk::soundfont_player {
 
 static_assert(FileDialog::kFileMustExist == kVelkFileMustExist && FileDialog::kHideReadOnly == kVelkHideReadOnly);
 
@@ -89,6 +88,6 @@ bool FileDialog::run() {
   return !path_.empty();
 }
 
-}  // namespace soundfont_player
+}  // namespace velk::soundfont_player
 
 #endif

@@ -1,13 +1,13 @@
 // The machine's side of the platform's file-open dialog: set it up, run it
 // modally, read the chosen path. The dialog itself belongs to the process that
-// loaded the machine (see machines/host/file_open_dialog.h); a process that
+// loaded the machine (see machines/framework/file_open_dialog_interface.h); a process that
 // offers none cancels every dialog.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace soundfont_player {
+namespace velk::soundfont_player {
 
 class FileDialog {
  public:
@@ -28,4 +28,4 @@ class FileDialog {
   std::string path_;
 };
 
-}  // namespace soundfont_player
+}  // namespace velk::soundfont_player

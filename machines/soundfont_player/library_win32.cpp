@@ -117,7 +117,7 @@ bool loadLibrary() {
 
 }  // namespace
 
-namespace soundfont_player {
+namespace velk::soundfont_player {
 
 const char* synthesisLibraryName() { return kLibraryNames[0]; }
 
@@ -127,7 +127,7 @@ bool synthesisLibraryLoaded() {
   return loaded;
 }
 
-}  // namespace soundfont_player
+}  // namespace velk::soundfont_player
 
 extern "C" {
 void delete_fluid_settings(fluid_settings_t *settings) { p_delete_fluid_settings(settings); }

@@ -1,7 +1,7 @@
 // Windows: the synthesis library is loaded at run time (see library_win32.cpp).
 #pragma once
 
-namespace soundfont_player {
+namespace velk::soundfont_player {
 
 // Loads the library on the first call; false when it is missing or lacks a
 // function the machine needs. Before it returned true, no library function
@@ -10,4 +10,4 @@ bool synthesisLibraryLoaded();
 // The file name a user should install beside the module or on the path.
 const char* synthesisLibraryName();
 
-}  // namespace soundfont_player
+}  // namespace velk::soundfont_player

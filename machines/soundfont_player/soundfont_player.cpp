@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace soundfont_player {
+namespace velk::soundfont_player {
 namespace {
 
 // A heading has no value: its range is 0..0 like every heading of the contract.
@@ -601,10 +601,6 @@ void mi::showMessage(const std::string& text, const char* caption) {
   if (host) host->ShowMessage(text.c_str(), caption, 0);
 }
 
-}  // namespace soundfont_player
+}  // namespace velk::soundfont_player
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return soundfont_player::machineInfo(); }
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() { return new soundfont_player::mi; }
-VELK_MACHINE_EXPORT void DeleteMachine(velk::plugin_interface::CMachineInterface* machine) {
-  if (machine) machine->Destroy(1);
-}
+VELK_MACHINE_ENTRY_POINTS_AND_DELETE(velk::soundfont_player::machineInfo(), velk::soundfont_player::mi)

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace soundfont_player {
+namespace velk::soundfont_player {
 
 namespace pi = velk::plugin_interface;
 
@@ -126,4 +126,4 @@ class mi final : public pi::Machine<mi> {
   float scratch_[2][64];  // lets the library retire voices before an unload
 };
 
-}  // namespace soundfont_player
+}  // namespace velk::soundfont_player

@@ -1,6 +1,6 @@
 #include "subtractive_synth.h"
 
-#include <flush.h>
+#include <dsp/flush.h>
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 
 #include "tables.h"
 
-#include <lfo.h>
+#include <dsp/lfo.h>
 #include <machine_interface.h>
-#include <state_variable.h>
+#include <dsp/state_variable.h>
 
 #include <cstdint>
 

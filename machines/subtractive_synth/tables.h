@@ -8,7 +8,7 @@
 // read afterwards.
 #pragma once
 
-#include <sine_table.h>
+#include <dsp/sine_table.h>
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "sweep_filter.h"
 
-#include <flush.h>
+#include <dsp/flush.h>
 
 #include <algorithm>
 #include <cmath>
@@ -100,8 +100,4 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
 
 }  // namespace velk::sweep_filter
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return &velk::sweep_filter::kInfo; }
-
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() {
-  return new velk::sweep_filter::mi;
-}
+VELK_MACHINE_ENTRY_POINTS(&velk::sweep_filter::kInfo, velk::sweep_filter::mi)

@@ -4,9 +4,9 @@
 // Runs at a fixed 44100 samples per second (see lfo.h).
 #pragma once
 
-#include <lfo.h>
+#include <dsp/lfo.h>
 #include <machine_interface.h>
-#include <state_variable.h>
+#include <dsp/state_variable.h>
 
 #include <cstdint>
 

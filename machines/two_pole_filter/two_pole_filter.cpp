@@ -1,14 +1,14 @@
 #include "two_pole_filter.h"
 
-#include <flush.h>
-#include <helpers.h>
+#include <dsp/flush.h>
+#include <plugin/helpers.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
 
-namespace velk::two_pole {
+namespace velk::two_pole_filter {
 
 using helpers::kPi;
 using helpers::kTwoPi;
@@ -76,7 +76,7 @@ void set_triple(double* c, double v, double resonance) {
   c[0] = f;
   c[1] = 1.0 - f;
   c[2] = (1.0 / (1.0 - f) + 1.0) * resonance;
-  helpers::clean_numbers(c, 3);
+  dsp::cleanNumbers(c, 3);
 }
 
 }  // namespace
@@ -92,8 +92,8 @@ void two_pole_filter::Process(float* left, float* right, int32_t sample_count, i
     // A subnormal input read as 0: widening it would flag a denormal operand.
     const double xl = dsp::flushed(left[i]), xr = dsp::flushed(right[i]);
     const double yl = filter(xl, ls, lc), yr = filter(xr, rs, rc);
-    left[i] = helpers::to_sample(high ? xl - yl : yl);
-    right[i] = helpers::to_sample(high ? xr - yr : yr);
+    left[i] = dsp::toSample(high ? xl - yl : yl);
+    right[i] = dsp::toSample(high ? xr - yr : yr);
   }
   left_state[0] = ls[0], left_state[1] = ls[1];
   right_state[0] = rs[0], right_state[1] = rs[1];
@@ -175,14 +175,6 @@ void two_pole_filter::write_help(std::ostream& out) {
       << "0x01 0x00-0xff: cutoff frequency modulation phase\n";
 }
 
-}  // namespace velk::two_pole
+}  // namespace velk::two_pole_filter
 
-VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return velk::two_pole::machine_info(); }
-
-VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() {
-  return new velk::two_pole::two_pole_filter;
-}
-
-VELK_MACHINE_EXPORT void DeleteMachine(velk::plugin_interface::CMachineInterface* machine) {
-  if (machine) machine->Destroy(1);
-}
+VELK_MACHINE_ENTRY_POINTS_AND_DELETE(velk::two_pole_filter::machine_info(), velk::two_pole_filter::two_pole_filter)

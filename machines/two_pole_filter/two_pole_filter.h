@@ -3,9 +3,9 @@
 // sequencer lines, with a phase offset between the channels.
 #pragma once
 
-#include <plugin.h>
+#include <plugin/plugin.h>
 
-namespace velk::two_pole {
+namespace velk::two_pole_filter {
 
 namespace pi = velk::plugin_interface;
 
@@ -41,4 +41,4 @@ class two_pole_filter final : public plugin::Machine<two_pole_filter> {
   void update_coefficients();
 };
 
-}  // namespace velk::two_pole
+}  // namespace velk::two_pole_filter

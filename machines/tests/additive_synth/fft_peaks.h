@@ -4,6 +4,8 @@
 // hertz, and the list of local peaks from an FFT.
 #pragma once
 
+#include <fft.h>
+
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -62,7 +64,7 @@ class Spectrum {
     while (n < data_.size()) n <<= 1;
     std::vector<std::complex<double>> f(n);
     for (size_t i = 0; i < data_.size(); ++i) f[i] = data_[i];
-    fft(f);
+    velk::host::fft(f);
     std::vector<double> mag(n / 2);
     for (size_t k = 0; k < n / 2; ++k) mag[k] = 2.0 * std::abs(f[k]) / window_sum_;
     std::vector<Peak> out;
@@ -76,28 +78,6 @@ class Spectrum {
   }
 
  private:
-  static void fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-      size_t bit = n >> 1;
-      for (; j & bit; bit >>= 1) j ^= bit;
-      j ^= bit;
-      if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-      const std::complex<double> w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-      for (size_t i = 0; i < n; i += len) {
-        std::complex<double> wk(1.0, 0.0);
-        for (size_t j = 0; j < len / 2; ++j) {
-          const std::complex<double> u = a[i + j], v = a[i + j + len / 2] * wk;
-          a[i + j] = u + v;
-          a[i + j + len / 2] = u - v;
-          wk *= w;
-        }
-      }
-    }
-  }
-
   std::vector<double> data_;
   double window_sum_ = 0.0;
   double rate_;

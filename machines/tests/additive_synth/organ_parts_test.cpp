@@ -11,7 +11,7 @@
 #include <complex>
 #include <vector>
 
-using namespace velk::additive;
+using namespace velk::additive_synth;
 
 namespace {
 

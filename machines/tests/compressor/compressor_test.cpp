@@ -197,9 +197,7 @@ TEST(Compressor, ClosingGainReachesZeroWithoutUnderflow) {
     Stereo in = signals::silence(rate);  // target 1: the gain opens
     in.append(signals::dc(8 * rate, 30000.0f));
     in.append(signals::tinyValues(rate));
-    velk::host::Driver driver(rig.machine());
-    velk::host::BlockReport report;
-    driver.render(in, velk::host::fixedBlocks(256), &report);
+    const velk::host::BlockReport report = rig.renderWatched(in);
     const std::string what = "Attack " + std::to_string(c.attack) + " Soft clip " + std::to_string(c.soft_clip);
     EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
     EXPECT_EQ(report.subnormal_samples, 0) << what;

@@ -171,12 +171,8 @@ TEST(ModulatedDelay, EchoesEndInExactZerosWithoutUnderflow) {
     rig.set("Feedback", c.feedback);
     rig.set("Speed", c.speed);
     rig.set("Mix", 255);
-    Stereo in = signals::impulse(rate, 32767.0f, 0);
-    in.append(signals::tinyValues(rate));
-    in.append(signals::silence(20 * rate));
-    velk::host::Driver driver(rig.machine());
-    velk::host::BlockReport report;
-    driver.render(in, velk::host::fixedBlocks(256), &report);
+    Stereo in = decayProbe(rate, 20 * rate);
+    const velk::host::BlockReport report = rig.renderWatched(in);
     const std::string what = "Lo " + std::to_string(c.lo) + " Hi " + std::to_string(c.hi) + " Feedback " +
                              std::to_string(c.feedback);
     EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;

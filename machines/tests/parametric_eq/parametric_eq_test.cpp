@@ -12,7 +12,7 @@
 #include <string>
 
 using namespace velk::testkit;
-using velk::eq::olmfilter;
+using velk::parametric_eq::olmfilter;
 
 namespace {
 
@@ -327,7 +327,7 @@ TEST(Olmfilter, DecayNeverLeavesSubnormalsBehind) {
 // bands' own process_sample gives, sample by sample, band after band.
 TEST(ParametricEqInternals, BlockLoopMatchesTheBandsSampleBySample) {
   velk::host::HostContext host;
-  velk::eq::parametric_eq m;
+  velk::parametric_eq::parametric_eq m;
   m.host = &host;
   m.Prepare();
   velk::host::Random random(11);

@@ -172,12 +172,8 @@ TEST(Phaser, TailsEndInExactZerosWithoutUnderflow) {
     rig.set("Speed", c.speed);
     rig.set("Mix", 255);
     rig.set("Depth", 255);
-    Stereo in = signals::impulse(rate, 32767.0f, 0);
-    in.append(signals::tinyValues(rate));
-    in.append(signals::silence(20 * rate));
-    velk::host::Driver driver(rig.machine());
-    velk::host::BlockReport report;
-    driver.render(in, velk::host::fixedBlocks(256), &report);
+    Stereo in = decayProbe(rate, 20 * rate);
+    const velk::host::BlockReport report = rig.renderWatched(in);
     const std::string what = "Min " + std::to_string(c.min) + " Max " + std::to_string(c.max) + " Feedback " +
                              std::to_string(c.feedback);
     EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;

@@ -1,9 +1,10 @@
 // The framework on its own: scales, declarations, the Plugin hooks and the
 // number hygiene, with a small machine of the test's own and our host.
-#include <declaration.h>
-#include <helpers.h>
-#include <plugin.h>
-#include <scale.h>
+#include <plugin/declaration.h>
+#include <plugin/helpers.h>
+#include <dsp/flush.h>
+#include <plugin/plugin.h>
+#include <plugin/scale.h>
 
 #include <machine_module.h>
 
@@ -19,6 +20,7 @@
 namespace pi = velk::plugin_interface;
 namespace plugin = velk::plugin;
 namespace helpers = velk::helpers;
+namespace dsp = velk::dsp;
 using velk::host::HostContext;
 
 namespace {
@@ -440,7 +442,7 @@ TEST(Helpers, NumberHygieneZeroesTheDenormalRangeAndRunaways) {
   };
   std::vector<double> values;
   for (const Case& c : cases) values.push_back(c.in);
-  helpers::clean_numbers(values.data(), static_cast<int>(values.size()));
+  dsp::cleanNumbers(values.data(), static_cast<int>(values.size()));
   for (size_t i = 0; i < values.size(); ++i) {
     if (cases[i].kept)
       EXPECT_EQ(values[i], cases[i].in) << i;
@@ -450,10 +452,10 @@ TEST(Helpers, NumberHygieneZeroesTheDenormalRangeAndRunaways) {
 }
 
 TEST(Helpers, SamplesNeverComeOutSubnormal) {
-  EXPECT_EQ(helpers::to_sample(1e-39), 0.0f);
-  EXPECT_EQ(helpers::to_sample(-1e-300), 0.0f);
-  EXPECT_EQ(helpers::to_sample(static_cast<double>(FLT_MIN)), FLT_MIN);
-  EXPECT_EQ(helpers::to_sample(-1234.5), -1234.5f);
+  EXPECT_EQ(dsp::toSample(1e-39), 0.0f);
+  EXPECT_EQ(dsp::toSample(-1e-300), 0.0f);
+  EXPECT_EQ(dsp::toSample(static_cast<double>(FLT_MIN)), FLT_MIN);
+  EXPECT_EQ(dsp::toSample(-1234.5), -1234.5f);
 }
 
 TEST(Helpers, PhaseWrapKeepsThePhaseBelowTwoPi) {

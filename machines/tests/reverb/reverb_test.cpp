@@ -216,12 +216,8 @@ TEST(Reverb, TailsEndInExactZerosWithoutUnderflow) {
     Rig rig("reverb");
     rig.set("Amount", c.amount);
     rig.set("Damp", c.damp);
-    Stereo in = signals::impulse(kRate, 32767.0f, 0);
-    in.append(signals::tinyValues(kRate));
-    in.append(signals::silence(60 * kRate));
-    velk::host::Driver driver(rig.machine());
-    velk::host::BlockReport report;
-    driver.render(in, velk::host::fixedBlocks(256), &report);
+    Stereo in = decayProbe(kRate, 60 * kRate);
+    const velk::host::BlockReport report = rig.renderWatched(in);
     const std::string what = "Amount " + std::to_string(c.amount) + " Damp " + std::to_string(c.damp);
     EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
     EXPECT_EQ(report.subnormal_samples, 0) << what;

@@ -173,7 +173,7 @@ TEST(RingMod, CarrierKeepsItsFrequencyWhenTheRateChanges) {
 
 TEST(RingModInternals, PhasesStayBelowTwoPi) {
   velk::host::HostContext host;
-  velk::ring_mod::ring_mod_effect m;
+  velk::ring_mod_effect::ring_mod_effect m;
   m.host = &host;
   m.Prepare();
   m.SetParameter(kGlide, 65535);
@@ -201,7 +201,7 @@ TEST(RingModInternals, BlockLoopFollowsThePlainRecipe) {
   velk::host::Random random(5);
   for (int round = 0; round < 6; ++round) {
     velk::host::HostContext host;
-    velk::ring_mod::ring_mod_effect m;
+    velk::ring_mod_effect::ring_mod_effect m;
     m.host = &host;
     m.Prepare();
     for (int row = 0; row < 4; ++row) m.SetParameter(row, random.integer(round < 3 ? 30000 : 50000, 65535));

@@ -5,6 +5,8 @@
 
 #include "subtractive_synth.h"
 
+#include <fft.h>
+
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -15,35 +17,13 @@ namespace {
 
 constexpr double kRate = 44100.0;
 
-// In-place radix-2 FFT; n a power of two.
-void fft(std::vector<std::complex<double>>& a) {
-  const size_t n = a.size();
-  for (size_t i = 1, j = 0; i < n; ++i) {
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len <<= 1) {
-    const std::complex<double> wl = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1.0;
-      for (size_t k = 0; k < len / 2; ++k, w *= wl) {
-        const std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
-}
-
 // Power (DC aside) away from the harmonics of f0 and below `below` Hz, as a
 // share of the power at the harmonics: what aliasing puts between them.
 double inharmonicShare(const std::vector<float>& x, double f0, double below = 1e9) {
   const size_t n = x.size();
   std::vector<std::complex<double>> a(n);
   for (size_t i = 0; i < n; ++i) a[i] = x[i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / n));
-  fft(a);
+  velk::host::fft(a);
   const double bin = kRate / n;
   double harmonic = 0.0, other = 0.0;
   for (size_t b = 3; b < n / 2; ++b) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <testkit.h>
 
-#include <lfo.h>
+#include <dsp/lfo.h>
 
 #include <cmath>
 #include <cstring>

@@ -194,9 +194,7 @@ TEST(SweepFilter, DecaysEndInExactZerosWithoutUnderflow) {
     in.append(signals::dc(2 * rate, 20000.0f));
     in.append(signals::tinyValues(rate));
     in.append(signals::silence(40 * rate));
-    velk::host::Driver driver(rig.machine());
-    velk::host::BlockReport report;
-    driver.render(in, velk::host::fixedBlocks(256), &report);
+    const velk::host::BlockReport report = rig.renderWatched(in);
     const std::string what = "Type " + std::to_string(c.type) + " Cutoff " + std::to_string(c.cutoff);
     EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
     EXPECT_EQ(report.subnormal_samples, 0) << what;

@@ -10,7 +10,7 @@
 
 using namespace velk::testkit;
 using velk::host::HostContext;
-using velk::two_pole::two_pole_filter;
+using velk::two_pole_filter::two_pole_filter;
 
 namespace {
 
@@ -196,12 +196,8 @@ TEST(TwoPoleFilter, DecaysEndInExactZerosWithoutUnderflow) {
     rig.set("resonance", c.resonance);
     rig.set("mod. amplitude", c.amplitude);
     rig.set("mod. frequency", modPosition(0.5));
-    Stereo in = signals::impulse(rate, 32767.0f, 0);
-    in.append(signals::tinyValues(rate));
-    in.append(signals::silence(20 * rate));
-    velk::host::Driver driver(rig.machine());
-    velk::host::BlockReport report;
-    driver.render(in, velk::host::fixedBlocks(256), &report);
+    Stereo in = decayProbe(rate, 20 * rate);
+    const velk::host::BlockReport report = rig.renderWatched(in);
     const std::string what = "response " + std::to_string(c.response) + " cutoff " + std::to_string(c.cutoff) +
                              " resonance " + std::to_string(c.resonance);
     EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
@@ -236,23 +232,23 @@ TEST(TwoPoleFilterInternals, CommandOneSetsTheModulationPhase) {
 
 TEST(TwoPoleFilterInternals, CoefficientsAreClampedAndFeedbackFollowsResonance) {
   Machine t;
-  t.m.SetParameter(velk::two_pole::kResonance, 65535);  // cutoff at its top: sin(pi/2) = 1, held at 0.99
+  t.m.SetParameter(velk::two_pole_filter::kResonance, 65535);  // cutoff at its top: sin(pi/2) = 1, held at 0.99
   EXPECT_DOUBLE_EQ(t.m.left_coefficients[0], 0.99);
   EXPECT_NEAR(t.m.left_coefficients[1], 0.01, 1e-15);
   EXPECT_NEAR(t.m.left_coefficients[2], 101.0, 1e-9);
-  t.m.SetParameter(velk::two_pole::kCutoff, 0);  // sin(15*pi/44100) is about 0.001: held at 0.01
+  t.m.SetParameter(velk::two_pole_filter::kCutoff, 0);  // sin(15*pi/44100) is about 0.001: held at 0.01
   EXPECT_DOUBLE_EQ(t.m.right_coefficients[0], 0.01);
   EXPECT_NEAR(t.m.right_coefficients[2], 1.0 / 0.99 + 1.0, 1e-12);
 }
 
 TEST(TwoPoleFilterInternals, StereoDephaseSwingsTheChannelsApart) {
   Machine t;
-  t.m.SetParameter(velk::two_pole::kCutoff, cutoffPosition(1000.0));
+  t.m.SetParameter(velk::two_pole_filter::kCutoff, cutoffPosition(1000.0));
   const double base = std::sin(M_PI * cutoffAt(cutoffPosition(1000.0)) / kRate);
   EXPECT_NEAR(t.m.base, base, 1e-12);
   t.m.TrackEvent(0, 255, 0, 0x01, 0x40);  // pi/2
-  t.m.SetParameter(velk::two_pole::kStereoDephase, 65535);
-  t.m.SetParameter(velk::two_pole::kModAmplitude, unitPosition(0.25));
+  t.m.SetParameter(velk::two_pole_filter::kStereoDephase, 65535);
+  t.m.SetParameter(velk::two_pole_filter::kModAmplitude, unitPosition(0.25));
   EXPECT_NEAR(t.m.left_coefficients[0], base + 0.25, 1e-4);
   EXPECT_DOUBLE_EQ(t.m.right_coefficients[0], 0.01);  // base - 0.25 is below the bound
 }
@@ -262,12 +258,12 @@ TEST(TwoPoleFilterInternals, ModulationAdvancesPerBlockOnlyWithAmplitude) {
   t.host.beats_per_minute = 120;
   t.host.lines_per_beat = 4;  // 8 lines per second
   t.m.OnTick();
-  t.m.SetParameter(velk::two_pole::kModFrequency, modPosition(2 * M_PI / 16));  // a period of 16 lines
+  t.m.SetParameter(velk::two_pole_filter::kModFrequency, modPosition(2 * M_PI / 16));  // a period of 16 lines
   std::vector<float> l(256, 1.0f), r(256, 1.0f);
   t.m.TrackEvent(0, 255, 0, 0x01, 0x20);
   t.m.Process(l.data(), r.data(), 256, 1);
   EXPECT_DOUBLE_EQ(t.m.phase, M_PI / 4);  // amplitude 0: the phase stays
-  t.m.SetParameter(velk::two_pole::kModAmplitude, unitPosition(0.5));
+  t.m.SetParameter(velk::two_pole_filter::kModAmplitude, unitPosition(0.5));
   // 16 lines at 8 lines per second: two seconds, one whole period.
   const int samples = 2 * 44100;
   for (int done = 0; done < samples; done += 100) t.m.Process(l.data(), r.data(), 100, 1);
@@ -290,7 +286,7 @@ TEST(TwoPoleFilterInternals, ModulationAdvancesPerBlockOnlyWithAmplitude) {
 TEST(TwoPoleFilterInternals, RateChangeRedesignsTheCutoff) {
   Machine t;
   const int32_t position = cutoffPosition(3000.0);
-  t.m.SetParameter(velk::two_pole::kCutoff, position);
+  t.m.SetParameter(velk::two_pole_filter::kCutoff, position);
   t.host.sample_rate = 96000;
   t.m.OnTick();
   EXPECT_NEAR(t.m.base, std::sin(M_PI * cutoffAt(position) / 96000.0), 1e-12);
