@@ -1,6 +1,6 @@
 // zirk-cli play end to end: construction files the model writes, played on
 // sketches, and the files and selections it refuses.
-#include "sierpinski.h"
+#include "support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkfile.h"
