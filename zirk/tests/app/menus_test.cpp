@@ -1,6 +1,8 @@
 #include "appfixture.h"
 #include "zirkmenumaintainer.h"
 
+#include "support/warningcatcher.h"
+
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
@@ -344,13 +346,9 @@ TEST_F(AppTest, StyleQueriesAreNotMadeForSelectionsTheyDoNotApplyTo)
     // A segment cannot take a point style; the Point Style entries are off
     // and asked nothing.
     doc->selectOnly({addRefTo(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
-    QStringList warnings;
-    static QStringList* sink = nullptr;
-    sink = &warnings;
-    const auto previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) { sink->append(m); });
+    WarningCatcher written(WarningCatcher::Everything);
     w->updateMenus();
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(written.messages.isEmpty()) << written.messages.join('\n').toStdString();
 }
 
 TEST_F(AppTest, EverythingIsDisabledDuringADragAndBackAfter)

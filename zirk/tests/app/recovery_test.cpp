@@ -7,8 +7,8 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
-#include <QBuffer>
-#include <QDataStream>
+#include "support/documentbytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,17 +19,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray bytesOf(ZirkDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream out(&buffer);
-    out.setVersion(3);
-    out << doc;
-    return bytes;
-}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -69,11 +58,11 @@ TEST_F(RecoveryTest, AModifiedDocumentIsCopiedAfterTheDelayAndNotOverItsFile)
     const QString copy = keeper->copyOf(doc.get());
     EXPECT_TRUE(copy.startsWith(keeper->sessionFolder()));
     EXPECT_FALSE(QFile::exists(own));
-    EXPECT_EQ(fileBytes(copy), bytesOf(*doc));
+    EXPECT_EQ(fileBytes(copy), documentBytes(*doc));
 
     // A later change is copied again.
     addPoint(*doc, 30, 40);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fileBytes(copy) == bytesOf(*doc); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileBytes(copy) == documentBytes(*doc); }, 2000));
 
     // Deleting the document (the user closed it) removes the copy.
     doc.reset();

@@ -1,7 +1,7 @@
 #include "scriptedasker.h"
 #include "zirkrecursiondialog.h"
 
-#include "../document/sierpinski.h"
+#include "support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkplay.h"
@@ -16,7 +16,7 @@
 namespace {
 
 // The corner-triangle construction makes 6 (3^(d+1) - 1) / 2 + 3^d objects
-// at depth d (see sierpinski.h).
+// at depth d (see support/sierpinski.h).
 qint64 sierpinskiObjects(int d)
 {
     qint64 p = 1;

@@ -5,7 +5,8 @@
 #include "view/zirkconstructionlist.h"
 #include "document/selectiongroup.h"
 
-#include <QBuffer>
+#include "support/documentbytes.h"
+
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
@@ -115,17 +116,6 @@ TEST_F(AppTest, TheTranslatorIsInstalledEvenWhenLoadingFails)
 
 // --- openFile ----------------------------------------------------------------------------------
 
-QByteArray streamOf(const std::function<void(QDataStream&)>& write)
-{
-    QByteArray bytes;
-    QBuffer b(&bytes);
-    b.open(QIODevice::WriteOnly);
-    QDataStream out(&b);
-    out.setVersion(3);
-    write(out);
-    return bytes;
-}
-
 struct OpenCase {
     const char* name;
     std::function<QByteArray(const QString& good)> bytes; // null: no file at all
@@ -183,12 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "Invalid file", 0},
         OpenCase{"badMagic",
                  [](const QString&) {
-                     return streamOf([](QDataStream& o) { o << QString("Zork Document Version 1.0"); });
+                     return streamBytes([](QDataStream& o) { o << QString("Zork Document Version 1.0"); });
                  },
                  false, "Invalid file", 0},
         OpenCase{"oldVersion",
                  [](const QString&) {
-                     return streamOf([](QDataStream& o) {
+                     return streamBytes([](QDataStream& o) {
                          o << QString("Zirk Document Version 0.1") << QByteArray();
                      });
                  },
@@ -358,7 +348,7 @@ TEST_P(SaveAsTest, TheFinalNameIsConfirmed)
         EXPECT_EQ(readBytes(path(c.existing)), "keep me");
     }
     if (*c.written) {
-        EXPECT_EQ(readBytes(path(c.written)), streamOf([&](QDataStream& o) { o << *w->document(); }));
+        EXPECT_EQ(readBytes(path(c.written)), documentBytes(*w->document()));
         EXPECT_EQ(w->document()->fileName(), path(c.written));
         EXPECT_FALSE(w->document()->isModified());
         EXPECT_EQ(w->windowTitle(), "zirk: " + path(c.written));

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -64,12 +65,6 @@ void buildTriangle(ZirkDocument& doc)
     G_ref* length = doc.selectedRefs.first();
     doc.createCalculation(QString(QChar(ushort(19000))) + QStringLiteral("/3"), G_refs{length});
     doc.clearSelection();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 struct CliRun
@@ -172,15 +167,68 @@ TEST(ZirkCli, DumpsEveryObjectInFileOrder)
     EXPECT_FALSE(third.contains("x"));
 }
 
-TEST(ZirkCli, BundledExampleIsWhatTheModelWrites)
+// The bundled example holds what it is said to hold, against values worked
+// out by hand: the triangle A(100,300) B(400,300) C(220,80) with its labels
+// shown, its sides, their midpoints, the medians from C and from A crossing
+// at the centroid, the first side's length and a third of it.
+TEST(ZirkCli, BundledExampleIsTheTriangleWithItsMedians)
 {
-    ZirkDocument doc;
-    buildTriangle(doc);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("t.zrk");
-    ASSERT_TRUE(saveZirkFile(doc, path));
-    EXPECT_EQ(fileBytes(QStringLiteral(ZIRK_EXAMPLES "/triangle.zrk")), fileBytes(path));
-}
+    const CliRun run = runCli({"dump", QStringLiteral(ZIRK_EXAMPLES "/triangle.zrk")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const QList<QJsonObject> objects = parseLines(run.out);
+    ASSERT_EQ(objects.size(), 14);
+    auto parentsOf = [&](int i) {
+        QList<int> list;
+        for (const QJsonValue& v : objects.at(i).value("parents").toArray())
+            list.append(v.toInt());
+        return list;
+    };
 
+    struct Point
+    {
+        int index;
+        const char* kindName;
+        QList<int> parents;
+        double x, y;
+    };
+    const Point points[] = {
+        {0, "free", {}, 100, 300},
+        {1, "free", {}, 400, 300},
+        {2, "free", {}, 220, 80},
+        {6, "midpoint", {3}, 250, 300},
+        {7, "midpoint", {4}, 310, 190},
+        {8, "midpoint", {5}, 160, 190},
+        {11, "first intersection", {9, 10}, (100 + 400 + 220) / 3.0, (300 + 300 + 80) / 3.0},
+    };
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.index);
+        const QJsonObject& o = objects.at(p.index);
+        EXPECT_EQ(o.value("type").toString(), "Point");
+        EXPECT_EQ(o.value("kindName").toString(), p.kindName);
+        EXPECT_EQ(parentsOf(p.index), p.parents);
+        EXPECT_TRUE(o.value("exists").toBool());
+        EXPECT_NEAR(o.value("x").toDouble(), p.x, 1e-9);
+        EXPECT_NEAR(o.value("y").toDouble(), p.y, 1e-9);
+        EXPECT_EQ(o.value("labelVisible").toBool(), p.index < 3);
+    }
+    EXPECT_EQ(objects.at(0).value("label").toString(), "A");
+    EXPECT_EQ(objects.at(1).value("label").toString(), "B");
+    EXPECT_EQ(objects.at(2).value("label").toString(), "C");
+
+    // The three sides, then the medians C-D and A-E.
+    const std::pair<int, QList<int>> segments[] = {{3, {0, 1}}, {4, {1, 2}}, {5, {2, 0}}, {9, {2, 6}}, {10, {0, 7}}};
+    for (const auto& [index, parents] : segments) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(objects.at(index).value("type").toString(), "Segment");
+        EXPECT_EQ(parentsOf(index), parents);
+    }
+
+    EXPECT_EQ(objects.at(12).value("type").toString(), "Measurement");
+    EXPECT_EQ(parentsOf(12), QList<int>{3});
+    EXPECT_DOUBLE_EQ(objects.at(12).value("value").toDouble(), 300);
+    EXPECT_EQ(objects.at(13).value("type").toString(), "Calculation");
+    EXPECT_EQ(parentsOf(13), QList<int>{12});
+    EXPECT_DOUBLE_EQ(objects.at(13).value("value").toDouble(), 100);
+}
 
 } // namespace

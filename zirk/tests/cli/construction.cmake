@@ -1,12 +1,11 @@
 # zirk-cli play; included from this folder's CMakeLists.txt.
 if(TARGET zirk-cli)
   suite_add_test(NAME cli_play_tests QT
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp ${CMAKE_CURRENT_LIST_DIR}/play_cli_test.cpp
-    LIBS zirk_document GTest::gtest
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/play_cli_test.cpp
+    LIBS zirk_document zirk_test_main zirk_test_support GTest::gtest
     ENV HOME=${_home})
   if(TARGET cli_play_tests)
     add_dependencies(cli_play_tests zirk-cli)
-    target_include_directories(cli_play_tests PRIVATE ${PROJECT_SOURCE_DIR}/zirk/tests/document)
     target_compile_definitions(cli_play_tests PRIVATE
       ZIRK_CLI="$<TARGET_FILE:zirk-cli>"
       ZIRK_EXAMPLES="${PROJECT_SOURCE_DIR}/examples")

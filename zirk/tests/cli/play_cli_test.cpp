@@ -1,6 +1,6 @@
 // zirk-cli play end to end: construction files the model writes, played on
 // sketches, and the files and selections it refuses.
-#include "sierpinski.h"
+#include "support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkfile.h"
@@ -16,8 +16,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -112,11 +114,59 @@ TEST(ZirkCliPlay, RecursiveTrianglesToDepth)
     EXPECT_EQ(original->allRefs.count(), 4);
 }
 
-TEST(ZirkCliPlay, BundledConstructionIsWhatTheModelWrites)
+// The bundled construction played two levels deep on the triangle (0,0),
+// (1024,0), (512,512 sqrt 3) gives the nine corner triangles of side 256:
+// each is that triangle shrunk to a quarter and moved by the sum of a first
+// and a second level corner offset, o1 + o2 with ok in {(0,0), (s,0),
+// (s/2, s sqrt 3/2)} and s = 512, then 256.
+TEST(ZirkCliPlay, BundledConstructionMakesTheCornerTriangles)
 {
     QTemporaryDir dir;
-    const QString path = writeSierpinski(dir.filePath("s.zrc"));
-    EXPECT_EQ(fileBytes(QStringLiteral(ZIRK_EXAMPLES "/sierpinski.zrc")), fileBytes(path));
+    const QString sketch = writeTriangle(dir);
+    const QString out = dir.filePath("out.zrk");
+    const CliRun run = runCli({"play", QStringLiteral(ZIRK_EXAMPLES "/sierpinski.zrc"), sketch, "--select", "0,1,2",
+                               "--depth", "2", "-o", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // 6 (3^3 - 1) / 2 objects on the three levels, 3^2 triangles at the last.
+    EXPECT_TRUE(run.out.contains("Made 87 objects.")) << run.out.toStdString();
+
+    const double h = std::sqrt(3.0) / 2;
+    auto offsets = [h](double s) { return std::vector<G_point>{{0, 0}, {s, 0}, {s / 2, s * h}}; };
+    std::vector<std::vector<G_point>> expected;
+    for (const G_point& o1 : offsets(512)) {
+        for (const G_point& o2 : offsets(256)) {
+            std::vector<G_point> corners;
+            for (const G_point& c : offsets(256))
+                corners.push_back(o1 + o2 + c);
+            expected.push_back(corners);
+        }
+    }
+
+    QString message;
+    std::unique_ptr<ZirkDocument> played(loadZirkFile(out, &message));
+    ASSERT_TRUE(played) << message.toStdString();
+    std::vector<std::vector<G_point>> triangles;
+    for (const G_ref* r : played->allRefs) {
+        if (r->type != G_POLYGON)
+            continue;
+        std::vector<G_point> corners;
+        for (const G_ref* p : r->parents)
+            corners.push_back(p->object->getPoint());
+        triangles.push_back(corners);
+    }
+    ASSERT_EQ(triangles.size(), expected.size());
+    // Positions are stored as floats.
+    auto near = [](const G_point& a, const G_point& b) { return (a - b).length() < 1e-3; };
+    auto sameCorners = [&](const std::vector<G_point>& a, const std::vector<G_point>& b) {
+        return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](const G_point& p) {
+                   return std::any_of(b.begin(), b.end(), [&](const G_point& q) { return near(p, q); });
+               });
+    };
+    for (const std::vector<G_point>& want : expected) {
+        const bool found = std::any_of(triangles.begin(), triangles.end(),
+                                       [&](const std::vector<G_point>& t) { return sameCorners(t, want); });
+        EXPECT_TRUE(found) << "no triangle at (" << want[0].x << ", " << want[0].y << ")";
+    }
 }
 
 TEST(ZirkCliPlay, SeedMakesPlacementRepeatable)

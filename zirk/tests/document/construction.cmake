@@ -1,8 +1,7 @@
 # Construction roles and playing; included from this folder's CMakeLists.txt.
 suite_add_test(NAME construction_tests QT
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/roles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/play_test.cpp
-  LIBS zirk_document GTest::gtest GTest::gmock
+  LIBS zirk_document zirk_test_main zirk_test_support GTest::gtest GTest::gmock
   ENV HOME=${_home})

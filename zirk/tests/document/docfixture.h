@@ -10,9 +10,8 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
-#include <QByteArray>
-#include <QBuffer>
-#include <QDataStream>
+#include "support/documentbytes.h"
+#include "support/warningcatcher.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -40,61 +39,6 @@ inline void select(ZirkDocument& doc, std::initializer_list<G_ref*> refs)
     for (G_ref* r : refs)
         doc.addSelection(r);
 }
-
-inline QByteArray saved(ZirkDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream out(&buffer);
-    out.setVersion(3);
-    out << doc;
-    return bytes;
-}
-
-#include <QRegularExpression>
-#include <QStringList>
-
-// Collects the warnings written while it lives.
-class WarningCatcher
-{
-public:
-    WarningCatcher()
-    {
-        current() = this;
-        previous = qInstallMessageHandler(collect);
-    }
-    ~WarningCatcher()
-    {
-        qInstallMessageHandler(previous);
-        current() = nullptr;
-    }
-    bool sawAssert(const QString& expression, const QString& source) const
-    {
-        const QRegularExpression re(
-            QStringLiteral("^ASSERT: \"%1\" in %2 \\(\\d+\\)$")
-                .arg(QRegularExpression::escape(expression), QRegularExpression::escape(source)));
-        for (const QString& m : messages) {
-            if (re.match(m).hasMatch())
-                return true;
-        }
-        return false;
-    }
-    QStringList messages;
-
-private:
-    static WarningCatcher*& current()
-    {
-        static WarningCatcher* c = nullptr;
-        return c;
-    }
-    static void collect(QtMsgType type, const QMessageLogContext&, const QString& message)
-    {
-        if (current() && type == QtWarningMsg)
-            current()->messages.append(message);
-    }
-    QtMessageHandler previous = nullptr;
-};
 
 // Same nodes in the same order (also for two empty lists, which the list's
 // own comparison hands to memcmp as null pointers).

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -43,10 +44,7 @@ QByteArray magicBytes(const QString& magic)
 std::unique_ptr<ZirkDocument> readBytes(const QByteArray& bytes, bool construction = false)
 {
     std::unique_ptr<ZirkDocument> doc(construction ? new ZirkConstruction : new ZirkDocument);
-    QDataStream in(bytes);
-    in.setVersion(3);
-    in >> *doc;
-    if (in.status() != QDataStream::Ok) {
+    if (readDocument(bytes, *doc) != QDataStream::Ok) {
         // Refused as a whole: nothing is left behind.
         EXPECT_TRUE(doc->allRefs.isEmpty());
         EXPECT_TRUE(doc->selectionGroups().isEmpty());
@@ -99,7 +97,7 @@ TEST(File, EmptySketchBytes)
     ZirkDocument doc;
     const QByteArray body = QByteArray(2, 0) + be32(0) + be32(0);
     const QByteArray expected = magicBytes("Zirk Document Version 0.2") + be32(10) + body;
-    EXPECT_EQ(saved(doc), expected);
+    EXPECT_EQ(documentBytes(doc), expected);
 }
 
 TEST(File, ConstructionWritesGivenMasksBeforeTheBody)
@@ -109,7 +107,7 @@ TEST(File, ConstructionWritesGivenMasksBeforeTheBody)
     G_ref* b = freePoint(doc, 1, 1);
     a->given = b->given = true;
     doc.givens = G_refs{a, b};
-    const QByteArray bytes = saved(doc);
+    const QByteArray bytes = documentBytes(doc);
     const QByteArray head = magicBytes("Zirk Construction Version 0.2") + be32(2) + be32(1) + be32(1);
     EXPECT_TRUE(bytes.startsWith(head));
 
@@ -119,22 +117,22 @@ TEST(File, ConstructionWritesGivenMasksBeforeTheBody)
     ASSERT_EQ(read.givens.count(), 2);
     EXPECT_EQ(read.givens.at(0), read.allRefs.at(0));
     EXPECT_TRUE(read.givens.at(1)->given);
-    EXPECT_EQ(saved(read), bytes);
+    EXPECT_EQ(documentBytes(read), bytes);
 }
 
 TEST(File, SaveLoadSaveIsByteIdentical)
 {
     ZirkDocument doc;
     buildRich(doc);
-    const QByteArray first = saved(doc);
+    const QByteArray first = documentBytes(doc);
     auto back = readBytes(first);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->allRefs.count(), doc.allRefs.count());
     EXPECT_FALSE(back->canEditUndo());
     EXPECT_FALSE(back->canEditRedo());
-    EXPECT_EQ(saved(*back), first);
+    EXPECT_EQ(documentBytes(*back), first);
     // Saving twice changes nothing either.
-    EXPECT_EQ(saved(doc), first);
+    EXPECT_EQ(documentBytes(doc), first);
 
     // What came back is what went in.
     for (int i = 0; i < doc.allRefs.count(); ++i) {
@@ -167,7 +165,7 @@ TEST(File, ParentsAreWrittenFirstAndTheDocumentKeepsThatOrder)
     G_ref* m = make(doc, G_POINT, G_POINT_MIDPOINT, {s});
     // Put the children in front of their parents.
     doc.allRefs = G_refs{m, s, b, a};
-    const QByteArray bytes = saved(doc);
+    const QByteArray bytes = documentBytes(doc);
     EXPECT_EQ(doc.allRefs, (G_refs{a, b, s, m}));
     auto back = readBytes(bytes);
     ASSERT_TRUE(back);
@@ -187,7 +185,7 @@ TEST(File, GroupsWithoutLiveMembersAreNotWritten)
     doc.newGroup("half");
     select(doc, {a});
     doc.editDelete();
-    auto back = readBytes(saved(doc));
+    auto back = readBytes(documentBytes(doc));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->selectionGroups().size(), 1);
     EXPECT_EQ(back->selectionGroups().first()->name, "half");
@@ -198,7 +196,7 @@ TEST(File, OldVersionOpensEmpty)
 {
     ZirkDocument doc;
     freePoint(doc, 0, 0);
-    QByteArray bytes = saved(doc);
+    QByteArray bytes = documentBytes(doc);
     bytes.replace(utf16("Version 0.2"), utf16("Version 0.1"));
     auto back = readBytes(bytes);
     ASSERT_TRUE(back);
@@ -239,7 +237,7 @@ TEST(File, HeaderCheck)
 TEST(File, QuickTestLooksAtTheLengthPrefixFirst)
 {
     ZirkDocument doc;
-    const QByteArray good = saved(doc);
+    const QByteArray good = documentBytes(doc);
     struct Case
     {
         const char* name;
@@ -270,10 +268,7 @@ QByteArray sketchWithBody(const std::function<void(QDataStream&)>& objects, qint
 {
     QByteArray body;
     {
-        QBuffer buffer(&body);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream s(&buffer);
-        s.setVersion(3);
+        FileStream s(&body);
         s << qint16(1) << qint8(3) << G_drawstyle::defaultFont() << G_drawstyle::defaultPen()
           << G_drawstyle::defaultBrush();
         objects(s);
@@ -281,8 +276,7 @@ QByteArray sketchWithBody(const std::function<void(QDataStream&)>& objects, qint
             s << groups;
     }
     QByteArray file;
-    QDataStream out(&file, QIODevice::WriteOnly);
-    out.setVersion(3);
+    FileStream out(&file);
     out << QString("Zirk Document Version 0.2") << body;
     return file;
 }
@@ -433,8 +427,7 @@ TEST(File, LengthsAndStylesZirkNeverWritesAreRefused)
     // has bytes, behind a good first style that must not stay in the pool.
     QByteArray body;
     {
-        QDataStream s(&body, QIODevice::WriteOnly);
-        s.setVersion(3);
+        FileStream s(&body);
         QPen pen = G_drawstyle::defaultPen();
         pen.setColor(QColor(7, 8, 9));
         s << qint16(2) << qint8(3) << G_drawstyle::defaultFont() << pen << G_drawstyle::defaultBrush()
@@ -443,8 +436,7 @@ TEST(File, LengthsAndStylesZirkNeverWritesAreRefused)
     }
     QByteArray file;
     {
-        QDataStream out(&file, QIODevice::WriteOnly);
-        out.setVersion(3);
+        FileStream out(&file);
         out << QString("Zirk Document Version 0.2") << body;
     }
     EXPECT_FALSE(readBytes(file));
@@ -455,7 +447,7 @@ TEST(File, EveryTruncationIsRefused)
 {
     ZirkDocument doc;
     buildRich(doc);
-    const QByteArray bytes = saved(doc);
+    const QByteArray bytes = documentBytes(doc);
     const qsizetype styles = G_drawstyle::pool().size();
     WarningCatcher quiet;
     for (qsizetype n = 0; n < bytes.size(); ++n)

@@ -2,7 +2,7 @@
 // built at which level, placement, the quick file test, and a recursive
 // triangle construction checked against geometry.
 #include "docfixture.h"
-#include "sierpinski.h"
+#include "support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkplay.h"
@@ -415,17 +415,14 @@ TEST(ConstructionFileTest, AnswersFromTheHeader)
     G_ref* a = freePoint(c, 0, 0);
     G_ref* b = freePoint(c, 10, 0);
     byCommand(c, {a, b}, &ZirkConstruction::constructionMakeGiven);
-    const QByteArray construction = saved(c);
+    const QByteArray construction = documentBytes(c);
     ZirkDocument plain;
     freePoint(plain, 1, 1);
-    const QByteArray sketchBytes = saved(plain);
+    const QByteArray sketchBytes = documentBytes(plain);
 
     auto withMagic = [](const QString& magic, std::initializer_list<qint32> rest) {
         QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(3);
+        FileStream out(&bytes);
         out << magic;
         for (qint32 v : rest)
             out << v;

@@ -13,10 +13,7 @@ namespace {
 std::unique_ptr<ZirkDocument> reload(const QByteArray& bytes)
 {
     auto doc = std::make_unique<ZirkDocument>();
-    QDataStream in(bytes);
-    in.setVersion(3);
-    in >> *doc;
-    EXPECT_EQ(in.status(), QDataStream::Ok);
+    EXPECT_EQ(readDocument(bytes, *doc), QDataStream::Ok);
     return doc;
 }
 
@@ -121,8 +118,8 @@ TEST(Property, UndoAllAndRedoAllGiveTheSavedBytesBack)
             freePoint(start, rng.bounded(400), rng.bounded(400));
         selectList(start, G_refs{start.allRefs.at(0), start.allRefs.at(1), start.allRefs.at(2)});
         start.newSegment();
-        std::unique_ptr<ZirkDocument> doc = reload(saved(start));
-        const QByteArray first = saved(*doc);
+        std::unique_ptr<ZirkDocument> doc = reload(documentBytes(start));
+        const QByteArray first = documentBytes(*doc);
 
         int steps = 0;
         for (int i = 0; i < 30; ++i) {
@@ -130,20 +127,20 @@ TEST(Property, UndoAllAndRedoAllGiveTheSavedBytesBack)
             if (randomCommand(*doc, rng) && doc->undoStack().size() > depth)
                 ++steps;
         }
-        const QByteArray last = saved(*doc);
+        const QByteArray last = documentBytes(*doc);
 
         int undone = 0;
         while (doc->canEditUndo()) {
             doc->editUndo();
             ++undone;
         }
-        EXPECT_EQ(saved(*doc), first);
+        EXPECT_EQ(documentBytes(*doc), first);
         // Every command that recorded something is one step.
         EXPECT_EQ(undone, steps);
 
         while (doc->canEditRedo())
             doc->editRedo();
-        EXPECT_EQ(saved(*doc), last);
+        EXPECT_EQ(documentBytes(*doc), last);
     }
 }
 

@@ -229,12 +229,9 @@ TEST(ConstructionRoles, FileKeepsRolesGivenOrderAndRecursionObjects)
     select(c, {a, m});
     c.constructionRecurse();
 
-    const QByteArray bytes = saved(c);
+    const QByteArray bytes = documentBytes(c);
     ZirkConstruction back;
-    QDataStream in(bytes);
-    in.setVersion(3);
-    in >> back;
-    ASSERT_EQ(in.status(), QDataStream::Ok);
+    ASSERT_EQ(readDocument(bytes, back), QDataStream::Ok);
     ASSERT_EQ(back.allRefs.count(), c.allRefs.count());
     auto same = [&](G_ref* r) { return back.allRefs.at(c.allRefs.indexOf(r)); };
     EXPECT_TRUE(sameRefs(back.givens, G_refs({same(b), same(a)})));

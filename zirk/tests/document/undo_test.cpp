@@ -58,7 +58,7 @@ TEST(Undo, DeletingAChainRestoresItInPlace)
     seg->label.setFormulaText("side");
     G_drawstyle* circleStyle = circle->drawstyle;
     const G_refs before = doc.allRefs;
-    const QByteArray bytes = saved(doc);
+    const QByteArray bytes = documentBytes(doc);
 
     select(doc, {a});
     doc.editDelete();
@@ -74,7 +74,7 @@ TEST(Undo, DeletingAChainRestoresItInPlace)
     EXPECT_TRUE(mid->exists);
     EXPECT_EQ(mid->parents, G_refs{seg});
     EXPECT_TRUE(seg->children.contains(mid));
-    EXPECT_EQ(saved(doc), bytes);
+    EXPECT_EQ(documentBytes(doc), bytes);
 
     doc.editRedo();
     EXPECT_EQ(doc.allRefs, (G_refs{b, keep, other}));

@@ -2,7 +2,6 @@
 # construction list's sentences; included from this folder's CMakeLists.txt.
 suite_add_test(NAME document_view_tests QT
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp
     ${CMAKE_CURRENT_LIST_DIR}/viewlayer_test.cpp
-  LIBS zirk_document GTest::gtest GTest::gmock
+  LIBS zirk_document zirk_test_main zirk_test_support GTest::gtest GTest::gmock
   ENV HOME=${_home})

@@ -76,7 +76,7 @@ TEST(ViewPainting, ThousandRedrawsLeaveEverythingBitIdentical)
     make(doc, G_POINT, G_POINT_MIDPOINT, {s});
     select(doc, {b});
     doc.measureDistance(); // a value object with a stored text position
-    const QByteArray before = saved(doc);
+    const QByteArray before = documentBytes(doc);
     const G_circle circle = k->object->getCircle();
 
     QImage image(300, 200, QImage::Format_ARGB32);
@@ -85,7 +85,7 @@ TEST(ViewPainting, ThousandRedrawsLeaveEverythingBitIdentical)
         QPainter p(&image);
         doc.paint(p, t);
     }
-    EXPECT_EQ(saved(doc), before);
+    EXPECT_EQ(documentBytes(doc), before);
     EXPECT_EQ(k->object->getCircle().centre, circle.centre);
     EXPECT_EQ(k->object->getCircle().radius, circle.radius);
     EXPECT_EQ(pos(a), G_point(10.1, 20.3));

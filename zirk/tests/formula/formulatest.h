@@ -5,11 +5,12 @@
 
 #include "kformula.h"
 
+#include "support/warningcatcher.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QStringList>
 #include <QVector>
 
 #include <memory>
@@ -97,15 +98,6 @@ struct Canvas {
     }
     QImage image;
     std::unique_ptr<QPainter> painter;
-};
-
-// Collects the warnings written while it lives.
-class WarningLog
-{
-public:
-    WarningLog();
-    ~WarningLog();
-    QStringList messages;
 };
 
 #endif

@@ -64,7 +64,7 @@ class Hostile : public ::testing::TestWithParam<QString> {};
 
 TEST_P(Hostile, SurvivesEverything)
 {
-    WarningLog quiet; // diagnostics are expected here
+    WarningCatcher quiet; // diagnostics are expected here
     exercise(GetParam(), true);
     exercise(GetParam(), false);
 }
@@ -102,7 +102,7 @@ TEST(BadInput, RandomStringsOfStructuralCodes)
                                LEFT_SUBSCRIPT, OVERSCRIPT, UNDERSCRIPT, ROOT, JUXTAPOSE, MATRIX, ELEMENT_SEPARATOR,
                                REFERENCE_BASE, REFERENCE_BASE + 1, REFERENCE_BASE + 2, SUM_SIGN, SYMBOL_BASE + 'a', 1, 2};
     QRandomGenerator rng(12345);
-    WarningLog quiet;
+    WarningCatcher quiet;
     for (int round = 0; round < 300; ++round) {
         QString s;
         const int n = int(rng.bounded(1, 40));
@@ -129,7 +129,7 @@ TEST(BadInput, NonsenseEvaluatesToAnError)
     for (const QString& s : {QStringLiteral("+*/"), QStringLiteral("}{"), F(QStringLiteral("√")),
                              QStringLiteral("{a}}b"), repeat(QStringLiteral("("), 2000)}) {
         KFormula f(true);
-        WarningLog quiet;
+        WarningCatcher quiet;
         f.parse(s);
         int error = FORMULA_OK;
         f.evaluate({}, &error);

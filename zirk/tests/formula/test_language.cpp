@@ -241,7 +241,7 @@ TEST(References, ValuesComeFromTheFetcher)
 
 TEST(References, WithoutFetcherFailCleanly)
 {
-    WarningLog log;
+    WarningCatcher log;
     KFormula f(true);
     f.parse(F(QStringLiteral("@0+1")));
     int error = -1;
@@ -255,7 +255,7 @@ TEST(References, WithoutFetcherFailCleanly)
 
 TEST(References, UnknownIndexGivesDiagnosticAndStillEvaluates)
 {
-    WarningLog log;
+    WarningCatcher log;
     KFormula f(true);
     auto* fetcher = new ArrayFetcher; // no formulas at all
     fetcher->values = {4};

@@ -177,7 +177,7 @@ TEST(Layout, MatrixElementsGoColumnByColumn)
 
 TEST(Layout, MatrixWithMissingElementsWarnsAndGoesOn)
 {
-    WarningLog log;
+    WarningCatcher log;
     Canvas c;
     KFormula f(false);
     box* root = laidOut(f, c, matrixHeader(2, 2) + QStringLiteral("{{x}") + QChar(ushort(ELEMENT_SEPARATOR)) +
@@ -328,7 +328,7 @@ TEST(Caret, OperatorPositionsAreBeforeAndAfterTheSign)
 
 TEST(Caret, PositionBeyondTheTextIsClampedWithAWarning)
 {
-    WarningLog log;
+    WarningCatcher log;
     Canvas c;
     KFormula f(false);
     box* root = laidOut(f, c, QStringLiteral("ab"));

@@ -7,9 +7,10 @@
 #include "graph/g_valueobject.h"
 #include "zirkconfig.h"
 
+#include "support/filestream.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QImage>
 #include <QPainter>
@@ -157,15 +158,11 @@ TEST_F(GraphDrawing, LabelTextIsStoredInFormulaNotationAndSurvivesTheStream)
 
     QByteArray data;
     {
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(3);
+        FileStream out(&data);
         s->label.save(out);
     }
     G_ref* t = segment(g.point(0, 0), g.point(100, 0));
-    QDataStream in(data);
-    in.setVersion(3);
+    FileStream in(data);
     t->label.load(in);
     EXPECT_TRUE(in.atEnd());
     EXPECT_EQ(t->label.text(), s->label.text());

@@ -3,9 +3,10 @@
 #include "graph/g_drawstyle.h"
 #include "heap_watch.h"
 
+#include "support/filestream.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDataStream>
 
 #include <cstdio>
@@ -73,10 +74,7 @@ TEST(G_drawstyle, TableRoundTripMergesIntoThePool)
 
     QByteArray data;
     {
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(3);
+        FileStream out(&data);
         const QHash<const G_drawstyle*, int> index = G_drawstyle::saveTable(out, G_refs{a, b, c});
         EXPECT_EQ(index.value(a->drawstyle), 0);
         EXPECT_EQ(index.value(b->drawstyle), 1);
@@ -87,8 +85,7 @@ TEST(G_drawstyle, TableRoundTripMergesIntoThePool)
 
     const qsizetype poolSize = G_drawstyle::pool().size();
     for (int load = 0; load < 2; ++load) {
-        QDataStream in(data);
-        in.setVersion(3);
+        FileStream in(data);
         const QList<G_drawstyle*> rows = G_drawstyle::loadTable(in);
         ASSERT_EQ(rows.size(), 2);
         EXPECT_EQ(in.status(), QDataStream::Ok);
@@ -102,16 +99,12 @@ TEST(G_drawstyle, TableRoundTripMergesIntoThePool)
     }
 }
 
-// Builds a style table row by row in the version-3 encodings.
+// Builds a style table row by row in the file's encodings.
 struct TableBytes
 {
     QByteArray data;
-    QDataStream out{&data, QIODevice::WriteOnly};
-    explicit TableBytes(qint16 count)
-    {
-        out.setVersion(3);
-        out << count;
-    }
+    FileStream out{&data};
+    explicit TableBytes(qint16 count) { out << count; }
     void row(const G_drawstyle& s) { out << qint8(s.pointStyle) << s.font << s.pen << s.brush; }
     // The point style and the default font, up to the pen.
     void head(const G_drawstyle& s) { out << qint8(s.pointStyle) << s.font; }
@@ -130,8 +123,7 @@ TEST(G_drawstyle, TruncatedTableYieldsNoRows)
     t.row(*d);
     t.row(*d);
     t.data.chop(1);
-    QDataStream in(t.data);
-    in.setVersion(3);
+    FileStream in(t.data);
     const QList<G_drawstyle*> rows = G_drawstyle::loadTable(in);
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_NE(in.status(), QDataStream::Ok);
@@ -230,8 +222,7 @@ TEST(G_drawstyle, HostileTablesAreRefusedWithinLittleMemory)
     TableBytes good(2);
     good.row(*d);
     good.row(*d);
-    QDataStream goodIn(good.data);
-    goodIn.setVersion(3);
+    FileStream goodIn(good.data);
     startHeapWatch();
     QList<G_drawstyle*> rows = G_drawstyle::loadTable(goodIn);
     const HeapUse goodUse = stopHeapWatch();
@@ -248,8 +239,7 @@ TEST(G_drawstyle, HostileTablesAreRefusedWithinLittleMemory)
             h.build(t, *d);
             if (count == h.rows)
                 t.data.append(64, '\0');
-            QDataStream in(t.data);
-            in.setVersion(3);
+            FileStream in(t.data);
             startHeapWatch();
             rows = G_drawstyle::loadTable(in);
             const HeapUse use = stopHeapWatch();
@@ -268,8 +258,7 @@ TEST(G_drawstyle, HostileTablesAreRefusedWithinLittleMemory)
     for (qint16 count : {qint16(32000), qint16(-1)}) {
         TableBytes t(count);
         t.row(*d);
-        QDataStream in(t.data);
-        in.setVersion(3);
+        FileStream in(t.data);
         EXPECT_TRUE(G_drawstyle::loadTable(in).isEmpty()) << count;
         EXPECT_NE(in.status(), QDataStream::Ok) << count;
         EXPECT_EQ(d->refcount, 1);

@@ -4,6 +4,8 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
+#include "support/warningcatcher.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -63,15 +65,4 @@ public:
         G_ref::setObjectMaker(G_MEASURE, [](G_ref* r) -> G_object* { return new FixedValue(r); });
     }
     static FixedValue* of(G_ref* r) { return static_cast<FixedValue*>(r->object); }
-};
-
-// Collects the warnings written while it lives.
-class WarningCatcher
-{
-public:
-    WarningCatcher();
-    ~WarningCatcher();
-    QStringList messages;
-    // Whether an assertion warning for this expression and source was written.
-    bool sawAssert(const QString& expression, const QString& source) const;
 };

@@ -5,9 +5,10 @@
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
 
+#include "support/filestream.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDataStream>
 
 namespace {
@@ -41,13 +42,7 @@ public:
 
 QByteArray saved(const G_ref& r)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream s(&buffer);
-    s.setVersion(3);
-    r.save(s);
-    return data;
+    return streamBytes([&r](QDataStream& s) { r.save(s); });
 }
 
 TEST(G_ref, CreateTakesTheDocumentStyleRegistersAndLabels)
@@ -268,8 +263,7 @@ TEST_P(HeaderRoundTrip, ReproducesTypeKindAndFlags)
     EXPECT_EQ(header & 0xE000, 0);
 
     G_ref in;
-    QDataStream s(data);
-    s.setVersion(3);
+    FileStream s(data);
     ASSERT_TRUE(in.load(s));
     EXPECT_EQ(in.type, c.type);
     EXPECT_EQ(in.kind, c.kind);
@@ -308,13 +302,11 @@ TEST(G_ref, LoadRefusesHeadersWithoutAnObjectClass)
 {
     for (int bits : {13 /* annotation */, 15, 31}) {
         QByteArray data;
-        QDataStream out(&data, QIODevice::WriteOnly);
-        out.setVersion(3);
+        FileStream out(&data);
         out << qint16(bits);
         RecordingDocument doc;
         G_ref in(&doc);
-        QDataStream s(data);
-        s.setVersion(3);
+        FileStream s(data);
         EXPECT_FALSE(in.load(s)) << bits;
         EXPECT_EQ(in.object, nullptr);
         EXPECT_TRUE(doc.added.isEmpty());

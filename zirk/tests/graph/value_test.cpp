@@ -6,9 +6,10 @@
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"
 
+#include "support/filestream.h"
+
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QImage>
 #include <QPainter>
@@ -299,15 +300,11 @@ TEST_F(Values, TextPositionHitsAndStream)
     c->position = G_point(12.5, -3.25);
     QByteArray data;
     {
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(3);
+        FileStream out(&data);
         c->save(out);
     }
     G_ref* copy = g.make(G_CALCULATE, 0, {m});
-    QDataStream in(data);
-    in.setVersion(3);
+    FileStream in(data);
     copy->object->load(in);
     EXPECT_TRUE(in.atEnd());
     copy->update();

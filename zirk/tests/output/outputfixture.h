@@ -6,9 +6,8 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QDataStream>
+#include "support/documentbytes.h"
+
 #include <QImage>
 
 // A free point at (x, y), made the way the view makes one.
@@ -23,19 +22,6 @@ inline G_ref* freePoint(ZirkDocument& doc, double x, double y)
 inline G_ref* make(ZirkDocument& doc, int type, int kind, const G_refs& parents)
 {
     return doc.createRef(type, kind, parents);
-}
-
-// The document as its file would hold it: compares geometry, labels and
-// styles exactly.
-inline QByteArray fileBytes(ZirkDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream out(&buffer);
-    out.setVersion(3);
-    out << doc;
-    return bytes;
 }
 
 // A triangle ABC with its sides and circumscribing circle around A, labels

@@ -164,7 +164,7 @@ void tst_Output::outputLeavesGeometryExactlyAsItWas()
 {
     ZirkDocument doc;
     buildTriangle(doc);
-    const QByteArray before = fileBytes(doc);
+    const QByteArray before = documentBytes(doc);
     // A zoom and offsets that do not round-trip exactly in floating point.
     const ZirkTransform t{13.7, -0.1, 2.9};
     QTemporaryDir dir;
@@ -176,7 +176,7 @@ void tst_Output::outputLeavesGeometryExactlyAsItWas()
         QVERIFY(zirkWriteSvg(doc, t, QSize(100, 80), Qt::white, &svg, QString()));
         QVERIFY(zirkSavePdf(doc, t, QSize(100, 80), Qt::white, dir.filePath("a.pdf"), nullptr));
     }
-    QCOMPARE(fileBytes(doc), before);
+    QCOMPARE(documentBytes(doc), before);
 }
 
 namespace {

@@ -59,7 +59,7 @@ public:
         messages.append(caption + QStringLiteral(": ") + text);
         return def;
     }
-    int exec(QDialog* d, const std::function<int()>&) override { return dialog(d); }
+    int exec(QDialog* d, const std::function<int()>& = {}) override { return dialog(d); }
 };
 
 // Non-white pixels' bounding box.

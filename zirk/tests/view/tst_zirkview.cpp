@@ -12,6 +12,8 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 
+#include "support/warningcatcher.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -91,26 +93,6 @@ QPoint widgetPoint(const ZirkView& v, const G_point& world)
     const G_point p = v.toWidget(world);
     return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
 }
-
-// Collects warnings while it lives.
-struct Warnings
-{
-    Warnings()
-    {
-        list().clear();
-        previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext&, const QString& m) {
-            if (t == QtWarningMsg)
-                list().append(m);
-        });
-    }
-    ~Warnings() { qInstallMessageHandler(previous); }
-    static QStringList& list()
-    {
-        static QStringList l;
-        return l;
-    }
-    QtMessageHandler previous;
-};
 
 } // namespace
 
@@ -554,7 +536,7 @@ private slots:
 
     void noRecursiveRepaint()
     {
-        Warnings warnings;
+        WarningCatcher warnings;
         open();
         G_ref* a = freePoint(doc, 50, 50);
         freePoint(doc, 900, 700);
@@ -564,7 +546,7 @@ private slots:
             drag(view.get(), widgetPoint(*view, pos(a)), widgetPoint(*view, pos(a)) + QPoint(3, 2));
             QApplication::processEvents();
         }
-        for (const QString& w : Warnings::list())
+        for (const QString& w : warnings.messages)
             QVERIFY2(!w.contains(QStringLiteral("Recursive repaint")), qPrintable(w));
     }
 

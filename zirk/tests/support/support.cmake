@@ -1,0 +1,17 @@
+# What the zirk test programs share: headers under support/ (included as
+# "support/<name>.h") and the one main of the GoogleTest programs. Each test
+# folder that uses it includes this file; the targets are made once.
+include_guard(GLOBAL)
+
+add_library(zirk_test_support INTERFACE)
+target_include_directories(zirk_test_support INTERFACE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(zirk_test_support INTERFACE Qt6::Core)
+
+# Labels and values are measured with fonts, which need an application
+# object: zirk_test_main makes the GUI one, zirk_test_main_widgets the widget
+# one for windows, menus and dialogs.
+add_library(zirk_test_main OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
+target_link_libraries(zirk_test_main PUBLIC GTest::gtest Qt6::Gui)
+add_library(zirk_test_main_widgets OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_main.cpp)
+target_compile_definitions(zirk_test_main_widgets PRIVATE ZIRK_TEST_WIDGETS)
+target_link_libraries(zirk_test_main_widgets PUBLIC GTest::gtest Qt6::Widgets)
