@@ -5,63 +5,11 @@
 #include "graph/g_drawstyle.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
-
-#include "formula/formulachars.h"
+#include "graph/g_textimage.h"
 
 #include <QDataStream>
-#include <QHash>
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
-
-#include <algorithm>
-#include <cmath>
-
-namespace {
-
-// Labels drawn once into a transparent image and then copied: laying out and
-// shaping the text again on every repaint costs far more than copying. What
-// a label looks like depends only on its text, font, colour and where the
-// device puts it within a pixel; on the raster engine blending the
-// premultiplied copy gives the pixels that drawing in place gives.
-struct LabelKey
-{
-    QString text;
-    QFont font;
-    QRgb colour;
-    double fx, fy;
-    QSize size;
-    bool operator==(const LabelKey& o) const
-    {
-        return colour == o.colour && fx == o.fx && fy == o.fy && size == o.size && text == o.text
-            && font == o.font;
-    }
-};
-
-size_t qHash(const LabelKey& k, size_t seed = 0)
-{
-    return qHashMulti(seed, k.text, k.colour, k.size.width(), k.size.height(), k.fx, k.fy);
-}
-
-struct LabelImage
-{
-    QImage image;
-    QPoint offset; // of the image's top left from the formula's position
-};
-
-bool labelCacheUsable(QPainter& painter, const KFormula& formula, const QString& text)
-{
-    if (formula.font() || formula.color() || !painter.paintEngine()
-        || painter.paintEngine()->type() != QPaintEngine::Raster
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.opacity() != 1.0 || painter.combinedTransform().type() > QTransform::TxTranslate)
-        return false;
-    // A reference shows another formula, which may change on its own.
-    return std::none_of(text.begin(), text.end(),
-                        [](QChar c) { return formulachars::isReference(c.unicode()); });
-}
-
-} // namespace
 
 G_point G_label::anchor() const
 {
@@ -141,61 +89,7 @@ void G_label::draw(QPainter& painter, const G_drawstyle& style, bool selected)
     if (!mMeasured)
         measure();
     const G_point c = centre();
-    const QPoint pos(G_rnd(c.x), G_rnd(c.y));
-    if (!labelCacheUsable(painter, formula, mText)) {
-        formula.setPos(pos.x(), pos.y());
-        formula.draw(painter);
-        return;
-    }
-    const QTransform t = painter.combinedTransform();
-    const double ix = std::floor(t.dx()), iy = std::floor(t.dy());
-    const QColor colour = painter.pen().color();
-    const LabelKey key{mText, style.font, colour.rgba(), t.dx() - ix, t.dy() - iy, formula.size()};
-    thread_local QHash<LabelKey, LabelImage> cache;
-    auto it = cache.constFind(key);
-    if (it == cache.constEnd()) {
-        if (cache.size() >= 2048)
-            cache.clear();
-        // Drawn around the middle of a roomy image, then cut to what was drawn.
-        const QSize room = key.size + QSize(48, 48);
-        QImage image(room, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        const QPoint middle(room.width() / 2, room.height() / 2);
-        {
-            QPainter p(&image);
-            p.setRenderHints(painter.renderHints());
-            p.translate(key.fx, key.fy);
-            p.setFont(style.font);
-            p.setPen(painter.pen());
-            p.setBrush(Qt::NoBrush);
-            formula.setPos(middle.x(), middle.y());
-            formula.draw(p);
-        }
-        int left = room.width(), right = -1, top = room.height(), bottom = -1;
-        for (int y = 0; y < room.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-            for (int x = 0; x < room.width(); ++x) {
-                if (qAlpha(line[x])) {
-                    left = std::min(left, x);
-                    right = std::max(right, x);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y);
-                }
-            }
-        }
-        const QRect used = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
-        LabelImage cut;
-        if (!used.isEmpty()) {
-            cut.image = image.copy(used);
-            cut.offset = used.topLeft() - middle;
-        }
-        it = cache.insert(key, cut);
-    }
-    formula.setPos(pos.x(), pos.y());
-    if (it->image.isNull())
-        return;
-    const QPoint device = pos + it->offset + QPoint(int(ix), int(iy));
-    painter.drawImage(QPointF(device.x() - t.dx(), device.y() - t.dy()), it->image);
+    G_textImage::draw(painter, formula, QPoint(G_rnd(c.x), G_rnd(c.y)));
 }
 
 void G_label::setPosition(const G_point& p)
