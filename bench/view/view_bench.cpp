@@ -124,6 +124,13 @@ void BM_ViewRepaint(benchmark::State& state)
     for (auto _ : state)
         view->redrawBuffer();
     state.counters["objects"] = doc->allRefs.count();
+    // For comparing the pixels of two builds: VIEW_BENCH_GRAB=prefix saves
+    // each sketch's last repaint as prefix-<objects>-<transform>.png.
+    if (const QByteArray prefix = qgetenv("VIEW_BENCH_GRAB"); !prefix.isEmpty())
+        view->grab().save(QStringLiteral("%1-%2-%3.png")
+                              .arg(QString::fromLocal8Bit(prefix))
+                              .arg(state.range(0))
+                              .arg(state.range(1)));
 }
 BENCHMARK(BM_ViewRepaint)
     ->ArgNames({"objects", "transform"})

@@ -5,11 +5,14 @@
 #include "geometry/paint.h"
 #include "geometry/primitives.h"
 
+#include <QImage>
+#include <QPaintEngine>
 #include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -70,6 +73,73 @@ bool circleInRect(const G_circle& c, const QRect& r)
     return nearest < c.radius && farthest >= c.radius;
 }
 
+// A filled point's dot drawn once into a transparent image and then copied.
+// The dot's shape only depends on its radius, colour, smoothing and where the
+// device puts it within a pixel, so every unselected point of a sketch shares
+// a handful of dots; copying one is much cheaper than filling a curve. On the
+// raster engine a smoothed fill blends colour x coverage over the pixel
+// exactly as copying the premultiplied dot does, so the pixels are the same.
+struct DotKey
+{
+    int radius;
+    QRgb colour;
+    bool smooth;
+    double fx, fy;
+    bool operator==(const DotKey& o) const
+    {
+        return radius == o.radius && colour == o.colour && smooth == o.smooth && fx == o.fx
+            && fy == o.fy;
+    }
+};
+
+const QImage& dotImage(const DotKey& key)
+{
+    thread_local std::vector<std::pair<DotKey, QImage>> cache;
+    for (const auto& entry : cache) {
+        if (entry.first == key)
+            return entry.second;
+    }
+    if (cache.size() >= 32)
+        cache.clear();
+    const int side = 2 * key.radius + 4;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, key.smooth);
+        p.translate(key.fx, key.fy);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QBrush(QColor::fromRgba(key.colour), Qt::SolidPattern));
+        p.drawEllipse(QRect(2, 2, 2 * key.radius, 2 * key.radius));
+    }
+    cache.emplace_back(key, std::move(image));
+    return cache.back().second;
+}
+
+// Draws an unselected dot through the cache when the painter allows it: the
+// raster engine, plain source-over, full opacity and a pure translation.
+bool drawCachedDot(QPainter& painter, const QPoint& centre, int r, const QColor& fill)
+{
+    if (r <= 0 || fill.alpha() != 255 || !painter.paintEngine()
+        || painter.paintEngine()->type() != QPaintEngine::Raster
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() != 1.0)
+        return false;
+    const QTransform t = painter.combinedTransform();
+    if (t.type() > QTransform::TxTranslate)
+        return false;
+    const double ix = std::floor(t.dx()), iy = std::floor(t.dy());
+    const DotKey key{r, fill.rgba(), painter.testRenderHint(QPainter::Antialiasing), t.dx() - ix,
+                     t.dy() - iy};
+    const QImage& dot = dotImage(key);
+    // The dot's rectangle starts 2 pixels into the image; place the image
+    // on whole device pixels.
+    const double deviceX = centre.x() - r - 2 + ix;
+    const double deviceY = centre.y() - r - 2 + iy;
+    painter.drawImage(QPointF(deviceX - t.dx(), deviceY - t.dy()), dot);
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- point
@@ -91,9 +161,11 @@ void G_point::draw(QPainter& painter, const G_drawstyle& style, bool selected) c
     } else if (selected) {
         fill = G_cyclingColor();
     }
-    painter.setBrush(QBrush(fill, Qt::SolidPattern));
     const QPoint c = scope.map(*this);
     const int rr = r * scope.factor;
+    if (!selected && scope.factor == 1 && drawCachedDot(painter, c, rr, fill))
+        return;
+    painter.setBrush(QBrush(fill, Qt::SolidPattern));
     painter.drawEllipse(QRect(c.x() - rr, c.y() - rr, 2 * rr, 2 * rr));
 }
 

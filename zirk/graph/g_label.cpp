@@ -5,6 +5,7 @@
 #include "graph/g_drawstyle.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
+#include "graph/g_textimage.h"
 
 #include <QDataStream>
 #include <QImage>
@@ -88,8 +89,7 @@ void G_label::draw(QPainter& painter, const G_drawstyle& style, bool selected)
     if (!mMeasured)
         measure();
     const G_point c = centre();
-    formula.setPos(G_rnd(c.x), G_rnd(c.y));
-    formula.draw(painter);
+    G_textImage::draw(painter, formula, QPoint(G_rnd(c.x), G_rnd(c.y)));
 }
 
 void G_label::setPosition(const G_point& p)

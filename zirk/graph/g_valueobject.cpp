@@ -5,6 +5,7 @@
 #include "graph/g_document.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_ref.h"
+#include "graph/g_textimage.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
@@ -151,10 +152,9 @@ void G_valueObject::draw(QPainter& painter)
     if ((position - G_point(w.x(), w.y())).squaredLength() > 2.5e7)
         return;
     const G_drawstyle& style = *ref->drawstyle;
-    display.setPos(G_rnd(position.x), G_rnd(position.y));
     painter.setFont(style.font);
     painter.setPen(QPen(QBrush(style.pen.color()), 0, Qt::SolidLine));
-    display.draw(painter);
+    G_textImage::draw(painter, display, QPoint(G_rnd(position.x), G_rnd(position.y)));
     if (ref->selected) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QBrush(G_contrastColor(style.pen.color())), 2, Qt::SolidLine));

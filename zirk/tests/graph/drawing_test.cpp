@@ -267,3 +267,54 @@ TEST_F(GraphDrawing, ObjectsDrawWithTheirNodesStyleAndSelection)
 }
 
 } // namespace
+
+// Labels are copied from images of their laid-out text: the copy must give
+// the pixels that laying the text out in place gives, and a new text a new
+// picture.
+TEST_F(GraphDrawing, CachedLabelTextMatchesTextDrawnInPlace)
+{
+    G_ref* a = g.point(40.3, 30.6);
+    a->labelVisible = true;
+    auto canvas = [] {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        return image;
+    };
+    auto smooth = [](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(0.5, 0.5);
+    };
+    auto viaLabel = [&] {
+        QImage image = canvas();
+        QPainter p(&image);
+        smooth(p);
+        a->drawLabel(p);
+        return image;
+    };
+    auto inPlace = [&] {
+        QImage image = canvas();
+        QPainter p(&image);
+        smooth(p);
+        p.setFont(a->drawstyle->font);
+        p.setPen(QPen(QBrush(a->drawstyle->pen.color()), 0, Qt::SolidLine));
+        const G_point c = a->label.centre();
+        a->label.formula.setPos(G_rnd(c.x), G_rnd(c.y));
+        a->label.formula.draw(p);
+        return image;
+    };
+    for (const char* text : {"A_(1)", "Q^(2)"}) {
+        SCOPED_TRACE(text);
+        a->label.setText(QString::fromLatin1(text));
+        const QImage first = viaLabel();
+        EXPECT_EQ(first, inPlace());
+        EXPECT_EQ(viaLabel(), first); // from the cache
+        EXPECT_NE(first, canvas());
+    }
+    // A text of the same size as one drawn before gets its own picture.
+    a->label.setText(QStringLiteral("A_(1)"));
+    const QImage one = viaLabel();
+    a->label.setText(QStringLiteral("A_(2)"));
+    EXPECT_EQ(viaLabel(), inPlace());
+    EXPECT_NE(viaLabel(), one);
+}
