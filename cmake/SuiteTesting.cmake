@@ -1,9 +1,11 @@
 # Helpers that register tests, benchmarks and fuzz targets in one way for every family.
 #
-#   suite_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT] [ARGS ...] [ENV VAR=value ...])
-#     One executable, one CTest entry. Links GoogleTest and GoogleMock (with their
-#     main) unless QT is given, in which case it is a QtTest program run on the
-#     offscreen platform.
+#   suite_add_test(NAME name SOURCES a.cpp b.cpp LIBS lib1 lib2 [OWN_MAIN] [ARGS ...] [ENV VAR=value ...])
+#     One executable, one CTest entry, run on the offscreen platform with the
+#     suite's leak suppressions. Links GoogleTest and GoogleMock with their
+#     main, unless OWN_MAIN is given: then main() is among the SOURCES (QtTest's
+#     QTEST_MAIN, or a main that starts a Qt application before GoogleTest) and
+#     the program links QtTest instead.
 #   suite_add_benchmark(NAME name SOURCES ... LIBS ...)
 #     A Google Benchmark program; built with the suite, never run as a test.
 #   suite_add_fuzzer(NAME name SOURCES ... LIBS ... [CORPUS dir])
@@ -17,17 +19,20 @@ function(suite_add_test)
   if(NOT BUILD_TESTING)
     return()
   endif()
-  cmake_parse_arguments(T "QT" "NAME" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN" "NAME" "SOURCES;LIBS;ARGS;ENV" ${ARGN})
+  if(T_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "suite_add_test(${T_NAME}): unknown arguments ${T_UNPARSED_ARGUMENTS}")
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})
-  if(T_QT)
+  if(T_OWN_MAIN)
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
-  set(_env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  set(_env QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=${SUITE_LSAN_OPTIONS} ${T_ENV})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}")
 endfunction()
 
@@ -49,9 +54,7 @@ endfunction()
 function(suite_add_fuzzer)
   cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(BUILD_FUZZERS)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-      message(FATAL_ERROR "BUILD_FUZZERS needs clang (see fuzz/run)")
-    endif()
+    # The libraries it links have the coverage hooks already (cmake/Sanitizers.cmake).
     add_executable(${F_NAME} ${F_SOURCES})
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
@@ -67,7 +70,7 @@ function(suite_add_fuzzer)
       # needs, so an input that makes a reader allocate by a count from the
       # data fails here even where the memory would never be touched.
       set_tests_properties(${F_NAME}_replay PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:max_allocation_size_mb=512")
+        "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:max_allocation_size_mb=512;LSAN_OPTIONS=${SUITE_LSAN_OPTIONS}")
     endif()
   endif()
 endfunction()

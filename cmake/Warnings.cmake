@@ -1,5 +1,8 @@
-# Warnings on for our own code; third-party headers come in as system includes.
-add_compile_options(
+# The warnings our own code is built with. They are given to each target the
+# suite defines (cmake/SuiteTargets.cmake), not to the directory, so that the
+# compiler checks run while configuring and any code brought in from outside
+# are left as they are; third-party headers come in as system includes.
+set(SUITE_WARNING_OPTIONS
   $<$<COMPILE_LANGUAGE:CXX>:-Wall>
   $<$<COMPILE_LANGUAGE:CXX>:-Wextra>
   $<$<COMPILE_LANGUAGE:C>:-Wall>

@@ -1,6 +1,6 @@
 # zirk-cli play; included from this folder's CMakeLists.txt.
 if(TARGET zirk-cli)
-  suite_add_test(NAME cli_play_tests QT
+  suite_add_test(NAME cli_play_tests OWN_MAIN
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/play_cli_test.cpp
     LIBS zirk_document zirk_test_main zirk_test_support GTest::gtest
     ENV HOME=${_home})

@@ -1,5 +1,5 @@
 # Construction roles and playing; included from this folder's CMakeLists.txt.
-suite_add_test(NAME construction_tests QT
+suite_add_test(NAME construction_tests OWN_MAIN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/roles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/play_test.cpp

@@ -1,6 +1,6 @@
 # What views ask of the document: painting, pointing, reconstraining and the
 # construction list's sentences; included from this folder's CMakeLists.txt.
-suite_add_test(NAME document_view_tests QT
+suite_add_test(NAME document_view_tests OWN_MAIN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/viewlayer_test.cpp
   LIBS zirk_document zirk_test_main zirk_test_support GTest::gtest GTest::gmock
