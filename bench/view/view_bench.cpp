@@ -29,6 +29,7 @@ constexpr int height = 1200;
 
 struct Builder
 {
+    explicit Builder(ZirkDocument* d) : doc(d) {}
     ZirkDocument* doc;
     std::mt19937 random{20241214};
     std::vector<std::vector<G_ref*>> clusters;

@@ -122,10 +122,12 @@ TEST(OverlayHost, StatusAndFirstLine)
         EXPECT_EQ(r.status, c.status) << r.out << err;
         const std::string& text = c.onStdout ? r.out : err;
         EXPECT_NE(text.substr(0, text.find('\n')).find(c.first), std::string::npos) << text;
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(err, "");
-        if (c.status == 2)
+        }
+        if (c.status == 2) {
             EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
     }
     EXPECT_TRUE(std::filesystem::exists(png));
     std::filesystem::remove(png);

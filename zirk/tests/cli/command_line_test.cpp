@@ -109,12 +109,14 @@ TEST(ZirkCliCommandLine, StatusAndFirstLine)
         EXPECT_EQ(r.status, c.status) << r.err.constData();
         const QByteArray line = firstLine(c.onStdout ? r.out : r.err);
         EXPECT_TRUE(line.contains(c.first)) << line.constData();
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_EQ(r.err, QByteArray()) << "standard error carries only what the user caused";
-        else
+        } else {
             EXPECT_EQ(r.err.count('\n'), 1) << "one line names the fault: " << r.err.constData();
-        if (c.status == 2)
+        }
+        if (c.status == 2) {
             EXPECT_TRUE(r.out.isEmpty());
+        }
     }
 }
 
