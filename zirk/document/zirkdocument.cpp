@@ -20,38 +20,6 @@
 
 namespace {
 
-// Fenwick tree helpers over a vector of counts.
-void fenwickAdd(std::vector<int>& tree, int index, int delta)
-{
-    for (int i = index + 1; i <= int(tree.size()); i += i & -i)
-        tree[size_t(i - 1)] += delta;
-}
-
-int fenwickPrefix(const std::vector<int>& tree, int index) // sum of [0, index)
-{
-    int sum = 0;
-    for (int i = index; i > 0; i -= i & -i)
-        sum += tree[size_t(i - 1)];
-    return sum;
-}
-
-// Position of the (k+1)-th slot with count 1.
-int fenwickFind(const std::vector<int>& tree, int k)
-{
-    int pos = 0;
-    int step = 1;
-    while (step * 2 <= int(tree.size()))
-        step *= 2;
-    for (; step > 0; step /= 2) {
-        const int next = pos + step;
-        if (next <= int(tree.size()) && tree[size_t(next - 1)] <= k) {
-            pos = next;
-            k -= tree[size_t(next - 1)];
-        }
-    }
-    return pos;
-}
-
 QString pointLabel(int n)
 {
     QString text;
@@ -114,10 +82,7 @@ void ZirkDocument::clearAll()
     // by another's destructor, so any order will do.
     qDeleteAll(mOwned);
     mOwned.clear();
-    mRemovedAt.clear();
-    mHeldIndex.clear();
-    mHeldRemoved.clear();
-    mRestored.clear();
+    mRemovals.clear();
     mLabelCounters.clear();
     modified = false;
 }
@@ -133,20 +98,15 @@ void ZirkDocument::setModified(bool on)
 void ZirkDocument::addRef(G_ref* ref)
 {
     mOwned.insert(ref);
-    if (allRefs.holdingRemovals() && mHeldIndex.contains(ref)) {
+    if (allRefs.holdingRemovals() && mRemovals.isHeld(ref)) {
         // Back within the very replay that removed it: let that removal take
         // effect first, or releasing would drop the node again.
         allRefs.releaseRemovals();
-        mHeldIndex.clear();
-        mHeldRemoved.clear();
+        mRemovals.forgetHeld();
         allRefs.holdRemovals();
     }
     allRefs.appendPlain(ref);
-    auto it = mRemovedAt.find(ref);
-    if (it != mRemovedAt.end()) {
-        mRestored.append({ref, it.value()});
-        mRemovedAt.erase(it);
-    }
+    mRemovals.noteRestored(ref);
     if (ref->selected)
         selectedRefs.append(ref);
     setModified(true);
@@ -154,26 +114,7 @@ void ZirkDocument::addRef(G_ref* ref)
 
 void ZirkDocument::delRef(G_ref* ref)
 {
-    int index;
-    if (allRefs.holdingRemovals()) {
-        if (mHeldIndex.isEmpty()) {
-            mHeldIndex.reserve(allRefs.count());
-            for (int i = 0; i < allRefs.count(); ++i)
-                mHeldIndex.insert(allRefs.at(i), i);
-            mHeldRemoved.assign(size_t(allRefs.count()), 0);
-        }
-        const int original = mHeldIndex.value(ref, -1);
-        if (original < 0) {
-            index = allRefs.indexOf(ref);
-        } else {
-            index = original - fenwickPrefix(mHeldRemoved, original);
-            fenwickAdd(mHeldRemoved, original, 1);
-        }
-    } else {
-        index = allRefs.indexOf(ref);
-    }
-    if (index >= 0)
-        mRemovedAt.insert(ref, index);
+    mRemovals.noteRemoval(allRefs, ref);
     allRefs.removeRef(ref);
     if (ref->selected || selectedRefs.contains(ref))
         selectedRefs.removeRef(ref);
@@ -342,158 +283,6 @@ void ZirkDocument::selectOnly(const G_refs& refs)
         addSelection(ref);
 }
 
-// --- Styles --------------------------------------------------------------------
-
-namespace {
-
-// One answer for all selected objects, or the mixed answer.
-template <class Read, class T>
-T commonValue(const G_refs& refs, Read read, T mixed)
-{
-    bool first = true;
-    T value = mixed;
-    for (const G_ref* ref : refs) {
-        const T v = read(ref);
-        if (first) {
-            value = v;
-            first = false;
-        } else if (!(v == value)) {
-            return mixed;
-        }
-    }
-    return value;
-}
-
-QColor colorOf(const G_ref* ref)
-{
-    return (ref->type & G_FILLED) ? ref->drawstyle->brush.color() : ref->drawstyle->pen.color();
-}
-
-} // namespace
-
-QColor ZirkDocument::currentColor()
-{
-    if (!canEditChangeColor())
-        G_assertFailed("canEditChangeColor()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->pen.color();
-    return commonValue(selectedRefs, colorOf, QColor());
-}
-
-int ZirkDocument::currentPenStyle()
-{
-    if (!canEditChangeLinestyle())
-        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return int(mDrawstyle->pen.style());
-    return commonValue(selectedRefs, [](const G_ref* r) { return int(r->drawstyle->pen.style()); }, 0);
-}
-
-int ZirkDocument::currentPenWidth()
-{
-    if (!canEditChangeLinestyle())
-        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->pen.width();
-    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->pen.width(); }, -1);
-}
-
-int ZirkDocument::currentPointStyle()
-{
-    if (!canEditChangePointstyle())
-        G_assertFailed("canEditChangePointstyle()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->pointStyle;
-    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->pointStyle; }, 0);
-}
-
-int ZirkDocument::currentFontSize()
-{
-    if (!canEditChangeFont())
-        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->font.pointSize();
-    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->font.pointSize(); },
-                       -1);
-}
-
-QFont ZirkDocument::currentFont()
-{
-    if (!canEditChangeFont())
-        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->font;
-    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->font; }, QFont());
-}
-
-template <class Change>
-void ZirkDocument::changeStyle(Change change)
-{
-    auto restyled = [&change](const G_drawstyle* from) {
-        int pointStyle = from->pointStyle;
-        QFont font = from->font;
-        QPen pen = from->pen;
-        QBrush brush = from->brush;
-        change(pointStyle, font, pen, brush);
-        return G_drawstyle::match(pointStyle, &font, &pen, &brush);
-    };
-    if (selectedRefs.isEmpty()) {
-        G_drawstyle* s = restyled(mDrawstyle);
-        mDrawstyle->release();
-        mDrawstyle = s;
-        return;
-    }
-    for (G_ref* ref : selectedRefs)
-        ref->setDrawstyle(restyled(ref->drawstyle));
-    emit documentChanged();
-    setModified(true);
-}
-
-void ZirkDocument::setColor(const QColor& color)
-{
-    if (!canEditChangeColor())
-        G_assertFailed("canEditChangeColor()", "menu", __LINE__);
-    changeStyle([&color](int&, QFont&, QPen& pen, QBrush& brush) {
-        pen.setColor(color);
-        brush.setColor(color);
-    });
-}
-
-void ZirkDocument::setPenStyle(int style)
-{
-    if (!canEditChangeLinestyle())
-        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
-    changeStyle([style](int&, QFont&, QPen& pen, QBrush&) { pen.setStyle(Qt::PenStyle(style)); });
-}
-
-void ZirkDocument::setPenWidth(int width)
-{
-    if (!canEditChangeLinestyle())
-        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
-    changeStyle([width](int&, QFont&, QPen& pen, QBrush&) { pen.setWidth(width); });
-}
-
-void ZirkDocument::setPointStyle(int style)
-{
-    if (!canEditChangePointstyle())
-        G_assertFailed("canEditChangePointstyle()", "menu", __LINE__);
-    changeStyle([style](int& pointStyle, QFont&, QPen&, QBrush&) { pointStyle = style; });
-}
-
-void ZirkDocument::setFontSize(int size)
-{
-    if (!canEditChangeFont())
-        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
-    changeStyle([size](int&, QFont& font, QPen&, QBrush&) { font.setPointSize(size); });
-}
-
-void ZirkDocument::setFont(const QFont& newFont)
-{
-    if (!canEditChangeFont())
-        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
-    changeStyle([&newFont](int&, QFont& font, QPen&, QBrush&) { font = newFont; });
-}
-
 // --- Groups ----------------------------------------------------------------------
 
 SelectionGroup* ZirkDocument::addGroup(const QString& name)
@@ -571,7 +360,7 @@ void ZirkDocument::replay(QList<G_undoRecord*>& stack)
     if (stack.isEmpty())
         return;
     bool reorder = false;
-    mRestored.clear();
+    mRemovals.startReplay();
     // Removing many objects from a long list costs one pass.
     allRefs.holdRemovals();
     do {
@@ -581,60 +370,10 @@ void ZirkDocument::replay(QList<G_undoRecord*>& stack)
         delete r;
     } while (!stack.isEmpty() && !stack.first()->groupEnd);
     allRefs.releaseRemovals();
-    mHeldIndex.clear();
-    mHeldRemoved.clear();
-    putRestoredInPlace();
+    mRemovals.forgetHeld();
+    mRemovals.putRestoredInPlace(allRefs);
     if (reorder)
         sortRefs();
-}
-
-void ZirkDocument::putRestoredInPlace()
-{
-    // Each restored node goes back to the index it had when it was removed.
-    // The indices were taken as if the removals had happened one at a time;
-    // undoing them one at a time in reverse order gives the old list back.
-    // Placing them all at once: the last restored node takes the slot at its
-    // index among the free slots of the final list, then the one before it,
-    // and the untouched nodes fill the rest in their order.
-    QList<QPair<G_ref*, int>> restored;
-    QSet<G_ref*> seen;
-    for (int i = int(mRestored.size()) - 1; i >= 0; --i) {
-        G_ref* ref = mRestored.at(i).first;
-        if (ref->deleted || seen.contains(ref))
-            continue;
-        seen.insert(ref);
-        restored.prepend(mRestored.at(i));
-    }
-    mRestored.clear();
-    if (restored.isEmpty())
-        return;
-    std::vector<G_ref*> rest;
-    rest.reserve(size_t(allRefs.count()));
-    for (G_ref* r : allRefs) {
-        if (!seen.contains(r))
-            rest.push_back(r);
-    }
-    const int total = int(rest.size() + size_t(restored.size()));
-    std::vector<int> free(size_t(total), 0);
-    for (int i = 0; i < total; ++i)
-        fenwickAdd(free, i, 1);
-    std::vector<G_ref*> out(size_t(total), nullptr);
-    int freeCount = total;
-    for (int j = int(restored.size()) - 1; j >= 0; --j) {
-        const int k = std::clamp(restored.at(j).second, 0, freeCount - 1);
-        const int slot = fenwickFind(free, k);
-        out[size_t(slot)] = restored.at(j).first;
-        fenwickAdd(free, slot, -1);
-        --freeCount;
-    }
-    size_t next = 0;
-    for (G_ref*& slot : out) {
-        if (!slot)
-            slot = rest[next++];
-    }
-    allRefs.clear();
-    for (G_ref* r : out)
-        allRefs.appendPlain(r);
 }
 
 void ZirkDocument::editUndo()
@@ -681,8 +420,7 @@ void ZirkDocument::editDelete()
     for (int i = doomed.count() - 1; i >= 0; --i)
         doomed.at(i)->remove();
     allRefs.releaseRemovals();
-    mHeldIndex.clear();
-    mHeldRemoved.clear();
+    mRemovals.forgetHeld();
     emit documentChanged();
 }
 

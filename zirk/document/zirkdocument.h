@@ -3,6 +3,7 @@
 #include "graph/g_document.h"
 #include "geometry/point.h"
 #include "graph/g_refs.h"
+#include "document/zirkremovals.h"
 
 #include <QColor>
 #include <QFont>
@@ -126,7 +127,7 @@ public:
     // parents that depend on it.
     bool editCalculation(G_ref* calculation, const QString& formula, const G_refs& parents);
 
-    // --- Styles ---------------------------------------------------------------
+    // --- Styles (zirkstyles.cpp) ------------------------------------------------
     // Each query answers for the selection, or for the style of new objects
     // when nothing is selected; a mixed selection gives the value in brackets.
     QColor currentColor();        // [invalid]
@@ -312,7 +313,6 @@ private:
     // Images of the selection under a transformation kind with extra parents.
     void transformSelection(int kind, const G_refs& extra);
     void replay(QList<G_undoRecord*>& stack);
-    void putRestoredInPlace();
     void setLabelsVisible(int how); // 0 hide, 1 show, 2 toggle
     // The yellow marks of the chosen transformation objects, on objects
     // already mapped to the widget.
@@ -330,17 +330,8 @@ private:
     // live on for undo and are destroyed with the document.
     QSet<G_ref*> mOwned;
 
-    // Where removed nodes stood, so that undo puts them back in place: the
-    // index each had at its removal, counted as if removals happened one at a
-    // time in their order.
-    QHash<G_ref*, int> mRemovedAt;
-    // Positions in allRefs while a deletion holds its removals, with the
-    // removals of that deletion so far.
-    QHash<G_ref*, int> mHeldIndex;
-    std::vector<int> mHeldRemoved; // Fenwick tree over mHeldIndex
-    // Nodes restored during the current replay, in restore order, with their
-    // recorded index.
-    QList<QPair<G_ref*, int>> mRestored;
+    // Where removed nodes stood, so that undo puts them back in place.
+    ZirkRemovals mRemovals;
 };
 
 // Reports a command called while its predicate is false, in the form of the
