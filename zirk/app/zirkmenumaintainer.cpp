@@ -248,7 +248,7 @@ void ZirkMenuMaintainer::buildFile()
     m->addEntry(new ZirkMenuItem(T("E&xport To Image..."), 0, ReceiverWindow, "fileExportToImage()"));
     m->addEntry(new ZirkMenuItem(T("Export To S&VG..."), 0, ReceiverWindow, "fileExportToSvg()"));
     m->addEntry(new ZirkMenuItem(T("Export To PD&F..."), 0, ReceiverWindow, "fileExportToPdf()"));
-    m->addEntry(new ZirkMenuItem(T("Cop&y To Clipboard"), Qt::CTRL | Qt::SHIFT | Qt::Key_C, ReceiverWindow,
+    m->addEntry(new ZirkMenuItem(T("Cop&y To Clipboard"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ReceiverWindow,
                                  "fileCopyToClipboard()"));
     m->addSeparator();
     m->addEntry(new ZirkMenuItem(T("Choose &Language..."), 0, ReceiverWindow, "fileChooseLanguage()"));

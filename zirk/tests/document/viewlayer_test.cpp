@@ -483,8 +483,9 @@ TEST(Sentences, ManyParentsStayWithinTheReferenceRange)
     const ZirkSentence s = zirkConstructionSentence(&c, c.allRefs.indexOf(poly));
     EXPECT_EQ(s.refs.count(), zirkSentenceMaxRefs);
     for (QChar ch : s.text) {
-        if (ch.unicode() >= 19000 && ch.unicode() < 20100)
+        if (ch.unicode() >= 19000 && ch.unicode() < 20100) {
             EXPECT_LT(ch.unicode(), 19000 + zirkSentenceMaxRefs);
+        }
     }
 }
 
