@@ -7,6 +7,8 @@
 #include "formula/kformula.h"
 #include "graph/g_ref.h"
 
+#include "command.h"
+
 #include <QBuffer>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -21,17 +23,15 @@ namespace {
 
 const char* const command = "describe";
 
+// The conventions every zirk-cli command shares, for this command.
 int usageFault(const QString& message)
 {
-    QTextStream(stderr) << "zirk-cli " << command << ": " << message << " Try 'zirk-cli " << command
-                        << " --help'.\n";
-    return 2;
+    return zirkcli::usageFault(QString::fromLatin1(command), message);
 }
 
 int failure(const QString& message)
 {
-    QTextStream(stderr) << "zirk-cli " << command << ": " << message << '\n';
-    return 1;
+    return zirkcli::failure(QString::fromLatin1(command), message);
 }
 
 // The sketch's objects in a construction of their own, every one of them a

@@ -4,6 +4,8 @@
 #include "document/zirkfile.h"
 #include "output/zirkoutput.h"
 
+#include "command.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -15,17 +17,15 @@ namespace {
 
 const char* const command = "export";
 
+// The conventions every zirk-cli command shares, for this command.
 int usageFault(const QString& message)
 {
-    QTextStream(stderr) << "zirk-cli " << command << ": " << message << " Try 'zirk-cli " << command
-                        << " --help'.\n";
-    return 2;
+    return zirkcli::usageFault(QString::fromLatin1(command), message);
 }
 
 int failure(const QString& message)
 {
-    QTextStream(stderr) << "zirk-cli " << command << ": " << message << '\n';
-    return 1;
+    return zirkcli::failure(QString::fromLatin1(command), message);
 }
 
 // "WxH" with both sides from 1 to 8192 pixels.
