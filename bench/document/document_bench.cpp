@@ -6,6 +6,7 @@
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
+#include "geometry/streamlimits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ QByteArray save(ZirkDocument& doc)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QDataStream out(&buffer);
-    out.setVersion(3);
+    out.setVersion(zirkFileStreamVersion);
     out << doc;
     return bytes;
 }
@@ -90,7 +91,7 @@ void BM_Load100k(benchmark::State& state)
         const auto t = std::chrono::steady_clock::now();
         auto doc = std::make_unique<ZirkDocument>();
         QDataStream in(bytes);
-        in.setVersion(3);
+        in.setVersion(zirkFileStreamVersion);
         in >> *doc;
         state.SetIterationTime(seconds(t));
         const size_t after = mallinfo2().uordblks;

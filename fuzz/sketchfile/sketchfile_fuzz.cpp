@@ -4,6 +4,7 @@
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
+#include "geometry/streamlimits.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -28,7 +29,7 @@ std::unique_ptr<ZirkDocument> read(const QByteArray& bytes)
         return nullptr;
     std::unique_ptr<ZirkDocument> doc(header.isConstruction ? new ZirkConstruction : new ZirkDocument);
     QDataStream in(&buffer);
-    in.setVersion(3);
+    in.setVersion(zirkFileStreamVersion);
     in >> *doc;
     if (in.status() != QDataStream::Ok) {
         if (!doc->allRefs.isEmpty() || !doc->selectionGroups().isEmpty())
@@ -44,7 +45,7 @@ QByteArray write(ZirkDocument& doc)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QDataStream out(&buffer);
-    out.setVersion(3);
+    out.setVersion(zirkFileStreamVersion);
     out << doc;
     return bytes;
 }

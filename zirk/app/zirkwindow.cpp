@@ -13,6 +13,7 @@
 #include "graph/g_ref.h"
 #include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
+#include "geometry/streamlimits.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -416,7 +417,7 @@ QByteArray groupSection(ZirkDocument& doc)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QDataStream s(&buffer);
-    s.setVersion(3);
+    s.setVersion(zirkFileStreamVersion);
     QList<const SelectionGroup*> written;
     for (const SelectionGroup* g : doc.selectionGroups()) {
         if (g->hasLiveMember())
@@ -448,11 +449,11 @@ QByteArray asConstructionStream(ZirkDocument& doc)
         QBuffer buffer(&sketch);
         buffer.open(QIODevice::WriteOnly);
         QDataStream out(&buffer);
-        out.setVersion(3);
+        out.setVersion(zirkFileStreamVersion);
         out << doc; // puts the objects in the order the group indices use
     }
     QDataStream in(sketch);
-    in.setVersion(3);
+    in.setVersion(zirkFileStreamVersion);
     QString magic;
     QByteArray body;
     in >> magic >> body;
@@ -464,13 +465,13 @@ QByteArray asConstructionStream(ZirkDocument& doc)
     QByteArray newBody = body.left(body.size() - groups.size());
     {
         QDataStream s(&newBody, QIODevice::Append);
-        s.setVersion(3);
+        s.setVersion(zirkFileStreamVersion);
         s << qint32(0);
     }
     newBody += groups;
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
-    s.setVersion(3);
+    s.setVersion(zirkFileStreamVersion);
     s << QStringLiteral("Zirk Construction Version %1.%2").arg(header.major).arg(header.minor)
       << qint32(0) << newBody;
     return out;
@@ -486,7 +487,7 @@ void ZirkWindow::fileCopyAsConstruction()
     const QByteArray bytes = asConstructionStream(*doc);
     auto* construction = new ZirkConstruction;
     QDataStream in(bytes);
-    in.setVersion(3);
+    in.setVersion(zirkFileStreamVersion);
     in >> *construction;
     if (bytes.isEmpty() || in.status() != QDataStream::Ok) {
         delete construction;

@@ -8,6 +8,7 @@
 #include "graph/g_ref.h"
 
 #include "command.h"
+#include "geometry/streamlimits.h"
 
 #include <QBuffer>
 #include <QCommandLineOption>
@@ -49,14 +50,14 @@ std::unique_ptr<ZirkConstruction> asConstruction(ZirkDocument& sketch)
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QDataStream out(&buffer);
-        out.setVersion(3);
+        out.setVersion(zirkFileStreamVersion);
         out << sketch;
     }
     // A sketch stream is its magic and its body; a construction stream puts
     // the list of given types (none here) between the two, and its body
     // lists the givens before the groups.
     QDataStream in(bytes);
-    in.setVersion(3);
+    in.setVersion(zirkFileStreamVersion);
     QString magic;
     QByteArray body;
     in >> magic >> body;
@@ -68,18 +69,18 @@ std::unique_ptr<ZirkConstruction> asConstruction(ZirkDocument& sketch)
         QBuffer buffer(&wrapped);
         buffer.open(QIODevice::WriteOnly);
         QDataStream out(&buffer);
-        out.setVersion(3);
+        out.setVersion(zirkFileStreamVersion);
         out << QStringLiteral("Zirk Construction Version %1.%2").arg(header.major).arg(header.minor);
         if (header.major > 0 || header.minor > 0)
             out << qint32(0);
         QDataStream tail(&body, QIODevice::WriteOnly | QIODevice::Append);
-        tail.setVersion(3);
+        tail.setVersion(zirkFileStreamVersion);
         tail << qint32(0);
         out << body;
     }
     auto construction = std::make_unique<ZirkConstruction>();
     QDataStream back(wrapped);
-    back.setVersion(3);
+    back.setVersion(zirkFileStreamVersion);
     back >> *construction;
     if (back.status() != QDataStream::Ok)
         return nullptr;

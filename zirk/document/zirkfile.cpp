@@ -187,7 +187,7 @@ ZirkHeader quickFileTest(QIODevice& device)
     if (device.size() - start < length + 5)
         return {};
     QDataStream in(&device);
-    in.setVersion(3);
+    in.setVersion(zirkFileStreamVersion);
     QString magic;
     in >> magic;
     device.seek(start);
@@ -215,7 +215,7 @@ QDataStream& operator<<(QDataStream& out, ZirkDocument& doc)
         QBuffer buffer(&body);
         buffer.open(QIODevice::WriteOnly);
         QDataStream s(&buffer);
-        s.setVersion(3);
+        s.setVersion(zirkFileStreamVersion);
         const QHash<const G_drawstyle*, int> styleIndex = G_drawstyle::saveTable(s, refs);
         QHash<const G_ref*, int> index;
         index.reserve(refs.count());
@@ -297,7 +297,7 @@ QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
     QDataStream inner(&buffer);
-    inner.setVersion(3);
+    inner.setVersion(zirkFileStreamVersion);
     // A freshly read document has nothing to undo: record nothing meanwhile.
     doc.setRecording(false);
     const bool ok = readBody(buffer, inner, doc);
@@ -328,7 +328,7 @@ ZirkDocument* loadZirkFile(const QString& path, QString* message)
         return fail(tr("The file %1 does not look like a valid ZIRK file.").arg(path));
     ZirkDocument* doc = header.isConstruction ? new ZirkConstruction : new ZirkDocument;
     QDataStream in(&file);
-    in.setVersion(3);
+    in.setVersion(zirkFileStreamVersion);
     in >> *doc;
     if (in.status() != QDataStream::Ok) {
         delete doc;
@@ -345,7 +345,7 @@ bool saveZirkFile(ZirkDocument& doc, const QString& path)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QDataStream out(&file);
-    out.setVersion(3);
+    out.setVersion(zirkFileStreamVersion);
     out << doc;
     if (out.status() != QDataStream::Ok) {
         file.cancelWriting();

@@ -14,6 +14,7 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
+#include "geometry/streamlimits.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -122,7 +123,7 @@ int fileMatch(QIODevice& file, const G_refs& selection)
     if (!header.valid || !header.isConstruction || (header.major == 0 && header.minor == 0))
         return 0;
     QDataStream in(&file);
-    in.setVersion(3);
+    in.setVersion(zirkFileStreamVersion);
     QString magic;
     qint32 count = 0;
     in >> magic >> count;
@@ -236,7 +237,7 @@ struct PlayPlan
                 QBuffer buffer(&data[i]);
                 buffer.open(QIODevice::WriteOnly);
                 QDataStream out(&buffer);
-                out.setVersion(3);
+                out.setVersion(zirkFileStreamVersion);
                 g->object->save(out);
             }
         }
@@ -387,7 +388,7 @@ G_ref* Player::build(int i, const std::vector<G_ref*>& local)
         // What the object keeps of its own (a calculation's formula, a
         // locus's sample count) travels as in a file.
         QDataStream in(plan.data[i]);
-        in.setVersion(3);
+        in.setVersion(zirkFileStreamVersion);
         ref->object->load(in);
     }
     if (w & WhatPlaced) {

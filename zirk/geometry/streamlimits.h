@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QDataStream>
 #include <QtGlobal>
 
-class QDataStream;
+// Sketch and construction files keep the number, text, font, pen and brush
+// encodings of this stream version; every stream that reads or writes a file
+// or a part of one (object records, labels, the clipboard copy) is set to it.
+inline constexpr int zirkFileStreamVersion = QDataStream::Qt_2_1;
+static_assert(zirkFileStreamVersion == 3);
 
 // Counts and lengths read from a file decide how much a reader allocates, so
 // they are checked against the bytes the stream still holds before anyone

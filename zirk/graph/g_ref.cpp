@@ -8,6 +8,7 @@
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
 #include "graph/g_valueobject.h"
+#include "geometry/streamlimits.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -203,7 +204,7 @@ void G_ref::remove()
             QBuffer buffer(&data);
             buffer.open(QIODevice::WriteOnly);
             QDataStream stream(&buffer);
-            stream.setVersion(3);
+            stream.setVersion(zirkFileStreamVersion);
             object->save(stream);
         }
         const int index = given ? doc->givenIndex(this) : -1;
@@ -223,7 +224,7 @@ void G_ref::restore(const QByteArray& data, int givenIndex)
         return;
     if (object) {
         QDataStream stream(data);
-        stream.setVersion(3);
+        stream.setVersion(zirkFileStreamVersion);
         object->load(stream);
     }
     if (givenIndex >= 0 && doc)

@@ -3,14 +3,11 @@
 // Streams in the version sketch and construction files are written in, for
 // tests that write or read the file's parts (documents, style tables, object
 // records, labels) in memory.
+#include "geometry/streamlimits.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QIODevice>
-
-// The files keep the number, text, font, pen and brush encodings of this
-// stream version; a test that used another would read its own mistakes.
-inline constexpr int zirkFileStreamVersion = QDataStream::Qt_2_1;
-static_assert(zirkFileStreamVersion == 3);
 
 class FileStream : public QDataStream
 {
