@@ -61,5 +61,18 @@ void addSettingsOption(CLI::App& sub, std::vector<std::string>& settings);
 // UsageError naming the row and its range.
 void applySettings(const std::vector<std::string>& settings, MachineInstance& machine);
 
+// --command / --open: the user presses the machine's command button; a
+// file-open dialog it opens is answered with --open FILE or on the terminal.
+struct CommandButton {
+  bool press = false;
+  std::string open;
+
+  // Adds --command and --open to `sub`, bound to this object.
+  void add(CLI::App& sub);
+  // Presses the button if either option was given; call after Prepare and
+  // before applySettings.
+  void apply(MachineInstance& m) const;
+};
+
 }  // namespace cli
 }  // namespace velk::host

@@ -102,34 +102,28 @@ CLI::Validator wholeNumberFrom(long low, long high) {
       "");
 }
 
+void CommandButton::add(CLI::App& sub) {
+  sub.add_flag("--command", press, "Press the machine's command button after Prepare (before --set).");
+  sub.add_option("--open", open,
+                 "Answer the machine's file-open dialog with FILE (implies --command); without it a dialog "
+                 "asks on the terminal.")
+      ->type_name("FILE");
+}
+
+void CommandButton::apply(MachineInstance& m) const {
+  if (!press && open.empty()) return;
+  m.host().echo_messages = true;  // what the machine reports about the file
+  if (!open.empty()) {
+    if (access(open.c_str(), R_OK) != 0)
+      std::fprintf(stderr, "machine-host: %s cannot be read: the file-open dialog is cancelled\n", open.c_str());
+    setFileOpenAnswerer(answerWith(open));
+  } else {
+    setFileOpenAnswerer(answerFromTerminal(std::cin, std::cerr));
+  }
+  m.machine()->OnCommand();
+}
+
 namespace {
-
-// --command / --open: the user presses the machine's command button; a
-// file-open dialog it opens is answered with --open FILE or on the terminal.
-struct CommandButton {
-  bool press = false;
-  std::string open;
-
-  void add(CLI::App& sub) {
-    sub.add_flag("--command", press, "Press the machine's command button after Prepare (before --set).");
-    sub.add_option("--open", open,
-                   "Answer the machine's file-open dialog with FILE (implies --command); without it a dialog "
-                   "asks on the terminal.")
-        ->type_name("FILE");
-  }
-  void apply(MachineInstance& m) const {
-    if (!press && open.empty()) return;
-    m.host().echo_messages = true;  // what the machine reports about the file
-    if (!open.empty()) {
-      if (access(open.c_str(), R_OK) != 0)
-        std::fprintf(stderr, "machine-host: %s cannot be read: the file-open dialog is cancelled\n", open.c_str());
-      setFileOpenAnswerer(answerWith(open));
-    } else {
-      setFileOpenAnswerer(answerFromTerminal(std::cin, std::cerr));
-    }
-    m.machine()->OnCommand();
-  }
-};
 
 std::string rowKind(const pi::ParameterInfo& p) {
   if (p.kind == pi::kParameterHeading) return "heading";

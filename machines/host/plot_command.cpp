@@ -3,15 +3,12 @@
 // with usage faults reported the way the other subcommands report them.
 
 #include "command.h"
-#include "file_open_dialog.h"
 #include "plot.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
-#include <iostream>
+#include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 namespace velk::host::cli {
 
@@ -20,8 +17,8 @@ Runner setupPlot(CLI::App& sub) {
     std::string machine, output, csv, kind, note, feed;
     int rate = 44100;
     double seconds = 0, frequency = 1000;
-    bool phase = false, press = false;
-    std::string open;
+    bool phase = false;
+    CommandButton button;
     std::vector<std::string> settings;
   };
   auto o = std::make_shared<Options>();
@@ -44,9 +41,7 @@ Runner setupPlot(CLI::App& sub) {
   sub.add_option("--feed", o->feed, "Effects: both (default), left or right gets the impulse or sine.")
       ->type_name("CHANNEL");
   sub.add_flag("--phase", o->phase, "Response: add the phase below the magnitude.");
-  sub.add_flag("--command", o->press, "Press the machine's command button after Prepare (before --set).");
-  sub.add_option("--open", o->open, "Answer the machine's file-open dialog with FILE (implies --command).")
-      ->type_name("FILE");
+  o->button.add(sub);
   sub.add_option("--csv", o->csv, "Also write the curves as CSV (- for standard output).")->type_name("FILE");
   return [o] {
     try {
@@ -72,18 +67,7 @@ Runner setupPlot(CLI::App& sub) {
       r.phase = o->phase;
       if (!o->feed.empty()) setPlotFeed(r, o->feed);
       r.apply_settings = [o](MachineInstance& m) {
-        if (o->press || !o->open.empty()) {
-          m.host().echo_messages = true;  // what the machine reports about the file
-          if (!o->open.empty()) {
-            if (access(o->open.c_str(), R_OK) != 0)
-              std::fprintf(stderr, "machine-host: %s cannot be read: the file-open dialog is cancelled\n",
-                           o->open.c_str());
-            setFileOpenAnswerer(answerWith(o->open));
-          } else {
-            setFileOpenAnswerer(answerFromTerminal(std::cin, std::cerr));
-          }
-          m.machine()->OnCommand();
-        }
+        o->button.apply(m);
         applySettings(o->settings, m);
       };
       return runPlot(o->machine, o->output, o->csv, r);
