@@ -404,92 +404,22 @@ void ZirkWindow::fileSaveAs()
         pushRecentFile(name);
 }
 
-namespace {
-
-// The selection-group section that ends a document body, as the writer puts
-// it there (live members only, indices sorted).
-QByteArray groupSection(ZirkDocument& doc)
-{
-    QHash<const G_ref*, int> index;
-    for (int i = 0; i < doc.allRefs.count(); ++i)
-        index.insert(doc.allRefs.at(i), i);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream s(&buffer);
-    s.setVersion(zirkFileStreamVersion);
-    QList<const SelectionGroup*> written;
-    for (const SelectionGroup* g : doc.selectionGroups()) {
-        if (g->hasLiveMember())
-            written.append(g);
-    }
-    s << qint32(written.size());
-    for (const SelectionGroup* g : written) {
-        QList<int> members;
-        for (G_ref* m : g->members) {
-            if (!m->deleted && index.contains(m))
-                members.append(index.value(m));
-        }
-        std::sort(members.begin(), members.end());
-        s << g->name << qint32(members.size());
-        for (int m : members)
-            s << qint32(m);
-    }
-    return bytes;
-}
-
-// The stream of a sketch turned into the stream of a construction with the
-// same objects and no givens: the construction magic, no given masks, and an
-// empty given list between the objects and the groups. Empty when the
-// sketch's stream does not have the expected shape.
-QByteArray asConstructionStream(ZirkDocument& doc)
-{
-    QByteArray sketch;
-    {
-        QBuffer buffer(&sketch);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(zirkFileStreamVersion);
-        out << doc; // puts the objects in the order the group indices use
-    }
-    QDataStream in(sketch);
-    in.setVersion(zirkFileStreamVersion);
-    QString magic;
-    QByteArray body;
-    in >> magic >> body;
-    const ZirkHeader header = parseHeader(magic);
-    const QByteArray groups = groupSection(doc);
-    if (in.status() != QDataStream::Ok || !header.valid || header.isConstruction
-        || !body.endsWith(groups))
-        return {};
-    QByteArray newBody = body.left(body.size() - groups.size());
-    {
-        QDataStream s(&newBody, QIODevice::Append);
-        s.setVersion(zirkFileStreamVersion);
-        s << qint32(0);
-    }
-    newBody += groups;
-    QByteArray out;
-    QDataStream s(&out, QIODevice::WriteOnly);
-    s.setVersion(zirkFileStreamVersion);
-    s << QStringLiteral("Zirk Construction Version %1.%2").arg(header.major).arg(header.minor)
-      << qint32(0) << newBody;
-    return out;
-}
-
-} // namespace
-
 void ZirkWindow::fileCopyAsConstruction()
 {
     ZirkDocument* doc = document();
     if (!doc)
         return;
-    const QByteArray bytes = asConstructionStream(*doc);
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(zirkFileStreamVersion);
+        writeAsConstruction(out, *doc);
+    }
     auto* construction = new ZirkConstruction;
     QDataStream in(bytes);
     in.setVersion(zirkFileStreamVersion);
     in >> *construction;
-    if (bytes.isEmpty() || in.status() != QDataStream::Ok) {
+    if (in.status() != QDataStream::Ok) {
         delete construction;
         zirkWarning(this, tr("Copy As Construction"),
                     tr("The sketch could not be copied into a construction."));

@@ -196,14 +196,17 @@ ZirkHeader quickFileTest(QIODevice& device)
     return parseHeader(magic);
 }
 
-QDataStream& operator<<(QDataStream& out, ZirkDocument& doc)
+namespace {
+
+// The document with the magic of a construction or a sketch. A sketch written
+// as a construction has no givens: no given masks and an empty given list.
+QDataStream& writeDocument(QDataStream& out, ZirkDocument& doc, bool construction)
 {
     doc.sortRefs();
     const G_refs& refs = doc.allRefs;
-    const bool construction = doc.isConstruction();
     out << (construction ? constructionMagic : sketchMagic) + currentVersion;
-    const G_refs givens =
-        construction ? static_cast<ZirkConstruction&>(doc).givens : G_refs();
+    const G_refs givens = doc.isConstruction() ? static_cast<ZirkConstruction&>(doc).givens
+                                               : G_refs();
     if (construction) {
         out << qint32(givens.count());
         for (G_ref* g : givens)
@@ -256,6 +259,18 @@ QDataStream& operator<<(QDataStream& out, ZirkDocument& doc)
     }
     out << body;
     return out;
+}
+
+} // namespace
+
+QDataStream& operator<<(QDataStream& out, ZirkDocument& doc)
+{
+    return writeDocument(out, doc, doc.isConstruction());
+}
+
+QDataStream& writeAsConstruction(QDataStream& out, ZirkDocument& doc)
+{
+    return writeDocument(out, doc, true);
 }
 
 QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)

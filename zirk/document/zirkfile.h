@@ -28,6 +28,11 @@ ZirkHeader quickFileTest(QIODevice& device);
 // parents-first order first, and the document keeps that order.
 QDataStream& operator<<(QDataStream& stream, ZirkDocument& doc);
 
+// Writes the document as a construction, for Copy As Construction: a
+// construction as operator<< writes it, a sketch with the same objects and
+// selection groups and no givens.
+QDataStream& writeAsConstruction(QDataStream& stream, ZirkDocument& doc);
+
 // Reads into an empty document of the kind the magic names. A file that is
 // not read cleanly to its end is refused as a whole: the document is left
 // empty, nothing it read stays alive, and the stream's status is
