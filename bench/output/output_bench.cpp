@@ -1,8 +1,9 @@
 // Exporting a sketch of 10,000 objects: PNG, high-quality PNG, SVG (with its
 // size) and PDF, each written to a file as the window and zirk-cli write them.
+#include "support/refs.h"
+
 #include "document/zirkdocument.h"
 #include "graph/g_kinds.h"
-#include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "output/zirkoutput.h"
 
@@ -15,14 +16,6 @@
 #include <memory>
 
 namespace {
-
-G_ref* freePoint(ZirkDocument& doc, double x, double y)
-{
-    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    return r;
-}
 
 // 2,500 points on a 50 x 50 grid, a segment to the right and one downwards
 // from each (5,000), and a small circle around each (2,500): 10,000 objects.

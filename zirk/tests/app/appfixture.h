@@ -13,28 +13,15 @@
 #include "graph/g_ref.h"
 #include "view/zirkview.h"
 
+#include "support/files.h"
+#include "support/refs.h"
+
 #include <QApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline G_ref* addPointTo(ZirkDocument& doc, double x, double y)
-{
-    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    emit doc.documentChanged();
-    return r;
-}
-
-inline G_ref* addRefTo(ZirkDocument& doc, int type, int kind, const G_refs& parents)
-{
-    G_ref* r = doc.createRef(type, kind, parents);
-    emit doc.documentChanged();
-    return r;
-}
 
 inline void writeBytes(const QString& path, const QByteArray& bytes)
 {
@@ -43,18 +30,12 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-inline QByteArray readBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A sketch of n free points saved to path.
 inline void writeSketch(const QString& path, int n)
 {
     ZirkDocument doc;
     for (int i = 0; i < n; ++i)
-        addPointTo(doc, 20 + 30 * i, 40 + 10 * i);
+        freePoint(doc, 20 + 30 * i, 40 + 10 * i);
     ASSERT_TRUE(saveZirkFile(doc, path));
 }
 
@@ -65,7 +46,7 @@ inline void writeConstruction(const QString& path, int givens)
     ZirkConstruction c;
     G_refs points;
     for (int i = 0; i < givens; ++i)
-        points.append(addPointTo(c, 50 + 60 * i, 80 + 40 * (i % 2)));
+        points.append(freePoint(c, 50 + 60 * i, 80 + 40 * (i % 2)));
     c.selectOnly(points);
     c.constructionMakeGiven();
     c.selectOnly({points.at(0), points.at(1)});

@@ -28,7 +28,7 @@ TEST_F(AppTest, ChangeLabelAsksThroughTheAnswerer)
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();
-    G_ref* p = addPointTo(*doc, 40, 40);
+    G_ref* p = freePoint(*doc, 40, 40);
     doc->selectOnly({p});
     w->updateMenus();
     asker.dialogs.enqueue([](QDialog* d) {

@@ -84,7 +84,7 @@ struct Fixture {
     std::map<std::string, QString> texts;     // slot -> expected text
 };
 
-G_ref* pt(ZirkDocument& d, double x, double y) { return addPointTo(d, x, y); }
+G_ref* pt(ZirkDocument& d, double x, double y) { return freePoint(d, x, y); }
 
 const QList<Fixture>& fixtures()
 {
@@ -102,47 +102,47 @@ const QList<Fixture>& fixtures()
          {{"editDelete()", "&Delete Object"}, {"editShowLabels()", "Show Label"}}},
         {"segmentAndPoint", [](ZirkDocument& d) {
              G_ref* a = pt(d, 1, 1); G_ref* b = pt(d, 90, 1);
-             G_ref* s = addRefTo(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+             G_ref* s = make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
              d.selectOnly({s, pt(d, 30, 40)});
          },
          {{"newLine()", "Parallel &Line"}, {"newCircle()", "&Circle By Center And Radius"},
           {"newPerpendicular()", "&Perpendicular Line"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
         {"twoSegmentsAndPoint", [](ZirkDocument& d) {
              G_ref* a = pt(d, 1, 1); G_ref* b = pt(d, 90, 1); G_ref* c = pt(d, 9, 60);
-             d.selectOnly({addRefTo(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
-                           addRefTo(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c}), pt(d, 30, 40)});
+             d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
+                           make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c}), pt(d, 30, 40)});
          },
          {{"newLine()", "Parallel &Lines"}, {"newPerpendicular()", "&Perpendicular Lines"},
           {"newMidpoint()", "&Midpoint"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
         {"twoSegments", [](ZirkDocument& d) {
              G_ref* a = pt(d, 1, 1); G_ref* b = pt(d, 90, 1); G_ref* c = pt(d, 9, 60);
-             d.selectOnly({addRefTo(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
-                           addRefTo(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c})});
+             d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
+                           make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c})});
          },
          {{"newMidpoint()", "&Midpoints"}, {"measureRatio()", "Ra&tio"},
           {"newIntersection()", "&Intersection Point"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
         {"circle", [](ZirkDocument& d) {
-             d.selectOnly({addRefTo(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)})});
+             d.selectOnly({make(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)})});
          },
          {{"measureLength()", "C&ircumference"}}},
         {"circleAndSegment", [](ZirkDocument& d) {
-             G_ref* c = addRefTo(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)});
-             d.selectOnly({c, addRefTo(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {pt(d, 0, 0), pt(d, 99, 99)})});
+             G_ref* c = make(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)});
+             d.selectOnly({c, make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {pt(d, 0, 0), pt(d, 99, 99)})});
          },
          {{"newIntersection()", "&Intersection Points"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
         {"arc", [](ZirkDocument& d) {
-             d.selectOnly({addRefTo(d, G_ARC, G_ARC_THREE_POINTS, {pt(d, 0, 50), pt(d, 50, 0), pt(d, 100, 50)})});
+             d.selectOnly({make(d, G_ARC, G_ARC_THREE_POINTS, {pt(d, 0, 50), pt(d, 50, 0), pt(d, 100, 50)})});
          },
          {{"measureLength()", "Arc &Length"}, {"newEndpoints()", "Endpoints"}}},
         {"ray", [](ZirkDocument& d) {
-             d.selectOnly({addRefTo(d, G_RAY, G_RAY_TWO_POINTS, {pt(d, 0, 50), pt(d, 50, 0)})});
+             d.selectOnly({make(d, G_RAY, G_RAY_TWO_POINTS, {pt(d, 0, 50), pt(d, 50, 0)})});
          },
          {{"newEndpoints()", "Endpoint"}, {"measureSlope()", "&Slope"}}},
         {"segmentsChosen", [](ZirkDocument& d) {
              G_ref* a = pt(d, 1, 1); G_ref* b = pt(d, 90, 1);
              d.selectOnly({a, b});
              d.transformChooseVector();
-             d.selectOnly({addRefTo(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
+             d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
          },
          {{"transformTranslate()", "&Translate"}}},
     };
@@ -345,7 +345,7 @@ TEST_F(AppTest, StyleQueriesAreNotMadeForSelectionsTheyDoNotApplyTo)
     G_ref* b = pt(*doc, 90, 10);
     // A segment cannot take a point style; the Point Style entries are off
     // and asked nothing.
-    doc->selectOnly({addRefTo(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
+    doc->selectOnly({make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
     WarningCatcher written(WarningCatcher::Everything);
     w->updateMenus();
     EXPECT_TRUE(written.messages.isEmpty()) << written.messages.join('\n').toStdString();

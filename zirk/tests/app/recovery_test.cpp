@@ -8,6 +8,8 @@
 #include "graph/g_ref.h"
 
 #include "support/documentbytes.h"
+#include "support/files.h"
+#include "support/refs.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,20 +21,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void addPoint(ZirkDocument& doc, double x, double y)
-{
-    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    emit doc.documentChanged();
-}
 
 struct RecoveryTest : ::testing::Test {
     QTemporaryDir home;
@@ -51,7 +39,7 @@ TEST_F(RecoveryTest, AModifiedDocumentIsCopiedAfterTheDelayAndNotOverItsFile)
     auto doc = std::make_unique<ZirkDocument>();
     doc->setFileName(own);
     keeper->watch(doc.get());
-    addPoint(*doc, 10, 20);
+    freePoint(*doc, 10, 20);
     ASSERT_TRUE(doc->isModified());
     EXPECT_TRUE(keeper->copyOf(doc.get()).isEmpty()); // not at once
     ASSERT_TRUE(QTest::qWaitFor([&] { return !keeper->copyOf(doc.get()).isEmpty(); }, 2000));
@@ -61,7 +49,7 @@ TEST_F(RecoveryTest, AModifiedDocumentIsCopiedAfterTheDelayAndNotOverItsFile)
     EXPECT_EQ(fileBytes(copy), documentBytes(*doc));
 
     // A later change is copied again.
-    addPoint(*doc, 30, 40);
+    freePoint(*doc, 30, 40);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fileBytes(copy) == documentBytes(*doc); }, 2000));
 
     // Deleting the document (the user closed it) removes the copy.
@@ -73,7 +61,7 @@ TEST_F(RecoveryTest, SavingRemovesTheCopyAndAnUnmodifiedDocumentGetsNone)
 {
     ZirkDocument doc;
     keeper->watch(&doc);
-    addPoint(doc, 1, 2);
+    freePoint(doc, 1, 2);
     ASSERT_TRUE(keeper->writeAll());
     const QString copy = keeper->copyOf(&doc);
     ASSERT_TRUE(QFile::exists(copy));
@@ -89,7 +77,7 @@ TEST_F(RecoveryTest, OnlySessionsOfEndedProgramsAreOffered)
     ZirkDocument doc;
     doc.setFileName(home.filePath("drawing.zrk"));
     keeper->watch(&doc);
-    addPoint(doc, 5, 6);
+    freePoint(doc, 5, 6);
     ASSERT_TRUE(keeper->writeAll());
 
     // Another keeper in this very process: our session is alive and locked.
@@ -120,9 +108,9 @@ TEST_F(RecoveryTest, AcceptedCopiesOpenModifiedUnderTheirNameDeclinedOnesAreRemo
 {
     const QString session = QDir(folder()).filePath("session-1-1");
     ZirkDocument a, b;
-    addPoint(a, 1, 1);
-    addPoint(b, 2, 2);
-    addPoint(b, 3, 3);
+    freePoint(a, 1, 1);
+    freePoint(b, 2, 2);
+    freePoint(b, 3, 3);
     leaveCopy(session, 1, a, home.filePath("a.zrk"));
     leaveCopy(session, 2, b, "");
 
@@ -149,7 +137,7 @@ TEST_F(RecoveryTest, ADamagedCopyIsReportedAndKept)
 {
     const QString session = QDir(folder()).filePath("session-2-2");
     ZirkDocument a;
-    addPoint(a, 1, 1);
+    freePoint(a, 1, 1);
     leaveCopy(session, 1, a, "");
     const QString copy = QDir(session).filePath("1.zrk");
     QFile::resize(copy, QFileInfo(copy).size() - 3);

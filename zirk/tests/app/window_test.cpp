@@ -83,7 +83,7 @@ TEST_F(AppTest, StartUpWritesTheDefaults)
     configSet("SelectType", "");
     configSet("RecentListSize", "");
     zirkStart({}, ZirkStartOptions{false, false});
-    const QString text = QString::fromUtf8(readBytes(file));
+    const QString text = QString::fromUtf8(fileBytes(file));
     EXPECT_TRUE(text.contains("SelectType = BorderSelect\n"));
     EXPECT_TRUE(text.contains("RecentListSize = 4\n"));
     EXPECT_TRUE(text.contains("NewToolbarVisible = true\n"));
@@ -162,11 +162,11 @@ TEST_P(OpenFileTest, RefusesWhatIsNotAWholeFile)
 INSTANTIATE_TEST_SUITE_P(
     Table, OpenFileTest,
     ::testing::Values(
-        OpenCase{"valid", [](const QString& g) { return readBytes(g); }, true, "", 3},
+        OpenCase{"valid", [](const QString& g) { return fileBytes(g); }, true, "", 3},
         OpenCase{"missing", nullptr, false, "File Not Found", 0},
         OpenCase{"empty", [](const QString&) { return QByteArray(); }, false, "Invalid file", 0},
         OpenCase{"badLength",
-                 [](const QString& g) { QByteArray b = readBytes(g); b[1] = 1; return b; },
+                 [](const QString& g) { QByteArray b = fileBytes(g); b[1] = 1; return b; },
                  false, "Invalid file", 0},
         OpenCase{"lengthBeyondFile",
                  [](const QString&) { return QByteArray("\0\0\0\xf0Zirk", 8); }, false,
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true, "", 0},
         OpenCase{"damagedBody",
-                 [](const QString& g) { QByteArray b = readBytes(g); b.chop(5); return b; },
+                 [](const QString& g) { QByteArray b = fileBytes(g); b.chop(5); return b; },
                  false, "Invalid file", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -224,7 +224,7 @@ TEST_F(AppTest, AFailedOpenInTheCurrentWindowKeepsTheDocumentAlive)
 {
     auto* a = new ZirkWindow;
     a->show();
-    addPointTo(*a->document(), 10, 10);
+    freePoint(*a->document(), 10, 10);
     auto* b = new ZirkWindow(a->document());
     b->show();
     ASSERT_EQ(a->document()->viewCount, 2);
@@ -245,7 +245,7 @@ TEST_F(AppTest, OpenInTheCurrentWindowAsksBeforeAndReplacesAfterReading)
     writeSketch(path("b.zrk"), 4);
     auto* a = new ZirkWindow;
     a->show();
-    addPointTo(*a->document(), 10, 10);
+    freePoint(*a->document(), 10, 10);
     QPointer<ZirkDocument> old = a->document();
     // Cancel at the question: nothing is read, nothing changes.
     asker.fileNames << path("b.zrk");
@@ -285,7 +285,7 @@ TEST_P(QueryCloseTest, AsksOnlyTheLastViewOfAModifiedDocument)
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();
-    addPointTo(*doc, 5, 5);
+    freePoint(*doc, 5, 5);
     if (c.named)
         doc->setFileName(path("named.zrk"));
     doc->setModified(c.modified);
@@ -333,7 +333,7 @@ TEST_P(SaveAsTest, TheFinalNameIsConfirmed)
     const SaveAsCase& c = GetParam();
     auto* w = new ZirkWindow(c.construction ? new ZirkConstruction : nullptr);
     w->show();
-    addPointTo(*w->document(), 1, 2);
+    freePoint(*w->document(), 1, 2);
     if (*c.existing)
         writeBytes(path(c.existing), "keep me");
     asker.fileNames << path(c.answer);
@@ -345,10 +345,10 @@ TEST_P(SaveAsTest, TheFinalNameIsConfirmed)
         expected << "Replace File?";
     EXPECT_EQ(asker.captions(), expected);
     if (*c.existing && qstrcmp(c.existing, c.written) != 0) {
-        EXPECT_EQ(readBytes(path(c.existing)), "keep me");
+        EXPECT_EQ(fileBytes(path(c.existing)), "keep me");
     }
     if (*c.written) {
-        EXPECT_EQ(readBytes(path(c.written)), documentBytes(*w->document()));
+        EXPECT_EQ(fileBytes(path(c.written)), documentBytes(*w->document()));
         EXPECT_EQ(w->document()->fileName(), path(c.written));
         EXPECT_FALSE(w->document()->isModified());
         EXPECT_EQ(w->windowTitle(), "zirk: " + path(c.written));
@@ -373,7 +373,7 @@ TEST_F(AppTest, AFailedSaveIsReportedAndTheDocumentStaysModified)
 {
     auto* w = new ZirkWindow;
     w->show();
-    addPointTo(*w->document(), 1, 2);
+    freePoint(*w->document(), 1, 2);
     const QString where = path("no/such/folder/x.zrk");
     w->document()->setFileName(where);
     asker.buttons << QMessageBox::Ok;
@@ -391,7 +391,7 @@ TEST_F(AppTest, SavingOverAFileOpenInAnotherWindowIsRefused)
     ASSERT_TRUE(ZirkWindow::openFile(path("taken.zrk"), nullptr));
     auto* w = new ZirkWindow;
     w->show();
-    addPointTo(*w->document(), 1, 2);
+    freePoint(*w->document(), 1, 2);
     asker.fileNames << path("taken.zrk");
     asker.buttons << QMessageBox::Ok;
     w->fileSaveAs();
@@ -406,9 +406,9 @@ TEST_F(AppTest, CopyAsConstructionOpensAConstructionOfTheSameObjects)
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();
-    G_ref* a = addPointTo(*doc, 10, 10);
-    G_ref* b = addPointTo(*doc, 100, 40);
-    G_ref* third = addPointTo(*doc, 60, 90);
+    G_ref* a = freePoint(*doc, 10, 10);
+    G_ref* b = freePoint(*doc, 100, 40);
+    G_ref* third = freePoint(*doc, 60, 90);
     doc->selectOnly({a, b, third});
     doc->newPolygon();
     doc->selectOnly({a, b});
@@ -457,8 +457,8 @@ TEST_F(AppTest, QuickPlayOffersMatchingFilesAndPlaysTheFileItShowed)
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();
-    G_ref* a = addPointTo(*doc, 10, 10);
-    G_ref* b = addPointTo(*doc, 200, 60);
+    G_ref* a = freePoint(*doc, 10, 10);
+    G_ref* b = freePoint(*doc, 200, 60);
     doc->selectOnly({a, b});
     auto* menu = static_cast<ZirkQuickPlayMenu*>(w->menuMaintainer()->submenu("&Quick Play"));
     ASSERT_NE(menu, nullptr);
@@ -485,13 +485,13 @@ TEST_F(AppTest, QuickPlayOffersMatchingFilesAndPlaysTheFileItShowed)
 TEST_F(AppTest, QuickPlayRefusesAFileThatDoesNotReadCompletely)
 {
     writeConstruction(path("whole.zrc"), 2);
-    QByteArray bytes = readBytes(path("whole.zrc"));
+    QByteArray bytes = fileBytes(path("whole.zrc"));
     bytes.chop(7);
     writeBytes(path("cut.zrc"), bytes);
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();
-    doc->selectOnly({addPointTo(*doc, 1, 1), addPointTo(*doc, 50, 50)});
+    doc->selectOnly({freePoint(*doc, 1, 1), freePoint(*doc, 50, 50)});
     // Its header says it would match.
     EXPECT_EQ(fileMatch(path("cut.zrc"), doc->selectedRefs), 2);
     const int before = doc->allRefs.count();
@@ -531,7 +531,7 @@ TEST_F(AppTest, TheCaptionMarksChangesAndSaves)
 {
     auto* w = new ZirkWindow;
     w->show();
-    addPointTo(*w->document(), 1, 1);
+    freePoint(*w->document(), 1, 1);
     EXPECT_EQ(w->windowTitle(), "zirk: Untitled*");
     asker.fileNames << path("t");
     w->fileSaveAs();
@@ -549,8 +549,8 @@ TEST_F(AppTest, ModifierKeysReachTheView)
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     ZirkDocument* doc = w->document();
-    addPointTo(*doc, 100, 100);
-    doc->selectOnly({addPointTo(*doc, 300, 200)});
+    freePoint(*doc, 100, 100);
+    doc->selectOnly({freePoint(*doc, 300, 200)});
     const G_point at = w->view()->toWidget(G_point(100, 100));
     QCursor::setPos(w->view()->mapToGlobal(QPoint(int(at.x), int(at.y))));
     QTest::keyPress(w, Qt::Key_Shift);

@@ -1,4 +1,7 @@
 // zirk-cli end to end: a sketch the model writes, dumped by the tool.
+#include "support/clirun.h"
+#include "support/refs.h"
+
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 
@@ -13,29 +16,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
 #include <utility>
 
 namespace {
-
-G_ref* freePoint(ZirkDocument& doc, double x, double y)
-{
-    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    emit doc.documentChanged();
-    return r;
-}
-
-void selectList(ZirkDocument& doc, const G_refs& refs)
-{
-    doc.clearSelection();
-    for (G_ref* r : refs)
-        doc.addSelection(r);
-}
 
 // The bundled example: a triangle with its sides, their midpoints, two
 // medians and the centroid where they cross; the vertex labels are shown.
@@ -46,40 +32,25 @@ void buildTriangle(ZirkDocument& doc)
     G_ref* a = freePoint(doc, 100, 300);
     G_ref* b = freePoint(doc, 400, 300);
     G_ref* c = freePoint(doc, 220, 80);
-    selectList(doc, G_refs{a, b, c});
+    doc.selectOnly(G_refs{a, b, c});
     doc.editShowLabels();
     doc.newSegment();
     const G_refs sides = doc.selectedRefs;
     doc.newMidpoint();
     const G_refs mids = doc.selectedRefs;
-    selectList(doc, G_refs{c, mids.at(0)});
+    doc.selectOnly(G_refs{c, mids.at(0)});
     doc.newSegment();
     G_ref* m1 = doc.selectedRefs.first();
-    selectList(doc, G_refs{a, mids.at(1)});
+    doc.selectOnly(G_refs{a, mids.at(1)});
     doc.newSegment();
     G_ref* m2 = doc.selectedRefs.first();
-    selectList(doc, G_refs{m1, m2});
+    doc.selectOnly(G_refs{m1, m2});
     doc.newIntersection();
-    selectList(doc, G_refs{sides.at(0)});
+    doc.selectOnly(G_refs{sides.at(0)});
     doc.measureLength();
     G_ref* length = doc.selectedRefs.first();
     doc.createCalculation(QString(QChar(ushort(19000))) + QStringLiteral("/3"), G_refs{length});
     doc.clearSelection();
-}
-
-struct CliRun
-{
-    int exitCode;
-    QByteArray out;
-    QByteArray err;
-};
-
-CliRun runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(ZIRK_CLI), args);
-    p.waitForFinished(60000);
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
 QList<QJsonObject> parseLines(const QByteArray& out)

@@ -2,35 +2,25 @@
 // with status 0, usage faults as one line on standard error with status 2,
 // failures of the work with status 1, and nothing on standard error that the
 // user did not cause.
+#include "support/clirun.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
 
-struct CliResult
-{
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
 // Runs zirk-cli as a user's shell would: no display, no session.
-CliResult runTool(const QStringList& args)
+CliRun runTool(const QStringList& args)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.remove(QStringLiteral("DISPLAY"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(ZIRK_CLI), args);
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+    return runCli(args, env);
 }
 
 QByteArray firstLine(const QByteArray& text)
@@ -105,8 +95,8 @@ TEST(ZirkCliCommandLine, StatusAndFirstLine)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
-        const CliResult r = runTool(c.args);
-        EXPECT_EQ(r.status, c.status) << r.err.constData();
+        const CliRun r = runTool(c.args);
+        EXPECT_EQ(r.exitCode, c.status) << r.err.constData();
         const QByteArray line = firstLine(c.onStdout ? r.out : r.err);
         EXPECT_TRUE(line.contains(c.first)) << line.constData();
         if (c.status == 0) {
@@ -124,8 +114,8 @@ TEST(ZirkCliCommandLine, StatusAndFirstLine)
 // bundled examples is named.
 TEST(ZirkCliCommandLine, DumpNamesRecursionObjectsAndKinds)
 {
-    const CliResult r = runTool({"dump", QStringLiteral(ZIRK_EXAMPLES "/sierpinski.zrc")});
-    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const CliRun r = runTool({"dump", QStringLiteral(ZIRK_EXAMPLES "/sierpinski.zrc")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
     int recursions = 0;
     for (const QByteArray& line : r.out.split('\n')) {
         if (line.isEmpty())

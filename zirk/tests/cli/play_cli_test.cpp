@@ -1,5 +1,8 @@
 // zirk-cli play end to end: construction files the model writes, played on
 // sketches, and the files and selections it refuses.
+#include "support/clirun.h"
+#include "support/files.h"
+#include "support/refs.h"
 #include "support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
@@ -13,7 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -22,37 +24,6 @@
 #include <vector>
 
 namespace {
-
-struct CliRun
-{
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(ZIRK_CLI), args);
-    p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-G_ref* freePoint(ZirkDocument& doc, double x, double y)
-{
-    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    emit doc.documentChanged();
-    return r;
-}
 
 // Three free points of a triangle with sides 1024, then a segment.
 QString writeTriangle(const QTemporaryDir& dir)
@@ -246,7 +217,7 @@ TEST(ZirkCliPlay, RefusesWhatCannotBePlayed)
         args << k.args << "-o" << out;
         const CliRun run = runCli(args);
         EXPECT_EQ(run.exitCode, k.exitCode) << k.what;
-        EXPECT_TRUE(run.err.contains(QLatin1String(k.message))) << k.what << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(k.message)) << k.what << ": " << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << k.what;
     }
 }

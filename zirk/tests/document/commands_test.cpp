@@ -344,9 +344,9 @@ TEST(Commands, LocusTakesTheDrivingPointFirstInEitherOrder)
         G_ref* s = make(scene.doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, scene.at["D"]});
         G_ref* m = make(scene.doc, G_POINT, G_POINT_MIDPOINT, {s});
         if (drivingFirst)
-            select(scene.doc, {p, m});
+            scene.doc.selectOnly({p, m});
         else
-            select(scene.doc, {m, p});
+            scene.doc.selectOnly({m, p});
         scene.doc.newLocus();
         G_ref* locus = scene.doc.allRefs.last();
         EXPECT_EQ(locus->type, G_LOCUS);
@@ -425,7 +425,7 @@ TEST(Commands, LabelCommandsTouchOnlyLabelledTypes)
     Scene scene;
     G_ref* locus = make(scene.doc, G_LOCUS, G_LOCUS_TRACE, {scene.at["A"], scene.at["B"]});
     scene.at["A"]->labelVisible = true;
-    select(scene.doc, {scene.at["A"], scene.at["c"], locus});
+    scene.doc.selectOnly({scene.at["A"], scene.at["c"], locus});
     scene.doc.editToggleLabels();
     EXPECT_FALSE(scene.at["A"]->labelVisible);
     EXPECT_TRUE(scene.at["c"]->labelVisible);
@@ -474,12 +474,12 @@ TEST(Commands, StyleSettersWithAndWithoutSelection)
 
     // Filled objects answer with their brush colour.
     G_ref* interior = make(scene.doc, G_CIRCLEINTERIOR, 4, {scene.at["c"]});
-    select(scene.doc, {interior});
+    scene.doc.selectOnly({interior});
     scene.doc.setColor(Qt::red);
     EXPECT_EQ(interior->drawstyle->brush.color(), QColor(Qt::red));
     EXPECT_EQ(interior->drawstyle->pen.color(), QColor(Qt::red));
     EXPECT_EQ(scene.doc.currentColor(), QColor(Qt::red));
-    select(scene.doc, {interior, scene.at["A"]});
+    scene.doc.selectOnly({interior, scene.at["A"]});
     EXPECT_FALSE(scene.doc.currentColor().isValid());
 
     scene.selectNames({"A", "B"});

@@ -2,6 +2,7 @@
 // built at which level, placement, the quick file test, and a recursive
 // triangle construction checked against geometry.
 #include "docfixture.h"
+#include "support/loosepoint.h"
 #include "support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
@@ -41,7 +42,7 @@ struct Nodes
 void byCommand(ZirkConstruction& c, std::initializer_list<G_ref*> refs,
                void (ZirkConstruction::*command)())
 {
-    select(c, refs);
+    c.selectOnly(refs);
     (c.*command)();
 }
 
@@ -271,7 +272,7 @@ TEST(ConstructionPlay, DoPlayIsOneUndoStep)
     G_ref* a = freePoint(sketch, 0, 0);
     G_ref* b = freePoint(sketch, 64, 0);
     G_ref* d = freePoint(sketch, 32, 50);
-    select(sketch, {a, b, d});
+    sketch.selectOnly({a, b, d});
     ASSERT_TRUE(sketch.canPlay(which));
     int asked = 0;
     zirkPlayHooks().askDepth = [&asked](ZirkConstruction*) { return ++asked, 2; };
@@ -288,7 +289,7 @@ TEST(ConstructionPlay, DoPlayIsOneUndoStep)
     EXPECT_EQ(sketch.allRefs.count(), 3 + made);
 
     // A cancelled depth question plays nothing.
-    select(sketch, {a, b, d});
+    sketch.selectOnly({a, b, d});
     zirkPlayHooks().askDepth = [](ZirkConstruction*) { return -1; };
     sketch.doPlay(which);
     zirkPlayHooks() = ZirkPlayHooks();
@@ -298,13 +299,7 @@ TEST(ConstructionPlay, DoPlayIsOneUndoStep)
 TEST(ConstructionPlay, FreeObjectsLandInThePlacementRectangle)
 {
     ZirkConstruction c;
-    G_ref* centre = freePoint(c, 0, 0);
-    G_ref* rim = freePoint(c, 10, 0);
-    G_ref* circle = make(c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {centre, rim});
-    G_ref* on = make(c, G_POINT, G_POINT_ON_CURVE, {circle});
-    G_ref* loose = freePoint(c, 3, 3);
-    make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {on, loose});
-    byCommand(c, {circle}, &ZirkConstruction::constructionMakeGiven);
+    buildLoosePoint(c);
 
     EXPECT_EQ(placementRect(QRect(0, 0, 400, 300)), QRect(30, 30, 340, 240));
     EXPECT_EQ(placementRect(QRect(5, 5, 100, 300)), QRect(5, 5, 100, 300));
@@ -351,7 +346,7 @@ TEST(ConstructionPlay, ValuesKeepTheirFormulaAndLandInThePlacementRectangle)
     G_ref* a = freePoint(c, 0, 0);
     G_ref* b = freePoint(c, 3, 4);
     G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
-    select(c, {s});
+    c.selectOnly({s});
     c.measureLength();
     G_ref* length = c.selectedRefs.first();
     const QString formula = QString(formulachars::referenceChar(0)) + QStringLiteral("*2");

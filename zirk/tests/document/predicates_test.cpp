@@ -200,7 +200,7 @@ TEST(Predicates, TransformationsNeedTheirChoicesAndGeometry)
 {
     Scene scene;
     ZirkDocument& doc = scene.doc;
-    select(doc, {scene.at["A"]});
+    doc.selectOnly({scene.at["A"]});
     EXPECT_FALSE(doc.canTransformTranslate() || doc.canTransformRotate()
                  || doc.canTransformScale() || doc.canTransformReflect()
                  || doc.canTransformClearChosen());
@@ -217,7 +217,7 @@ TEST(Predicates, TransformationsNeedTheirChoicesAndGeometry)
     // Every selected object must be geometric, and something must be selected.
     doc.clearSelection();
     EXPECT_FALSE(doc.canTransformTranslate());
-    select(doc, {scene.at["P"], scene.at["locus"]});
+    doc.selectOnly({scene.at["P"], scene.at["locus"]});
     EXPECT_TRUE(doc.canTransformTranslate());
 }
 
@@ -247,14 +247,14 @@ TEST(Predicates, RecursionObjectsAndGivens)
     G_ref* loop = make(doc, G_LOOP, 0, {a, b});
     EXPECT_FALSE(loop->visible);
 
-    select(doc, {a, loop});
+    doc.selectOnly({a, loop});
     EXPECT_TRUE(doc.canEditDelete());
     EXPECT_FALSE(doc.canEditHide());
     EXPECT_FALSE(doc.canEditChangeColor());
     // A hidden placeholder does not count as something to show.
     EXPECT_FALSE(doc.canEditShowHidden());
 
-    select(doc, {on, mid});
+    doc.selectOnly({on, mid});
     EXPECT_TRUE(doc.canNewLocus());
     // Every path from the driving point to the traced point passes the given.
     t->given = true;

@@ -36,13 +36,6 @@ G_refs pick(ZirkDocument& doc, QRandomGenerator& rng, int mask, int k)
     return out;
 }
 
-void selectList(ZirkDocument& doc, const G_refs& refs)
-{
-    doc.clearSelection();
-    for (G_ref* r : refs)
-        doc.addSelection(r);
-}
-
 // One random command that records undo steps; false when it could not run.
 bool randomCommand(ZirkDocument& doc, QRandomGenerator& rng)
 {
@@ -51,43 +44,43 @@ bool randomCommand(ZirkDocument& doc, QRandomGenerator& rng)
         freePoint(doc, rng.bounded(400), rng.bounded(400));
         return true;
     case 1:
-        selectList(doc, pick(doc, rng, G_POINT, 2 + int(rng.bounded(3))));
+        doc.selectOnly(pick(doc, rng, G_POINT, 2 + int(rng.bounded(3))));
         if (!doc.canNewSegment())
             return false;
         doc.newSegment();
         return true;
     case 2:
-        selectList(doc, pick(doc, rng, G_POINT, 2));
+        doc.selectOnly(pick(doc, rng, G_POINT, 2));
         if (!doc.canNewCircle())
             return false;
         doc.newCircle();
         return true;
     case 3:
-        selectList(doc, pick(doc, rng, G_CURVE, 2));
+        doc.selectOnly(pick(doc, rng, G_CURVE, 2));
         if (!doc.canNewIntersection())
             return false;
         doc.newIntersection();
         return true;
     case 4:
-        selectList(doc, pick(doc, rng, G_SEGMENT, 1 + int(rng.bounded(2))));
+        doc.selectOnly(pick(doc, rng, G_SEGMENT, 1 + int(rng.bounded(2))));
         if (!doc.canNewMidpoint())
             return false;
         doc.newMidpoint();
         return true;
     case 5:
-        selectList(doc, pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(2))));
+        doc.selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(2))));
         if (!doc.canEditDelete())
             return false;
         doc.editDelete();
         return true;
     case 6:
-        selectList(doc, pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
+        doc.selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
         if (!doc.canEditHide())
             return false;
         doc.editHide();
         return true;
     case 7: {
-        selectList(doc, pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
+        doc.selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
         if (doc.selectedRefs.isEmpty())
             return false;
         const QColor colors[] = {Qt::red, Qt::blue, Qt::black, Qt::darkYellow};
@@ -98,7 +91,7 @@ bool randomCommand(ZirkDocument& doc, QRandomGenerator& rng)
         return true;
     }
     default:
-        selectList(doc, pick(doc, rng, G_POINT | G_CURVE, 1));
+        doc.selectOnly(pick(doc, rng, G_POINT | G_CURVE, 1));
         if (!doc.canEditChangeLabel())
             return false;
         doc.changeLabel(QStringLiteral("x_(%1)").arg(rng.bounded(100)));
@@ -116,7 +109,7 @@ TEST(Property, UndoAllAndRedoAllGiveTheSavedBytesBack)
         ZirkDocument start;
         for (int i = 0; i < 6; ++i)
             freePoint(start, rng.bounded(400), rng.bounded(400));
-        selectList(start, G_refs{start.allRefs.at(0), start.allRefs.at(1), start.allRefs.at(2)});
+        start.selectOnly(G_refs{start.allRefs.at(0), start.allRefs.at(1), start.allRefs.at(2)});
         start.newSegment();
         std::unique_ptr<ZirkDocument> doc = reload(documentBytes(start));
         const QByteArray first = documentBytes(*doc);

@@ -19,7 +19,7 @@ TEST(Undo, ACommandOfManyObjectsIsOneStep)
     G_ref* b = freePoint(doc, 10, 0);
     G_ref* c = freePoint(doc, 0, 10);
     const G_refs before = doc.allRefs;
-    select(doc, {a, b, c});
+    doc.selectOnly({a, b, c});
     doc.newSegment();
     const G_refs after = doc.allRefs;
     ASSERT_EQ(after.count(), 6);
@@ -53,14 +53,14 @@ TEST(Undo, DeletingAChainRestoresItInPlace)
     G_ref* other = freePoint(doc, 3, 3);
     G_ref* seg = make(doc, G_SEGMENT, 4, {on, other});
     G_ref* mid = make(doc, G_POINT, G_POINT_MIDPOINT, {seg});
-    select(doc, {circle});
+    doc.selectOnly({circle});
     doc.setColor(Qt::green);
     seg->label.setFormulaText("side");
     G_drawstyle* circleStyle = circle->drawstyle;
     const G_refs before = doc.allRefs;
     const QByteArray bytes = documentBytes(doc);
 
-    select(doc, {a});
+    doc.selectOnly({a});
     doc.editDelete();
     EXPECT_EQ(doc.allRefs, (G_refs{b, keep, other}));
     for (G_ref* r : {a, circle, on, seg, mid})
@@ -88,11 +88,11 @@ TEST(Undo, ANewCommandAfterUndoDropsRedo)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     G_ref* b = freePoint(doc, 10, 0);
-    select(doc, {a, b});
+    doc.selectOnly({a, b});
     doc.newLine();
     doc.editUndo();
     EXPECT_TRUE(doc.canEditRedo());
-    select(doc, {a, b});
+    doc.selectOnly({a, b});
     doc.newSegment();
     EXPECT_FALSE(doc.canEditRedo());
 }
@@ -102,7 +102,7 @@ TEST(Undo, HideComesBackVisibleButNotSelected)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     doc.setModified(false);
-    select(doc, {a});
+    doc.selectOnly({a});
     doc.editHide();
     EXPECT_FALSE(a->visible);
     EXPECT_FALSE(a->selected);
@@ -120,7 +120,7 @@ TEST(Undo, LabelTextChangeAndBack)
 {
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
-    select(doc, {a});
+    doc.selectOnly({a});
     doc.changeLabel("P_(0)");
     EXPECT_EQ(a->label.text(), "P_(0)");
     doc.editUndo();
@@ -136,7 +136,7 @@ TEST(Undo, StyleChangeOfSeveralObjectsIsOneStep)
     G_ref* b = freePoint(doc, 10, 0);
     G_ref* s = make(doc, G_SEGMENT, 4, {a, b});
     G_drawstyle* original = a->drawstyle;
-    select(doc, {a, b, s});
+    doc.selectOnly({a, b, s});
     doc.setColor(Qt::red);
     G_drawstyle* red = a->drawstyle;
     EXPECT_NE(red, original);
@@ -188,11 +188,11 @@ TEST(Undo, FormulaChangeAndBack)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     G_ref* b = freePoint(doc, 30, 40);
-    select(doc, {a, b});
+    doc.selectOnly({a, b});
     doc.measureDistance();
     G_ref* d = doc.selectedRefs.first();
     doc.measureDistance(); // a warning: one value is selected now
-    select(doc, {d});
+    doc.selectOnly({d});
     const QChar ref0(ushort(19000));
     G_ref* calc = doc.createCalculation(QString(ref0) + "+1", G_refs{d});
     ASSERT_NE(calc, nullptr);
@@ -227,7 +227,7 @@ TEST(Undo, GroupMarkerFollowsDeletionAndUndo)
     // them back.
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
-    select(doc, {a});
+    doc.selectOnly({a});
     SelectionGroup* group = doc.newGroup("g");
     doc.editDelete();
     EXPECT_FALSE(group->hasLiveMember());

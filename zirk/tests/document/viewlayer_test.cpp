@@ -74,7 +74,7 @@ TEST(ViewPainting, ThousandRedrawsLeaveEverythingBitIdentical)
     G_ref* s = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
     G_ref* k = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, c});
     make(doc, G_POINT, G_POINT_MIDPOINT, {s});
-    select(doc, {b});
+    doc.selectOnly({b});
     doc.measureDistance(); // a value object with a stored text position
     const QByteArray before = documentBytes(doc);
     const G_circle circle = k->object->getCircle();
@@ -95,7 +95,7 @@ TEST(ViewPainting, SelectionIsHighlightedOnScreenButNotInPrint)
 {
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 20, 20);
-    select(doc, {a});
+    doc.selectOnly({a});
     const ZirkTransform t{10, 10, 2}; // the point lands at (60, 60)
     QImage screen(120, 120, QImage::Format_RGB32), print(120, 120, QImage::Format_RGB32);
     screen.fill(Qt::white);
@@ -120,7 +120,7 @@ TEST(ViewPainting, ChosenVectorIsMarkedInYellow)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 10, 50);
     G_ref* b = freePoint(doc, 90, 50);
-    select(doc, {a, b});
+    doc.selectOnly({a, b});
     doc.transformChooseVector();
     doc.clearSelection();
     QImage image(120, 100, QImage::Format_RGB32);
@@ -361,10 +361,10 @@ TEST(Reconstrain, MergingAwayAGivenTakesTheRecursionObjects)
     G_ref* t = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {m, e});
     G_ref* spare = freePoint(c, 0, 80);
     for (G_ref* g : {a, s}) {
-        select(c, {g});
+        c.selectOnly({g});
         c.constructionMakeGiven();
     }
-    select(c, {m, t});
+    c.selectOnly({m, t});
     c.constructionRecurse();
     ASSERT_EQ(c.loops.count(), 1);
     G_ref* loop = c.loops.first();
@@ -389,7 +389,7 @@ TEST(EditCalculation, ReplacesFormulaAndParentsWithUndo)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     G_ref* b = freePoint(doc, 30, 40);
-    select(doc, {a, b});
+    doc.selectOnly({a, b});
     doc.measureDistance();
     G_ref* d = doc.selectedRefs.first();
     G_ref* calc = doc.createCalculation(QStringLiteral("2"), G_refs{});
@@ -427,16 +427,16 @@ TEST(Sentences, RolesStatusAndDefinitions)
     G_ref* p = make(c, G_POINT, G_POINT_ON_CURVE, {k});                   // 6
     G_ref* v = make(c, G_POINT, G_POINT_MIDPOINT, {s});                   // 7
     G_ref* r = make(c, G_RAY, G_RAY_TWO_POINTS, {v, p});                  // 8
-    select(c, {a, m, b});
+    c.selectOnly({a, m, b});
     c.measureAngle();                                                    // 9
     for (G_ref* g : {a, b}) {
-        select(c, {g});
+        c.selectOnly({g});
         c.constructionMakeGiven();
     }
-    select(c, {m});
+    c.selectOnly({m});
     c.constructionMakeFinal();
     // The ray becomes a given: nothing needs the point on the circle now.
-    select(c, {r});
+    c.selectOnly({r});
     c.constructionMakeGiven();
     ASSERT_TRUE(c.givens.contains(r));
     v->visible = false;
@@ -507,7 +507,7 @@ TEST(Sentences, EveryDescriptionTemplate)
     G_ref* poly = make(c, G_POLYGON, G_POLYGON_VERTICES, {A, B, C});
     G_ref* P = make(c, G_POINT, G_POINT_ON_CURVE, {k});
     G_ref* Q = make(c, G_POINT, G_POINT_MIDPOINT, {make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {P, C})});
-    select(c, {A, B});
+    c.selectOnly({A, B});
     c.measureDistance();
     G_ref* m = c.selectedRefs.first();
 
@@ -593,14 +593,14 @@ TEST(Sentences, StatusWordsAndGivenAlternatives)
     G_ref* init = freePoint(c, 10, 10);
     G_ref* fromInit = make(c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {init, init});
     for (G_ref* g : {a, s, u}) {
-        select(c, {g});
+        c.selectOnly({g});
         c.constructionMakeGiven();
     }
     ASSERT_TRUE(c.givens.contains(u));
     Q_UNUSED(fromX);
-    select(c, {f});
+    c.selectOnly({f});
     c.constructionMakeFinal();
-    select(c, {init});
+    c.selectOnly({init});
     c.constructionMakeInitial();
     init->visible = false;
 
@@ -628,10 +628,10 @@ TEST(Sentences, RecursionObjects)
     G_ref* m = make(c, G_POINT, G_POINT_MIDPOINT, {s});
     G_ref* t = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {m, e});
     for (G_ref* g : {a, s}) {
-        select(c, {g});
+        c.selectOnly({g});
         c.constructionMakeGiven();
     }
-    select(c, {m, t});
+    c.selectOnly({m, t});
     c.constructionRecurse();
     G_ref* loop = c.loops.first();
     const ZirkSentence got = zirkConstructionSentence(&c, c.allRefs.indexOf(loop));

@@ -7,22 +7,9 @@
 #include "graph/g_ref.h"
 
 #include "support/documentbytes.h"
+#include "support/refs.h"
 
 #include <QImage>
-
-// A free point at (x, y), made the way the view makes one.
-inline G_ref* freePoint(ZirkDocument& doc, double x, double y)
-{
-    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    return r;
-}
-
-inline G_ref* make(ZirkDocument& doc, int type, int kind, const G_refs& parents)
-{
-    return doc.createRef(type, kind, parents);
-}
 
 // A triangle ABC with its sides and circumscribing circle around A, labels
 // shown on the points.

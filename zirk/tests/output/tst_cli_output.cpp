@@ -1,9 +1,10 @@
 // zirk-cli export and describe, run as the user runs them: on the bundled
 // examples, on damaged files and with wrong command lines.
+#include "support/clirun.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,15 +28,8 @@ struct Run
 
 Run zirkCli(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(ZIRK_CLI), args);
-    Run r;
-    if (!p.waitForFinished(120000))
-        return r;
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const CliRun run = runCli(args);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 QString example(const char* name)

@@ -9,6 +9,8 @@
 #include "graph/g_ref.h"
 #include "view/zirkview.h"
 
+#include "support/refs.h"
+
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -17,15 +19,6 @@
 #include <memory>
 
 namespace {
-
-G_ref* freePoint(ZirkDocument* doc, double x, double y)
-{
-    G_ref* r = doc->createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    emit doc->documentChanged();
-    return r;
-}
 
 void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
            Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -48,7 +41,7 @@ private:
     {
         doc = std::make_unique<ZirkConstruction>();
         for (int i = 0; i < points; ++i)
-            freePoint(doc.get(), 10 * i, 10);
+            freePoint(*doc, 10 * i, 10);
         list = std::make_unique<ZirkConstructionList>(doc.get());
         list->resize(w, h);
         list->show();

@@ -12,6 +12,8 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 
+#include "support/loosepoint.h"
+#include "support/refs.h"
 #include "support/warningcatcher.h"
 
 #include <QApplication>
@@ -25,22 +27,6 @@
 #include <memory>
 
 namespace {
-
-G_ref* freePoint(ZirkDocument* doc, double x, double y)
-{
-    G_ref* r = doc->createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    emit doc->documentChanged();
-    return r;
-}
-
-G_ref* make(ZirkDocument* doc, int type, int kind, const G_refs& parents)
-{
-    G_ref* r = doc->createRef(type, kind, parents);
-    emit doc->documentChanged();
-    return r;
-}
 
 G_point pos(const G_ref* r)
 {
@@ -130,10 +116,10 @@ private slots:
     void repeatedClicksStepThroughOverlappingSegments()
     {
         open();
-        G_ref* a = freePoint(doc, 20, 100);
-        G_ref* b = freePoint(doc, 220, 100);
-        G_ref* s1 = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
-        G_ref* s2 = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+        G_ref* a = freePoint(*doc, 20, 100);
+        G_ref* b = freePoint(*doc, 220, 100);
+        G_ref* s1 = make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+        G_ref* s2 = make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
         const QPoint mid(120, 100);
         click(view.get(), mid);
         QCOMPARE(doc->selectedRefs.count(), 1);
@@ -148,8 +134,8 @@ private slots:
     void shiftClickDeselectsOnlyThatPoint()
     {
         open();
-        G_ref* a = freePoint(doc, 50, 50);
-        G_ref* b = freePoint(doc, 150, 50);
+        G_ref* a = freePoint(*doc, 50, 50);
+        G_ref* b = freePoint(*doc, 150, 50);
         click(view.get(), QPoint(50, 50));
         click(view.get(), QPoint(150, 50), Qt::ShiftModifier);
         QCOMPARE(doc->selectedRefs.count(), 2);
@@ -165,9 +151,9 @@ private slots:
     void rubberBandSelectsWhatItMeets()
     {
         open();
-        G_ref* a = freePoint(doc, 50, 50);
-        G_ref* b = freePoint(doc, 100, 80);
-        G_ref* c = freePoint(doc, 300, 200);
+        G_ref* a = freePoint(*doc, 50, 50);
+        G_ref* b = freePoint(*doc, 100, 80);
+        G_ref* c = freePoint(*doc, 300, 200);
         press(view.get(), QPoint(30, 30));
         QCOMPARE(view->interactionState(), int(ZirkView::RubberBand));
         moveTo(view.get(), QPoint(80, 60));
@@ -203,7 +189,7 @@ private slots:
     {
         open();
         view->setTransform(0, 0, 2);
-        G_ref* a = freePoint(doc, 50, 50); // widget (100, 100)
+        G_ref* a = freePoint(*doc, 50, 50); // widget (100, 100)
         QSignalSpy modified(doc, &ZirkDocument::documentModified);
         doc->setModified(false);
         drag(view.get(), QPoint(100, 100), QPoint(120, 110));
@@ -216,10 +202,10 @@ private slots:
     void draggingAPointOnACircleKeepsItOnTheCircleWithoutAJump()
     {
         open();
-        G_ref* c = freePoint(doc, 150, 150);
-        G_ref* on = freePoint(doc, 250, 150);
-        G_ref* circle = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {c, on});
-        G_ref* p = make(doc, G_POINT, G_POINT_ON_CURVE, {circle});
+        G_ref* c = freePoint(*doc, 150, 150);
+        G_ref* on = freePoint(*doc, 250, 150);
+        G_ref* circle = make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {c, on});
+        G_ref* p = make(*doc, G_POINT, G_POINT_ON_CURVE, {circle});
         // Grabbed 5 pixels off its centre: a one-pixel move must not make
         // the point jump to the mouse.
         const QPoint at = widgetPoint(*view, pos(p));
@@ -235,7 +221,7 @@ private slots:
     void labelDragMovesTheLabelAndRecordsNothing()
     {
         open();
-        G_ref* a = freePoint(doc, 100, 100);
+        G_ref* a = freePoint(*doc, 100, 100);
         a->labelVisible = true;
         emit doc->documentChanged();
         const QRect r = a->label.boundingRect();
@@ -260,10 +246,10 @@ private slots:
     void controlDragReconstrainsOntoACircleAndUndoes()
     {
         open();
-        G_ref* p = freePoint(doc, 30, 30);
-        G_ref* c = freePoint(doc, 200, 150);
-        G_ref* on = freePoint(doc, 260, 150);
-        G_ref* circle = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {c, on});
+        G_ref* p = freePoint(*doc, 30, 30);
+        G_ref* c = freePoint(*doc, 200, 150);
+        G_ref* on = freePoint(*doc, 260, 150);
+        G_ref* circle = make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {c, on});
         press(view.get(), QPoint(30, 30), Qt::LeftButton, Qt::ControlModifier);
         QCOMPARE(view->interactionState(), int(ZirkView::Reconstraining));
         moveTo(view.get(), QPoint(100, 100), Qt::LeftButton, Qt::ControlModifier);
@@ -280,10 +266,10 @@ private slots:
     void controlDragOntoAPointMergesAndUndoes()
     {
         open();
-        G_ref* p = freePoint(doc, 30, 30);
-        G_ref* q = freePoint(doc, 200, 30);
-        G_ref* t = freePoint(doc, 100, 150);
-        G_ref* s = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
+        G_ref* p = freePoint(*doc, 30, 30);
+        G_ref* q = freePoint(*doc, 200, 30);
+        G_ref* t = freePoint(*doc, 100, 150);
+        G_ref* s = make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
         drag(view.get(), QPoint(30, 30), QPoint(101, 150), Qt::LeftButton, Qt::ControlModifier);
         QVERIFY(p->deleted);
         QCOMPARE(s->parents.at(0), t);
@@ -344,7 +330,7 @@ private slots:
         QCOMPARE(view->zoom(), ZirkView::minZoom);
         // A drag after all that writes finite positions.
         view->setTransform(0, 0, 1);
-        G_ref* a = freePoint(doc, 50, 50);
+        G_ref* a = freePoint(*doc, 50, 50);
         drag(view.get(), QPoint(50, 50), QPoint(70, 70));
         QCOMPARE(pos(a), G_point(70, 70));
     }
@@ -365,8 +351,8 @@ private slots:
     void zoomToFitAnimatesToTheExactTarget()
     {
         open(420, 320);
-        freePoint(doc, 100, 100);
-        freePoint(doc, 300, 200);
+        freePoint(*doc, 100, 100);
+        freePoint(*doc, 300, 200);
         qint64 now = 0;
         int frames = 0;
         ZirkView::setAnimationClock([&] { ++frames; return now += 50; });
@@ -391,7 +377,7 @@ private slots:
         ZirkView::setAnimationClock([] { static qint64 t = 0; return t += 100; });
         view->viewZoomFit();
         QCOMPARE(view->zoom(), 1.0);
-        freePoint(doc, 10, 10);
+        freePoint(*doc, 10, 10);
         view->viewZoomFit();
         QVERIFY(view->zoom() > 5 && view->zoom() <= ZirkView::maxZoom);
         QVERIFY(std::isfinite(view->offsetX()));
@@ -428,8 +414,8 @@ private slots:
     void scrollBarDragPansByTheChangeBetweenValues()
     {
         open();
-        freePoint(doc, 50, 50);
-        freePoint(doc, 2000, 50);
+        freePoint(*doc, 50, 50);
+        freePoint(*doc, 2000, 50);
         view->setTransform(0, 0, 2);
         QScrollBar* bar = view->horizontalBar();
         QVERIFY(bar->maximum() > 60);
@@ -453,7 +439,7 @@ private slots:
         configSet(QStringLiteral("SelectType"), QStringLiteral("BlinkingSelect"));
         open();
         QCOMPARE(ZirkView::selectType(), 1);
-        G_ref* a = freePoint(doc, 50, 50);
+        G_ref* a = freePoint(*doc, 50, 50);
         QVERIFY(!view->blinking());
         doc->addSelection(a);
         emit doc->documentChanged();
@@ -492,8 +478,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, cursor);
         open();
-        G_ref* a = freePoint(doc, 50, 50);
-        freePoint(doc, 150, 50);
+        G_ref* a = freePoint(*doc, 50, 50);
+        freePoint(*doc, 150, 50);
         if (selectA) {
             doc->addSelection(a);
             emit doc->documentChanged();
@@ -508,7 +494,7 @@ private slots:
     void labelStatusAndMagnifier()
     {
         open();
-        G_ref* a = freePoint(doc, 100, 100);
+        G_ref* a = freePoint(*doc, 100, 100);
         a->labelVisible = true;
         emit doc->documentChanged();
         moveTo(view.get(), a->label.boundingRect().center(), Qt::NoButton);
@@ -524,9 +510,9 @@ private slots:
     {
         open();
         view->setTransform(3.3, -7.7, 1.37);
-        G_ref* a = freePoint(doc, 10.1, 20.3);
-        G_ref* b = freePoint(doc, 133.7, 71.9);
-        make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});
+        G_ref* a = freePoint(*doc, 10.1, 20.3);
+        G_ref* b = freePoint(*doc, 133.7, 71.9);
+        make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});
         doc->addSelection(a);
         for (int i = 0; i < 1000; ++i)
             view->redrawBuffer();
@@ -538,8 +524,8 @@ private slots:
     {
         WarningCatcher warnings;
         open();
-        G_ref* a = freePoint(doc, 50, 50);
-        freePoint(doc, 900, 700);
+        G_ref* a = freePoint(*doc, 50, 50);
+        freePoint(*doc, 900, 700);
         for (int i = 0; i < 5; ++i) {
             view->horizontalBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             view->repaint();
@@ -585,7 +571,7 @@ private slots:
         auto* d = new ZirkDocument;
         ZirkView v(d);
         QVERIFY(v.buffer().isNull());
-        freePoint(d, 10, 10); // redraw before any resize
+        freePoint(*d, 10, 10); // redraw before any resize
         v.redrawBuffer();
         QVERIFY(v.buffer().isNull());
     }
@@ -602,20 +588,13 @@ private slots:
     void playedFreeObjectsLandInTheVisibleArea()
     {
         ZirkConstruction c;
-        G_ref* centre = freePoint(&c, 0, 0);
-        G_ref* rim = freePoint(&c, 10, 0);
-        G_ref* circle = make(&c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {centre, rim});
-        G_ref* on = make(&c, G_POINT, G_POINT_ON_CURVE, {circle});
-        G_ref* loose = freePoint(&c, 3, 3);
-        make(&c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {on, loose});
-        c.selectOnly(G_refs{circle});
-        c.constructionMakeGiven();
+        buildLoosePoint(c);
 
         open(400, 300);
         view->setTransform(-1000, -2000, 2); // shows x 1000.., y 2000..
-        G_ref* o = freePoint(doc, 1100, 2070);
-        G_ref* r = freePoint(doc, 1120, 2070);
-        G_ref* target = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {o, r});
+        G_ref* o = freePoint(*doc, 1100, 2070);
+        G_ref* r = freePoint(*doc, 1120, 2070);
+        G_ref* target = make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {o, r});
         doc->selectOnly(G_refs{target});
         const int which = int(ZirkConstruction::openConstructions().indexOf(&c));
         QVERIFY(doc->canPlay(which));
@@ -640,8 +619,8 @@ private slots:
     void doubleClickOnAMeasurementAsksForACalculation()
     {
         open();
-        G_ref* a = freePoint(doc, 20, 20);
-        G_ref* b = freePoint(doc, 80, 20);
+        G_ref* a = freePoint(*doc, 20, 20);
+        G_ref* b = freePoint(*doc, 80, 20);
         doc->selectOnly(G_refs{a, b});
         doc->measureDistance();
         G_ref* m = doc->selectedRefs.first();
