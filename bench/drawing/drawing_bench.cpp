@@ -1,20 +1,18 @@
 // A view's repaint and its lookups on a sketch of 10,000 mixed objects spread
 // over a 1600 x 1200 window: drawing every object and the shown labels into
 // an image, finding the objects under the mouse, and a rubber-band selection.
+#include "geometry/paint.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
-#include "zirkconfig.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <random>
@@ -122,7 +120,7 @@ void repaint(QImage& image, const G_refs& all)
     QPainter p(&image);
     for (G_ref* r : all) {
         if (r->exists && r->visible)
-            r->object->draw(p);
+            r->object->draw(p, G_paintSettings());
     }
     for (G_ref* r : all) {
         if (r->exists && r->visible)
@@ -168,7 +166,7 @@ void BM_RepaintPart(benchmark::State& state)
             if (mask == 0x3F)
                 r->drawLabel(p);
             else if (r->exists)
-                r->object->draw(p);
+                r->object->draw(p, G_paintSettings());
         }
     }
     state.counters["objects"] = part.count();
@@ -221,12 +219,7 @@ BENCHMARK(BM_RubberBand)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    // The configuration (selection display, background) goes to a scratch home.
-    QTemporaryDir home;
-    qputenv("HOME", QFile::encodeName(home.path()));
     QGuiApplication app(argc, argv);
-    configSet(QStringLiteral("SelectType"), QStringLiteral("borderselect"));
-    configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#ffffff"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "document/zirkdocument.h"
 #include "graph/g_assert.h"
 #include "geometry/drawstyle.h"
+#include "geometry/paint.h"
 #include "geometry/point.h"
 #include "view/zirkview.h"
 
@@ -247,7 +248,7 @@ QPixmap point(int style)
     QPen pen(Qt::black);
     pen.setWidth(0);
     G_drawstyle* s = G_drawstyle::match(style, nullptr, &pen, nullptr);
-    G_point(50, 10).draw(painter, *s, false);
+    G_point(50, 10).draw(painter, *s, false, G_paintSettings());
     s->release();
     return p;
 }

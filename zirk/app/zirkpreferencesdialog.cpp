@@ -173,6 +173,6 @@ void ZirkPreferencesDialog::accept()
     configSet(QStringLiteral("BackgroundColor"), mBackground.name());
     configSet(QStringLiteral("SelectType"),
               mBlinking ? QStringLiteral("BlinkingSelect") : QStringLiteral("BorderSelect"));
-    ZirkView::reloadSelectType();
+    ZirkView::reloadPaintSettings();
     QDialog::accept();
 }

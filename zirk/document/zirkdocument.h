@@ -16,6 +16,7 @@
 #include <QString>
 
 class G_drawstyle;
+struct G_paintSettings;
 class QPainter;
 class G_undoRecord;
 class SelectionGroup;
@@ -104,8 +105,9 @@ public:
     // Draws the sketch as a view shows it, through transform: the marks of
     // the chosen transformation objects, the labels, then filled shapes,
     // other shapes and points, the selection last in each layer with its
-    // highlight. Stored data comes back unchanged (see ZirkMappedToView).
-    void paint(QPainter& painter, const ZirkTransform& transform);
+    // highlight as settings show it. Stored data comes back unchanged (see
+    // ZirkMappedToView).
+    void paint(QPainter& painter, const ZirkTransform& transform, const G_paintSettings& settings);
     // The same for printing and export: no marks and no highlight.
     void printDraw(QPainter& painter, const ZirkTransform& transform);
     // Objects with a shown label whose rectangle holds the widget position.

@@ -3,12 +3,14 @@
 // printing and export without either.
 #include "document/zirkpainting.h"
 
+#include "geometry/paint.h"
 #include "geometry/primitives.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_object.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
+#include "config/zirkconfig.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -258,7 +260,20 @@ void ZirkDocument::drawChosenMarks(QPainter& painter)
     painter.restore();
 }
 
-void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform)
+G_paintSettings zirkPaintSettings()
+{
+    G_paintSettings settings;
+    if (configGet(QStringLiteral("SelectType")).compare(QLatin1String("BlinkingSelect"),
+                                                        Qt::CaseInsensitive) == 0)
+        settings.selectDisplay = G_paintSettings::BlinkingSelect;
+    const QColor background(configGet(QStringLiteral("BackgroundColor")));
+    if (background.isValid())
+        settings.background = background;
+    return settings;
+}
+
+void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform,
+                         const G_paintSettings& settings)
 {
     ZirkMappedToView mapped(allRefs, transform);
     drawChosenMarks(painter);
@@ -273,11 +288,11 @@ void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform)
     auto layer = [&](auto inLayer) {
         for (G_ref* r : allRefs) {
             if (shown(r) && !r->selected && inLayer(r))
-                r->object->draw(painter);
+                r->object->draw(painter, settings);
         }
         for (G_ref* r : selectedRefs) {
             if (shown(r) && inLayer(r))
-                r->object->draw(painter);
+                r->object->draw(painter, settings);
         }
     };
     // Pattern fills gain nothing from smoothed edges and cost the most to
@@ -292,6 +307,8 @@ void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform)
 
 void ZirkDocument::printDraw(QPainter& painter, const ZirkTransform& transform)
 {
+    // Nothing is drawn selected here, so no highlight needs the user's settings.
+    const G_paintSettings plain;
     {
         ZirkMappedToView mapped(allRefs, transform);
         for (G_ref* r : allRefs) {
@@ -307,7 +324,7 @@ void ZirkDocument::printDraw(QPainter& painter, const ZirkTransform& transform)
                 if (shown(r) && inPass(r)) {
                     const bool was = r->selected;
                     r->selected = false;
-                    r->object->draw(painter);
+                    r->object->draw(painter, plain);
                     r->selected = was;
                 }
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/zirkdocument.h"
+#include "geometry/paint.h"
 #include "geometry/point.h"
 #include "graph/g_refs.h"
 
@@ -14,6 +15,11 @@
 class G_geometry;
 class G_segment;
 class QPainter;
+
+// The user's choices for how views draw, from the configuration: "SelectType"
+// ("BlinkingSelect" in any letter case blinks, anything else outlines) and
+// "BackgroundColor" (white when it names no colour).
+G_paintSettings zirkPaintSettings();
 
 // Maps every existing, visible object of a list into the widget coordinates
 // of a view transform while it lives (the primitives draw and hit-test in

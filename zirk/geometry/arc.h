@@ -27,7 +27,8 @@ public:
 
     int getType() const override { return G_ARC; }
     std::unique_ptr<G_geometry> copy() const override;
-    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected,
+              const G_paintSettings& settings) const override;
     QRect getExtents() const override;
     bool inRect(const QRect& r) const override;
     // Radial projection when p's direction is within the arc, else the end on

@@ -15,7 +15,8 @@ public:
 
     int getType() const override { return G_ARCSECTOR; }
     std::unique_ptr<G_geometry> copy() const override;
-    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected,
+              const G_paintSettings& settings) const override;
     QRect getExtents() const override;
     bool inRect(const QRect& r) const override;
     // p itself when inside the sector, otherwise the centre.

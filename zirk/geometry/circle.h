@@ -17,7 +17,8 @@ public:
 
     int getType() const override { return G_CIRCLE; }
     std::unique_ptr<G_geometry> copy() const override;
-    void draw(QPainter& painter, const G_drawstyle& style, bool selected) const override;
+    void draw(QPainter& painter, const G_drawstyle& style, bool selected,
+              const G_paintSettings& settings) const override;
     QRect getExtents() const override;
     bool inRect(const QRect& r) const override;
     // The centre's nearest point is centre + (radius, 0).

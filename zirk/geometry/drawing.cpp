@@ -144,20 +144,21 @@ bool drawCachedDot(QPainter& painter, const QPoint& centre, int r, const QColor&
 
 // ---------------------------------------------------------------- point
 
-void G_point::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_point::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (!isValid())
         return;
     const QPointF device = painter.combinedTransform().map(QPointF(x, y));
     if (std::abs(device.x()) > 5000 || std::abs(device.y()) > 5000)
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     int r = style.pointStyle >= 1 && style.pointStyle <= 3 ? style.pointStyle + 1 : 0;
     QColor fill = style.pen.color();
     painter.setPen(Qt::NoPen);
     if (selected && scope.mode == 0) {
         r += 2;
-        painter.setPen(QPen(QBrush(G_contrastColor(fill)), 2 * scope.factor, Qt::SolidLine));
+        painter.setPen(QPen(QBrush(scope.contrastColor()), 2 * scope.factor, Qt::SolidLine));
     } else if (selected) {
         fill = G_cyclingColor();
     }
@@ -183,11 +184,12 @@ bool G_point::inRect(const QRect& r) const
 
 // ---------------------------------------------------------------- segment
 
-void G_segment::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_segment::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     scope.stroke([&] { scope.drawClippedLine(p1, p2); });
 }
 
@@ -204,11 +206,12 @@ bool G_segment::inRect(const QRect& r) const
 
 // ---------------------------------------------------------------- ray
 
-void G_ray::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_ray::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     const G_point end = start + direction * 2e8;
     scope.stroke([&] { scope.drawClippedLine(start, end); });
 }
@@ -236,7 +239,8 @@ bool G_ray::inRect(const QRect& r) const
 
 // ---------------------------------------------------------------- line
 
-void G_line::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_line::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
@@ -245,7 +249,7 @@ void G_line::draw(QPainter& painter, const G_drawstyle& style, bool selected) co
     const G_point f = getNearestPoint(centre);
     if ((f - centre).length() > 5000)
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     scope.stroke([&] { scope.drawClippedLine(f - direction * 5000, f + direction * 5000); });
 }
 
@@ -265,11 +269,12 @@ bool G_line::inRect(const QRect& r) const
 
 // ---------------------------------------------------------------- circle
 
-void G_circle::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_circle::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     if (radius <= maxDrawnRadius) {
         const QRect square = squareOf(scope, centre, radius);
         scope.stroke([&] { painter.drawEllipse(square); });
@@ -294,11 +299,12 @@ bool G_circle::inRect(const QRect& r) const
 
 // ---------------------------------------------------------------- arc
 
-void G_arc::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_arc::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     const double r = radius();
     if (r <= maxDrawnRadius) {
         const QRect square = squareOf(scope, centre, r);
@@ -354,11 +360,12 @@ bool G_arc::inRect(const QRect& r) const
 
 // ---------------------------------------------------------------- filled shapes
 
-void G_circleInterior::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_circleInterior::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (circle.radius > maxDrawnRadius || !inRect(painter.window()))
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     const QRect square = squareOf(scope, circle.centre, circle.radius);
     scope.fill([&] { painter.drawEllipse(square); });
 }
@@ -373,11 +380,12 @@ bool G_circleInterior::inRect(const QRect& r) const
     return cornerInside(*this, r) || circleInRect(circle, r);
 }
 
-void G_arcSector::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_arcSector::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (arc.radius() > maxDrawnRadius || !inRect(painter.window()))
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     const QRect square = squareOf(scope, arc.centre, arc.radius());
     int start, span;
     arcAngles(arc, start, span);
@@ -396,11 +404,12 @@ bool G_arcSector::inRect(const QRect& r) const
         || G_segmentInRect(G_segment(arc.centre, arc.getPointOnCurve(1)), r);
 }
 
-void G_arcSegment::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_arcSegment::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (arc.radius() > maxDrawnRadius || !inRect(painter.window()))
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     const QRect square = squareOf(scope, arc.centre, arc.radius());
     int start, span;
     arcAngles(arc, start, span);
@@ -418,11 +427,12 @@ bool G_arcSegment::inRect(const QRect& r) const
         || G_segmentInRect(G_segment(arc.getPointOnCurve(0), arc.getPointOnCurve(1)), r);
 }
 
-void G_polygon::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_polygon::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     if (vertices.empty() || !inRect(painter.window()))
         return;
-    G_paintScope scope(painter, style, selected);
+    G_paintScope scope(painter, style, selected, settings);
     QPolygon polygon;
     polygon.reserve(qsizetype(vertices.size()));
     for (const G_point& v : vertices)
@@ -454,10 +464,11 @@ bool G_polygon::inRect(const QRect& r) const
 
 // ---------------------------------------------------------------- locus
 
-void G_locus::draw(QPainter& painter, const G_drawstyle& style, bool selected) const
+void G_locus::draw(QPainter& painter, const G_drawstyle& style, bool selected,
+               const G_paintSettings& settings) const
 {
     for (const auto& e : mElements)
-        e->draw(painter, style, selected);
+        e->draw(painter, style, selected, settings);
 }
 
 QRect G_locus::getExtents() const

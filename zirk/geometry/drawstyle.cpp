@@ -1,7 +1,6 @@
 #include "geometry/drawstyle.h"
 
 #include "geometry/streamlimits.h"
-#include "zirkconfig.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -186,22 +185,6 @@ QList<G_drawstyle*> G_drawstyle::loadTable(QDataStream& stream)
         styles.append(match(ps, &font, &pen, &brush));
     }
     return styles;
-}
-
-int G_selectType()
-{
-    return configGet(QStringLiteral("SelectType")).compare(QLatin1String("blinkingselect"),
-                                                           Qt::CaseInsensitive) == 0
-               ? 1
-               : 0;
-}
-
-QColor G_contrastColor(const QColor& objectColour)
-{
-    QColor background(configGet(QStringLiteral("BackgroundColor")));
-    if (!background.isValid())
-        background = Qt::white;
-    return G_contrastColor(objectColour, background);
 }
 
 QColor G_contrastColor(const QColor& objectColour, const QColor& background)

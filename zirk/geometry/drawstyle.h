@@ -75,14 +75,8 @@ private:
     G_drawstyle& operator=(const G_drawstyle&) = delete;
 };
 
-// Selection display: 0 outlines a selected object in the contrast colour,
-// 1 cycles its colour on every repaint. Read from the configuration key
-// "SelectType" ("borderselect" or "blinkingselect", any letter case).
-int G_selectType();
-
-// Red, black or white, whichever is farthest from both the document
-// background (configuration key "BackgroundColor") and the object's colour.
-QColor G_contrastColor(const QColor& objectColour);
+// Red, black or white, whichever is farthest from both the background and the
+// object's colour.
 QColor G_contrastColor(const QColor& objectColour, const QColor& background);
 
 // The colour of the cycling highlight now: its hue follows the clock's

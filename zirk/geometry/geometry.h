@@ -8,6 +8,7 @@
 
 class QPainter;
 class G_drawstyle;
+struct G_paintSettings;
 class G_point;
 class G_straight;
 
@@ -25,7 +26,8 @@ public:
     virtual std::unique_ptr<G_geometry> copy() const = 0;
     // Draws the shape with the style; `selected` adds the highlight of the
     // current selection display. See paint.h for the rules every shape keeps.
-    virtual void draw(QPainter& painter, const G_drawstyle& style, bool selected) const = 0;
+    virtual void draw(QPainter& painter, const G_drawstyle& style, bool selected,
+                      const G_paintSettings& settings) const = 0;
     // The rectangle the drawn shape covers, in whole document units.
     virtual QRect getExtents() const = 0;
     // The point of the shape nearest to p (filled shapes: see each class).

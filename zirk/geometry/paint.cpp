@@ -92,9 +92,11 @@ bool G_scaledDevice(const QPainter& painter)
     return G_externalDevice(painter) || painter.viewTransformEnabled();
 }
 
-G_paintScope::G_paintScope(QPainter& p, const G_drawstyle& s, bool isSelected)
+G_paintScope::G_paintScope(QPainter& p, const G_drawstyle& s, bool isSelected,
+                           const G_paintSettings& paintSettings)
     : painter(p)
     , style(s)
+    , settings(paintSettings)
     , selected(isSelected)
     , highlight(false)
 {
@@ -105,7 +107,7 @@ G_paintScope::G_paintScope(QPainter& p, const G_drawstyle& s, bool isSelected)
         p.scale(1.0 / 8, 1.0 / 8);
     }
     if (selected) {
-        mode = G_selectType();
+        mode = settings.selectDisplay == G_paintSettings::BlinkingSelect ? 1 : 0;
         highlight = !mScaled;
     }
 }

@@ -3,6 +3,7 @@
 #include "geometry/drawstyle.h"
 #include "geometry/point.h"
 
+#include <QColor>
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
@@ -32,6 +33,19 @@ void G_rectEdges(const QRect& r, G_segment edges[4]);
 // r's corners: top left, top right, bottom right, bottom left.
 void G_rectCorners(const QRect& r, G_point corners[4]);
 
+// What the user chose for the look of every drawing, handed down to each
+// shape as it draws: how a selection is shown, and the background the
+// contrast colour of a highlight must stand out against.
+struct G_paintSettings
+{
+    enum SelectDisplay {
+        BorderSelect,  // a selected shape is outlined in the contrast colour
+        BlinkingSelect // a selected shape's colour cycles on every repaint
+    };
+    SelectDisplay selectDisplay = BorderSelect;
+    QColor background = Qt::white;
+};
+
 // Everything a shape needs while it draws itself on one painter. Printers,
 // pictures and painters with a window or viewport (printing, image export)
 // get coordinates multiplied by 8 with the painter scaled by 1/8 meanwhile,
@@ -40,17 +54,19 @@ void G_rectCorners(const QRect& r, G_point corners[4]);
 class G_paintScope
 {
 public:
-    G_paintScope(QPainter& painter, const G_drawstyle& style, bool selected);
+    G_paintScope(QPainter& painter, const G_drawstyle& style, bool selected,
+                 const G_paintSettings& settings);
     ~G_paintScope();
     G_paintScope(const G_paintScope&) = delete;
     G_paintScope& operator=(const G_paintScope&) = delete;
 
     QPainter& painter;
     const G_drawstyle& style;
+    const G_paintSettings& settings;
     bool selected;
     // Selected and shown with a highlight on this device.
     bool highlight;
-    // The selection display of highlight (see G_selectType).
+    // The selection display of highlight: 0 border, 1 blinking.
     int mode = 0;
     // 8 on scaled devices, else 1.
     int factor = 1;
@@ -63,6 +79,9 @@ public:
     QPen stylePen() const;
     // Stroke colour of the normal stroke (cycling while highlighted in mode 1).
     QColor strokeColor() const;
+    // Red, black or white, whichever stands out from the background and the
+    // style's colour (see G_contrastColor).
+    QColor contrastColor() const { return G_contrastColor(style.pen.color(), settings.background); }
 
     // Strokes an outline: the contrast border first when highlighted in
     // mode 0, then the normal stroke. No brush.
@@ -72,7 +91,7 @@ public:
         painter.setBrush(Qt::NoBrush);
         if (highlight && mode == 0) {
             const int w = style.pen.width();
-            painter.setPen(QPen(QBrush(G_contrastColor(style.pen.color())), w == 0 ? 4 : w + 3,
+            painter.setPen(QPen(QBrush(contrastColor()), w == 0 ? 4 : w + 3,
                                 Qt::SolidLine));
             draw();
         }
@@ -91,7 +110,7 @@ public:
         painter.setBrush(style.brush);
         draw();
         if (highlight) {
-            const QColor c = mode == 0 ? G_contrastColor(style.pen.color()) : G_cyclingColor();
+            const QColor c = mode == 0 ? contrastColor() : G_cyclingColor();
             painter.setBrush(QBrush(c, Qt::BDiagPattern));
             draw();
         }

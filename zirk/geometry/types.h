@@ -1,7 +1,9 @@
 #pragma once
 
-// Type bits of every object of a sketch. Primitives report theirs through
-// G_geometry::getType; the object graph uses the same values and masks.
+// Type bits of the shapes, as primitives report them through
+// G_geometry::getType. The object graph's own types (measurements,
+// calculations, annotations, loops) and the masks over groups of types
+// continue these bits in graph/g_types.h.
 inline constexpr int G_POINT = 1;
 inline constexpr int G_SEGMENT = 2;
 inline constexpr int G_RAY = 4;
@@ -13,17 +15,6 @@ inline constexpr int G_CIRCLEINTERIOR = 128;
 inline constexpr int G_ARCSECTOR = 256;
 inline constexpr int G_ARCSEGMENT = 512;
 inline constexpr int G_LOCUS = 1024;
-inline constexpr int G_MEASURE = 2048;
-inline constexpr int G_CALCULATE = 4096;
-inline constexpr int G_ANNOTATION = 8192;
-inline constexpr int G_LOOP = 16384;
-
-inline constexpr int G_CURVE = 0x3E;
-inline constexpr int G_STRAIGHT = 0x0E;
-inline constexpr int G_FILLED = 0x3C0;
-inline constexpr int G_VALUE = 0x1800;
-inline constexpr int G_TEXT = 0x3800;
-inline constexpr int G_GEOMETRIC = 0x7FF;
 
 // Numeric limits of the kernel. Undefined results stay in-band: a point with a
 // coordinate of magnitude G_INVALID_COORD or more is invalid.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "geometry/types.h"
+#include "graph/g_types.h"
 
 // Kinds 0 to 3 are shared by every geometric type: the image of parent 0.
 inline constexpr int G_TRANSLATED = 0;

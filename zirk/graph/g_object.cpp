@@ -3,10 +3,10 @@
 #include "graph/g_drawstyle.h"
 #include "graph/g_ref.h"
 
-void G_object::draw(QPainter& painter)
+void G_object::draw(QPainter& painter, const G_paintSettings& settings)
 {
     if (const G_geometry* g = geometry())
-        g->draw(painter, *ref->drawstyle, ref->selected);
+        g->draw(painter, *ref->drawstyle, ref->selected, settings);
 }
 
 bool G_object::inRect(const QRect& r) const

@@ -20,7 +20,7 @@ public:
     G_object& operator=(const G_object&) = delete;
 
     // Draws the geometry with the node's style and selection.
-    virtual void draw(QPainter& painter);
+    virtual void draw(QPainter& painter, const G_paintSettings& settings);
     virtual G_point getNearestPoint(const G_point& p) const;
     virtual void translate(const G_point& vector);
     // The rectangle used to cull and fit; empty by default.

@@ -146,7 +146,7 @@ void G_valueObject::measure(bool relayout)
     display.calculate(p);
 }
 
-void G_valueObject::draw(QPainter& painter)
+void G_valueObject::draw(QPainter& painter, const G_paintSettings& settings)
 {
     const QPointF w = QRectF(painter.window()).center();
     if ((position - G_point(w.x(), w.y())).squaredLength() > 2.5e7)
@@ -157,7 +157,7 @@ void G_valueObject::draw(QPainter& painter)
     G_textImage::draw(painter, display, QPoint(G_rnd(position.x), G_rnd(position.y)));
     if (ref->selected) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QBrush(G_contrastColor(style.pen.color())), 2, Qt::SolidLine));
+        painter.setPen(QPen(QBrush(G_contrastColor(style.pen.color(), settings.background)), 2, Qt::SolidLine));
         painter.drawRect(textRect());
     }
 }

@@ -17,7 +17,7 @@ class G_valueObject : public G_object
 public:
     G_valueObject(G_ref* ref, bool evaluating);
 
-    void draw(QPainter& painter) override;
+    void draw(QPainter& painter, const G_paintSettings& settings) override;
     // p itself inside the text rectangle, else the text's centre.
     G_point getNearestPoint(const G_point& p) const override;
     void translate(const G_point& vector) override { position += vector; }

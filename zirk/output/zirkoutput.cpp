@@ -1,6 +1,7 @@
 #include "zirkoutput.h"
 
 #include "config/zirkconfig.h"
+#include "document/zirkpainting.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
 
@@ -46,7 +47,7 @@ QColor zirkConfigColor(const QString& key, const QColor& fallback)
 
 QColor zirkBackgroundColor()
 {
-    return zirkConfigColor(QStringLiteral("BackgroundColor"), QColor(Qt::white));
+    return zirkPaintSettings().background;
 }
 
 QColor zirkForegroundColor()

@@ -1,6 +1,5 @@
 #include "view/zirkview.h"
 
-#include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkpainting.h"
 #include "document/zirkplay.h"
@@ -33,7 +32,7 @@ QList<ZirkView*>& viewList()
 struct ProgramState
 {
     int scrollBarWidth = 20;
-    int selectType = 0;
+    G_paintSettings paintSettings;
     bool scrolling = false;
     bool released = true;
 };
@@ -48,12 +47,6 @@ std::function<qint64()>& animationClock()
 {
     static std::function<qint64()> clock;
     return clock;
-}
-
-QColor backgroundColour()
-{
-    const QColor c(configGet(QStringLiteral("BackgroundColor")));
-    return c.isValid() ? c : QColor(Qt::white);
 }
 
 // A magnifying glass: a ring with a handle to the lower right, hot spot in
@@ -128,9 +121,9 @@ int ZirkView::scrollBarWidth()
     return state().scrollBarWidth;
 }
 
-int ZirkView::selectType()
+const G_paintSettings& ZirkView::paintSettings()
 {
-    return state().selectType;
+    return state().paintSettings;
 }
 
 bool ZirkView::released()
@@ -156,21 +149,11 @@ void ZirkView::setAnimationClock(std::function<qint64()> clock)
     animationClock() = std::move(clock);
 }
 
-void ZirkView::reloadSelectType()
+void ZirkView::reloadPaintSettings()
 {
-    for (ZirkView* v : viewList()) {
-        v->readSelectType();
+    state().paintSettings = zirkPaintSettings();
+    for (ZirkView* v : viewList())
         v->redrawBuffer();
-    }
-}
-
-void ZirkView::readSelectType()
-{
-    const QString type = configGet(QStringLiteral("SelectType")).toLower();
-    if (type == QLatin1String("borderselect"))
-        state().selectType = 0;
-    else if (type == QLatin1String("blinkingselect"))
-        state().selectType = 1;
 }
 
 // ------------------------------------------------------------ life
@@ -184,7 +167,7 @@ ZirkView::ZirkView(ZirkDocument* document, QWidget* parent) : QWidget(parent), m
         connect(mDocument, &ZirkDocument::documentModified, this, &ZirkView::documentModified);
         connect(mDocument, &ZirkDocument::documentSaved, this, &ZirkView::documentSaved);
     }
-    readSelectType();
+    state().paintSettings = zirkPaintSettings();
     mHBar = new QScrollBar(Qt::Horizontal, this);
     mVBar = new QScrollBar(Qt::Vertical, this);
     if (state().scrollBarWidth == 20)
@@ -321,7 +304,7 @@ void ZirkView::redrawBuffer()
             emit updateMenus();
     }
     const bool anySelected = mDocument && !mDocument->selectedRefs.isEmpty();
-    if (state().selectType == 1) {
+    if (state().paintSettings.selectDisplay == G_paintSettings::BlinkingSelect) {
         if (!anySelected)
             mBlinkTimer.stop();
         else if (!mBlinkTimer.isActive())
@@ -332,11 +315,11 @@ void ZirkView::redrawBuffer()
     // Nothing to draw into before the first resize.
     if (mBuffer.isNull())
         return;
-    mBuffer.fill(backgroundColour());
+    mBuffer.fill(state().paintSettings.background);
     if (mDocument) {
         QPainter painter(&mBuffer);
         smoothPainter(painter);
-        mDocument->paint(painter, transform());
+        mDocument->paint(painter, transform(), state().paintSettings);
     }
     updateScrollBars();
     update();
@@ -389,7 +372,7 @@ void ZirkView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (mBuffer.isNull()) {
-        painter.fillRect(rect(), backgroundColour());
+        painter.fillRect(rect(), state().paintSettings.background);
         return;
     }
     painter.drawPixmap(0, 0, mBuffer);
@@ -513,7 +496,7 @@ void ZirkView::playConstruction(int which)
             QPainter painter(&mBuffer);
             smoothPainter(painter);
             ZirkMappedToView mapped(G_refs{ref}, transform());
-            ref->object->draw(painter);
+            ref->object->draw(painter, state().paintSettings);
         }
         repaint();
     };
@@ -543,7 +526,7 @@ void ZirkView::moved(int value)
 
 void ZirkView::selectTimeout()
 {
-    if (state().selectType == 1)
+    if (state().paintSettings.selectDisplay == G_paintSettings::BlinkingSelect)
         redrawBuffer();
 }
 

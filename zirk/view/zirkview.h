@@ -2,6 +2,7 @@
 
 #include "document/zirkdocument.h"
 #include "document/zirkreconstrain.h"
+#include "geometry/paint.h"
 #include "geometry/point.h"
 #include "graph/g_dragsolver.h"
 #include "graph/g_refs.h"
@@ -111,10 +112,11 @@ public:
     // of it in the active window, else its first view; null without one.
     static ZirkView* currentView(const ZirkDocument* document);
     static int scrollBarWidth();
-    // 0 border, 1 blinking.
-    static int selectType();
-    // Every view reads "SelectType" again and redraws.
-    static void reloadSelectType();
+    // How every view shows a selection and what it draws on: read from the
+    // configuration whenever a view is made and by reloadPaintSettings.
+    static const G_paintSettings& paintSettings();
+    // Reads "SelectType" and "BackgroundColor" again; every view redraws.
+    static void reloadPaintSettings();
     // Set on every button release, cleared by moves during an interaction:
     // panels that relayout on every change hold back while it is clear.
     static bool released();
@@ -157,7 +159,6 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void readSelectType();
     void updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers);
     void animateFrom(const ZirkTransform& from);
     void applyTransform(const ZirkTransform& t);

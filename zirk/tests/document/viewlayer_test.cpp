@@ -8,6 +8,7 @@
 #include "document/zirkpainting.h"
 #include "document/zirkreconstrain.h"
 #include "document/zirksentences.h"
+#include "config/zirkconfig.h"
 #include "graph/g_valueobject.h"
 
 #include <QImage>
@@ -83,7 +84,7 @@ TEST(ViewPainting, ThousandRedrawsLeaveEverythingBitIdentical)
     const ZirkTransform t{3.3, -7.1, 1.7};
     for (int i = 0; i < 1000; ++i) {
         QPainter p(&image);
-        doc.paint(p, t);
+        doc.paint(p, t, G_paintSettings());
     }
     EXPECT_EQ(documentBytes(doc), before);
     EXPECT_EQ(k->object->getCircle().centre, circle.centre);
@@ -102,7 +103,7 @@ TEST(ViewPainting, SelectionIsHighlightedOnScreenButNotInPrint)
     print.fill(Qt::white);
     {
         QPainter p(&screen);
-        doc.paint(p, t);
+        doc.paint(p, t, G_paintSettings());
     }
     {
         QPainter p(&print);
@@ -113,6 +114,42 @@ TEST(ViewPainting, SelectionIsHighlightedOnScreenButNotInPrint)
     EXPECT_EQ(QColor(screen.pixel(60 + 5, 60)), QColor(Qt::red));
     EXPECT_EQ(QColor(print.pixel(60 + 5, 60)), QColor(Qt::white));
     EXPECT_TRUE(a->selected);
+
+    // The ring stands out from the background the settings name: white on black.
+    G_paintSettings onBlack;
+    onBlack.background = Qt::black;
+    screen.fill(Qt::black);
+    {
+        QPainter p(&screen);
+        doc.paint(p, t, onBlack);
+    }
+    EXPECT_EQ(QColor(screen.pixel(60 + 5, 60)), QColor(Qt::white));
+}
+
+TEST(ViewPainting, SettingsComeFromTheConfiguration)
+{
+    struct Case
+    {
+        const char* selectType;
+        const char* background;
+        G_paintSettings::SelectDisplay display;
+        QColor colour;
+    };
+    const Case cases[] = {
+        {"BlinkingSelect", "#123456", G_paintSettings::BlinkingSelect, QColor(0x12, 0x34, 0x56)},
+        {"blinkingselect", "red", G_paintSettings::BlinkingSelect, QColor(Qt::red)},
+        {"BorderSelect", "#000000", G_paintSettings::BorderSelect, QColor(Qt::black)},
+        // Spoiled entries fall back to the outline on white.
+        {"Blinking", "bluish", G_paintSettings::BorderSelect, QColor(Qt::white)},
+        {"", "", G_paintSettings::BorderSelect, QColor(Qt::white)},
+    };
+    for (const Case& c : cases) {
+        configSet(QStringLiteral("SelectType"), QString::fromLatin1(c.selectType));
+        configSet(QStringLiteral("BackgroundColor"), QString::fromLatin1(c.background));
+        const G_paintSettings settings = zirkPaintSettings();
+        EXPECT_EQ(settings.selectDisplay, c.display) << c.selectType;
+        EXPECT_EQ(settings.background, c.colour) << c.background;
+    }
 }
 
 TEST(ViewPainting, ChosenVectorIsMarkedInYellow)
@@ -127,7 +164,7 @@ TEST(ViewPainting, ChosenVectorIsMarkedInYellow)
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        doc.paint(p, ZirkTransform{});
+        doc.paint(p, ZirkTransform{}, G_paintSettings());
     }
     EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(255, 255, 0));
     // Hidden: no mark.
@@ -135,7 +172,7 @@ TEST(ViewPainting, ChosenVectorIsMarkedInYellow)
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        doc.paint(p, ZirkTransform{});
+        doc.paint(p, ZirkTransform{}, G_paintSettings());
     }
     EXPECT_EQ(QColor(image.pixel(50, 50)), QColor(Qt::white));
 }

@@ -2,7 +2,6 @@
 #include "recorder.h"
 
 #include "geometry/paint.h"
-#include "zirkconfig.h"
 
 #include <QImage>
 #include <QPainter>
@@ -217,8 +216,6 @@ class Drawing : public ::testing::Test
 protected:
     void SetUp() override
     {
-        configSet(QStringLiteral("SelectType"), QStringLiteral("borderselect"));
-        configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#ffffff"));
         style = G_drawstyle::defaultStyle();
     }
     void TearDown() override { style->release(); }
@@ -235,6 +232,8 @@ protected:
     }
 
     G_drawstyle* style = nullptr;
+    // Outlined selection on white.
+    G_paintSettings settings;
 };
 
 TEST_F(Drawing, PointCoversItsRadiusAndNoMore)
@@ -244,7 +243,7 @@ TEST_F(Drawing, PointCoversItsRadiusAndNoMore)
         QImage image = canvas();
         {
             QPainter p(&image);
-            G_point(50, 50).draw(p, *s, false);
+            G_point(50, 50).draw(p, *s, false, settings);
         }
         const int r = ps + 1;
         for (int y = 40; y < 60; ++y) {
@@ -267,8 +266,8 @@ TEST_F(Drawing, InvalidAndFarPointsDrawNothing)
     const QImage blank = image;
     {
         QPainter p(&image);
-        G_point::invalid().draw(p, *style, true);
-        G_point(std::nan(""), 5).draw(p, *style, false);
+        G_point::invalid().draw(p, *style, true, settings);
+        G_point(std::nan(""), 5).draw(p, *style, false, settings);
     }
     EXPECT_EQ(image, blank);
 
@@ -276,8 +275,8 @@ TEST_F(Drawing, InvalidAndFarPointsDrawNothing)
     QImage wide = canvas(5010, 20);
     {
         QPainter p(&wide);
-        G_point(5001, 10).draw(p, *style, false);
-        G_point(4995, 10).draw(p, *style, false);
+        G_point(5001, 10).draw(p, *style, false, settings);
+        G_point(4995, 10).draw(p, *style, false, settings);
     }
     EXPECT_EQ(wide.pixelColor(5001, 10), QColor(Qt::white));
     EXPECT_EQ(wide.pixelColor(4995, 10), QColor(Qt::black));
@@ -285,7 +284,7 @@ TEST_F(Drawing, InvalidAndFarPointsDrawNothing)
     {
         QPainter p(&shifted);
         p.translate(-5950, 0);
-        G_point(6000, 50).draw(p, *style, false);
+        G_point(6000, 50).draw(p, *style, false, settings);
     }
     EXPECT_EQ(shifted.pixelColor(50, 50), QColor(Qt::black));
 }
@@ -295,7 +294,7 @@ TEST_F(Drawing, SelectedPointInBorderModeIsLargerWithAContrastOutline)
     QImage image = canvas();
     {
         QPainter p(&image);
-        G_point(50, 50).draw(p, *style, true);
+        G_point(50, 50).draw(p, *style, true, settings);
     }
     // Radius 4 + 2: the outline lies about 6 pixels out, red on white for black.
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::black));
@@ -309,7 +308,7 @@ TEST_F(Drawing, SelectedSegmentShowsTheContrastColourBesideItsStroke)
     QImage image = canvas();
     {
         QPainter p(&image);
-        G_segment(G_point(10, 50), G_point(90, 50)).draw(p, *style, true);
+        G_segment(G_point(10, 50), G_point(90, 50)).draw(p, *style, true, settings);
     }
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(50, 49), QColor(Qt::red));
@@ -319,7 +318,7 @@ TEST_F(Drawing, SelectedSegmentShowsTheContrastColourBesideItsStroke)
     QImage plain = canvas();
     {
         QPainter p(&plain);
-        G_segment(G_point(10, 50), G_point(90, 50)).draw(p, *style, false);
+        G_segment(G_point(10, 50), G_point(90, 50)).draw(p, *style, false, settings);
     }
     EXPECT_EQ(plain.pixelColor(50, 50), QColor(Qt::black));
     EXPECT_EQ(plain.pixelColor(50, 49), QColor(Qt::white));
@@ -327,12 +326,11 @@ TEST_F(Drawing, SelectedSegmentShowsTheContrastColourBesideItsStroke)
 
 TEST_F(Drawing, CyclingModeColoursTheStrokeItself)
 {
-    configSet(QStringLiteral("SelectType"), QStringLiteral("blinkingselect"));
-    EXPECT_EQ(G_selectType(), 1);
+    settings.selectDisplay = G_paintSettings::BlinkingSelect;
     QImage image = canvas();
     {
         QPainter p(&image);
-        G_segment(G_point(10, 50), G_point(90, 50)).draw(p, *style, true);
+        G_segment(G_point(10, 50), G_point(90, 50)).draw(p, *style, true, settings);
     }
     const QColor c = image.pixelColor(50, 50);
     EXPECT_EQ(c.hsvSaturation(), 255);
@@ -345,8 +343,26 @@ TEST_F(Drawing, ContrastColourIsFarthestFromBackgroundAndObject)
     EXPECT_EQ(G_contrastColor(Qt::black, Qt::white), QColor(Qt::red));
     EXPECT_EQ(G_contrastColor(Qt::red, Qt::black), QColor(Qt::white));
     EXPECT_EQ(G_contrastColor(Qt::white, Qt::red), QColor(Qt::black));
-    configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#000000"));
-    EXPECT_EQ(G_contrastColor(Qt::red), QColor(Qt::white));
+}
+
+TEST_F(Drawing, HighlightStandsOutFromTheBackgroundItIsGiven)
+{
+    // Red on a black background: white is farther from both than black or red.
+    settings.background = Qt::black;
+    QImage image = canvas();
+    image.fill(Qt::black);
+    QPen pen(Qt::red);
+    pen.setWidth(0);
+    G_drawstyle* red = G_drawstyle::match(3, &style->font, &pen, &style->brush);
+    {
+        QPainter p(&image);
+        G_segment(G_point(10, 50), G_point(90, 50)).draw(p, *red, true, settings);
+        G_point(50, 20).draw(p, *red, true, settings);
+    }
+    red->release();
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(50, 49), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(56, 20), QColor(Qt::white));
 }
 
 TEST_F(Drawing, FarSegmentEndsArePulledInTo5000)
@@ -354,8 +370,8 @@ TEST_F(Drawing, FarSegmentEndsArePulledInTo5000)
     RecordingDevice device;
     {
         QPainter p(&device);
-        G_segment(G_point(-8000, 100), G_point(8000, 100)).draw(p, *style, false);
-        G_segment(G_point(10, 10), G_point(20, 30)).draw(p, *style, false);
+        G_segment(G_point(-8000, 100), G_point(8000, 100)).draw(p, *style, false, settings);
+        G_segment(G_point(10, 10), G_point(20, 30)).draw(p, *style, false, settings);
     }
     ASSERT_EQ(device.calls().size(), 2u);
     EXPECT_EQ(device.calls()[0].points, QPolygonF() << QPointF(-5000, 100) << QPointF(5000, 100));
@@ -367,10 +383,10 @@ TEST_F(Drawing, RaysAndLinesAreCutTo5000)
     RecordingDevice device; // window 1600 x 1200, centre (800, 600)
     {
         QPainter p(&device);
-        G_ray(G_point(100, 200), G_point(1, 0)).draw(p, *style, false);
-        G_line(G_point(0, 600), G_point(1, 0)).draw(p, *style, false);
+        G_ray(G_point(100, 200), G_point(1, 0)).draw(p, *style, false, settings);
+        G_line(G_point(0, 600), G_point(1, 0)).draw(p, *style, false, settings);
         // More than 5000 from the window's centre: nothing.
-        G_line(G_point(0, 7000), G_point(1, 0)).draw(p, *style, false);
+        G_line(G_point(0, 7000), G_point(1, 0)).draw(p, *style, false, settings);
     }
     ASSERT_EQ(device.calls().size(), 2u);
     EXPECT_EQ(device.calls()[0].points, QPolygonF() << QPointF(100, 200) << QPointF(5100, 200));
@@ -384,9 +400,9 @@ TEST_F(Drawing, LargeCirclesAndArcsBecomeChains)
     RecordingDevice device;
     {
         QPainter p(&device);
-        G_circle(G_point(800, 3500), 3000).draw(p, *style, false);
-        G_circle(G_point(800, 3000), 2500).draw(p, *style, false);
-        G_arc(arcAbout({800, 3600}, 3000, 270, 20)).draw(p, *style, false);
+        G_circle(G_point(800, 3500), 3000).draw(p, *style, false, settings);
+        G_circle(G_point(800, 3000), 2500).draw(p, *style, false, settings);
+        G_arc(arcAbout({800, 3600}, 3000, 270, 20)).draw(p, *style, false, settings);
     }
     ASSERT_EQ(device.calls().size(), 3u);
     EXPECT_EQ(device.calls()[0].what, QStringLiteral("polyline"));
@@ -407,7 +423,7 @@ TEST_F(Drawing, ArcStartsAndEndsAtItsEnds)
     const G_arc a = arcAbout({300, 300}, 100, 30, 50);
     {
         QPainter p(&device);
-        a.draw(p, *style, false);
+        a.draw(p, *style, false, settings);
     }
     ASSERT_EQ(device.calls().size(), 1u);
     const QPolygonF& path = device.calls()[0].points;
@@ -425,9 +441,9 @@ TEST_F(Drawing, FilledShapesAndTheirHatchHighlight)
     RecordingDevice device;
     {
         QPainter p(&device);
-        G_circleInterior(G_circle({100, 100}, 20)).draw(p, *style, true);
-        G_circleInterior(G_circle({100, 100}, 2600)).draw(p, *style, false);
-        G_polygon({G_point(10.4, 10.6), G_point(50, 10), G_point(30, 40)}).draw(p, *style, false);
+        G_circleInterior(G_circle({100, 100}, 20)).draw(p, *style, true, settings);
+        G_circleInterior(G_circle({100, 100}, 2600)).draw(p, *style, false, settings);
+        G_polygon({G_point(10.4, 10.6), G_point(50, 10), G_point(30, 40)}).draw(p, *style, false, settings);
     }
     ASSERT_EQ(device.calls().size(), 3u);
     EXPECT_EQ(device.calls()[0].brush, style->brush);
@@ -443,9 +459,9 @@ TEST_F(Drawing, NothingIsDrawnOutsideThePaintersWindow)
     RecordingDevice device(QInternal::CustomRaster, 100, 100);
     {
         QPainter p(&device);
-        G_segment(G_point(200, 10), G_point(300, 10)).draw(p, *style, false);
-        G_circle(G_point(-100, -100), 30).draw(p, *style, false);
-        G_polygon({G_point(200, 200), G_point(300, 200), G_point(250, 300)}).draw(p, *style, false);
+        G_segment(G_point(200, 10), G_point(300, 10)).draw(p, *style, false, settings);
+        G_circle(G_point(-100, -100), 30).draw(p, *style, false, settings);
+        G_polygon({G_point(200, 200), G_point(300, 200), G_point(250, 300)}).draw(p, *style, false, settings);
     }
     EXPECT_TRUE(device.calls().empty());
 }
@@ -455,7 +471,7 @@ TEST_F(Drawing, PrintersGetEighthsAndNoHighlight)
     RecordingDevice printer(QInternal::Printer);
     {
         QPainter p(&printer);
-        G_segment(G_point(10.25, 20.5), G_point(30, 40)).draw(p, *style, true);
+        G_segment(G_point(10.25, 20.5), G_point(30, 40)).draw(p, *style, true, settings);
         EXPECT_EQ(p.transform(), QTransform()); // scaled back afterwards
     }
     ASSERT_EQ(printer.calls().size(), 1u);
@@ -470,8 +486,8 @@ TEST_F(Drawing, PrintersGetEighthsAndNoHighlight)
     {
         QPainter p(&screen);
         p.setWindow(0, 0, 800, 600);
-        G_segment(G_point(1, 2), G_point(3, 4)).draw(p, *style, true);
-        G_point(5, 5).draw(p, *style, true);
+        G_segment(G_point(1, 2), G_point(3, 4)).draw(p, *style, true, settings);
+        G_point(5, 5).draw(p, *style, true, settings);
     }
     ASSERT_EQ(screen.calls().size(), 2u);
     EXPECT_EQ(screen.calls()[0].points, QPolygonF() << QPointF(8, 16) << QPointF(24, 32));

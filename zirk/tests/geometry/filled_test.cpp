@@ -95,10 +95,6 @@ TEST(FilledTest, TypesAndCopies)
     EXPECT_EQ(G_arcSector().getType(), G_ARCSECTOR);
     EXPECT_EQ(G_arcSegment().getType(), G_ARCSEGMENT);
     EXPECT_EQ(G_arcSegment(halfArc()).copy()->getType(), G_ARCSEGMENT);
-    for (int type : {G_POLYGON, G_CIRCLEINTERIOR, G_ARCSECTOR, G_ARCSEGMENT})
-        EXPECT_TRUE(type & G_FILLED);
-    for (int type : {G_SEGMENT, G_RAY, G_LINE})
-        EXPECT_TRUE(type & G_STRAIGHT);
 }
 
 TEST(LocusTest, NearestPointIsTheClosestElementAnswer)

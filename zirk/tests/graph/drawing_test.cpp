@@ -5,7 +5,6 @@
 #include "graph/g_hittest.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"
-#include "zirkconfig.h"
 
 #include "support/filestream.h"
 
@@ -34,8 +33,6 @@ protected:
     void SetUp() override
     {
         G_ref::setObjectMaker(G_MEASURE, nullptr);
-        configSet(QStringLiteral("SelectType"), QStringLiteral("borderselect"));
-        configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#ffffff"));
     }
     G_ref* segment(G_ref* a, G_ref* b) { return g.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}); }
 
@@ -260,7 +257,7 @@ TEST_F(GraphDrawing, ObjectsDrawWithTheirNodesStyleAndSelection)
     s->selected = true;
     {
         QPainter painter(&image);
-        s->object->draw(painter);
+        s->object->draw(painter, G_paintSettings());
     }
     EXPECT_EQ(image.pixelColor(50, 50), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(50, 49), QColor(Qt::red));

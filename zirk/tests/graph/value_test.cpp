@@ -1,5 +1,6 @@
 #include "graph_fixture.h"
 
+#include "geometry/paint.h"
 #include "graph/g_document.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
@@ -324,7 +325,7 @@ TEST_F(Values, SelectedValueIsFramedInTheContrastColour)
     image.fill(Qt::white);
     {
         QPainter p(&image);
-        v->draw(p);
+        v->draw(p, G_paintSettings());
     }
     const QRect r = v->textRect();
     EXPECT_EQ(image.pixelColor(r.left(), r.center().y()), QColor(Qt::red));
@@ -336,7 +337,7 @@ TEST_F(Values, SelectedValueIsFramedInTheContrastColour)
     const QImage blank = far;
     {
         QPainter p(&far);
-        v->draw(p);
+        v->draw(p, G_paintSettings());
     }
     EXPECT_EQ(far, blank);
 }

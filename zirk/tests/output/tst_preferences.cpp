@@ -83,7 +83,7 @@ void tst_Preferences::init()
     configSet(QStringLiteral("ForegroundColor"), QStringLiteral("#000000"));
     configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#ffffff"));
     configSet(QStringLiteral("SelectType"), QStringLiteral("BorderSelect"));
-    ZirkView::reloadSelectType();
+    ZirkView::reloadPaintSettings();
 }
 
 void tst_Preferences::cleanup()
@@ -187,7 +187,7 @@ void tst_Preferences::acceptWritesThreeKeysAndEveryViewSwitches()
     ZirkConfig reread(zirkConfig().path());
     QCOMPARE(reread.get(QStringLiteral("SelectType")), QStringLiteral("BlinkingSelect"));
     // Both views blink at once, with the new background behind them.
-    QCOMPARE(ZirkView::selectType(), 1);
+    QCOMPARE(ZirkView::paintSettings().selectDisplay, G_paintSettings::BlinkingSelect);
     QVERIFY(a.blinking());
     QVERIFY(b.blinking());
     QCOMPARE(a.blinkInterval(), 319);
@@ -201,7 +201,7 @@ void tst_Preferences::cancelLeavesTheFileAlone()
     selectedPoint(*doc);
     ZirkView view(doc);
     view.redrawBuffer();
-    const int mode = ZirkView::selectType();
+    const G_paintSettings::SelectDisplay mode = ZirkView::paintSettings().selectDisplay;
     const QByteArray before = configBytes();
     QVERIFY(!before.isEmpty());
     ZirkPreferencesDialog d;
@@ -213,7 +213,7 @@ void tst_Preferences::cancelLeavesTheFileAlone()
     QTest::mouseClick(child<QPushButton>(&d, "buttonCancel"), Qt::LeftButton);
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(configBytes(), before);
-    QCOMPARE(ZirkView::selectType(), mode);
+    QCOMPARE(ZirkView::paintSettings().selectDisplay, mode);
     QVERIFY(!view.blinking());
 }
 

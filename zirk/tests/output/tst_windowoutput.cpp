@@ -414,7 +414,7 @@ void tst_WindowOutput::preferencesFromTheMenu()
     QCOMPARE(configGet(QStringLiteral("SelectType")), QStringLiteral("BlinkingSelect"));
     QVERIFY(w->view()->blinking());
     configSet(QStringLiteral("SelectType"), QStringLiteral("BorderSelect"));
-    ZirkView::reloadSelectType();
+    ZirkView::reloadPaintSettings();
 }
 
 void tst_WindowOutput::aboutBox()

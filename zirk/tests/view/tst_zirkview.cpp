@@ -438,7 +438,7 @@ private slots:
     {
         configSet(QStringLiteral("SelectType"), QStringLiteral("BlinkingSelect"));
         open();
-        QCOMPARE(ZirkView::selectType(), 1);
+        QCOMPARE(ZirkView::paintSettings().selectDisplay, G_paintSettings::BlinkingSelect);
         G_ref* a = freePoint(*doc, 50, 50);
         QVERIFY(!view->blinking());
         doc->addSelection(a);
@@ -449,8 +449,8 @@ private slots:
         emit doc->documentChanged();
         QVERIFY(!view->blinking());
         configSet(QStringLiteral("SelectType"), QStringLiteral("BorderSelect"));
-        ZirkView::reloadSelectType();
-        QCOMPARE(ZirkView::selectType(), 0);
+        ZirkView::reloadPaintSettings();
+        QCOMPARE(ZirkView::paintSettings().selectDisplay, G_paintSettings::BorderSelect);
     }
 
     void statusTextsAndCursors_data()
