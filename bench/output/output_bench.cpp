@@ -17,30 +17,33 @@
 
 namespace {
 
+// Made on first use; main lets it go while the style pool its objects use
+// still stands (a static of its own would outlive the pool).
+std::unique_ptr<ZirkDocument> theSketch;
+
 // 2,500 points on a 50 x 50 grid, a segment to the right and one downwards
 // from each (5,000), and a small circle around each (2,500): 10,000 objects.
 ZirkDocument& sketch()
 {
-    static std::unique_ptr<ZirkDocument> doc;
-    if (!doc) {
-        doc = std::make_unique<ZirkDocument>();
-        doc->setRecording(false);
+    if (!theSketch) {
+        theSketch = std::make_unique<ZirkDocument>();
+        theSketch->setRecording(false);
         const int n = 50;
         std::vector<G_ref*> grid;
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i)
-                grid.push_back(freePoint(*doc, 30.0 * i, 30.0 * j));
+                grid.push_back(freePoint(*theSketch, 30.0 * i, 30.0 * j));
         for (int j = 0; j < n; ++j)
             for (int i = 0; i < n; ++i) {
                 G_ref* p = grid[j * n + i];
                 G_ref* right = grid[j * n + (i + 1) % n];
                 G_ref* down = grid[((j + 1) % n) * n + i];
-                doc->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, right});
-                doc->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, down});
-                doc->createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {p, right});
+                theSketch->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, right});
+                theSketch->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, down});
+                theSketch->createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {p, right});
             }
     }
-    return *doc;
+    return *theSketch;
 }
 
 const QSize visible(1600, 1200);
@@ -120,5 +123,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theSketch.reset();
     return 0;
 }
