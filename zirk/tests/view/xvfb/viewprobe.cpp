@@ -12,6 +12,8 @@
 #include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
 
+#include "support/refs.h"
+
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
@@ -40,9 +42,7 @@ void line(const QString& text)
 
 G_ref* point(ZirkDocument* doc, double x, double y)
 {
-    G_ref* r = doc->createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
+    G_ref* r = freePoint(*doc, x, y);
     r->labelVisible = true;
     return r;
 }
