@@ -8,7 +8,6 @@
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
-#include "document/selectiongroup.h"
 #include "document/zirkplay.h"
 #include "graph/g_ref.h"
 #include "view/zirkconstructionlist.h"
@@ -16,7 +15,6 @@
 #include "geometry/streamlimits.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCloseEvent>
 #include <QDataStream>
 #include <QFile>
