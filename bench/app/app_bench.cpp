@@ -2,9 +2,9 @@
 // 100,000 objects to its first paint, and refreshing every menu and toolbar
 // after a selection change. Runs on the offscreen platform with a home of
 // its own.
-#include "zirkmenumaintainer.h"
-#include "zirkstartup.h"
-#include "zirkwindow.h"
+#include "app/zirkmenumaintainer.h"
+#include "app/zirkstartup.h"
+#include "app/zirkwindow.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkdocument.h"

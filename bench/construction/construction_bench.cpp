@@ -1,6 +1,6 @@
 // Playing the recursive triangle construction into a sketch: time per play
 // and memory per object made. Depth 8 makes 65,607 objects, depth 9 196,827.
-#include "support/sierpinski.h"
+#include "tests/support/sierpinski.h"
 
 #include "document/zirkplay.h"
 

@@ -3,10 +3,10 @@
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 
+#include "geometry/streamlimits.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
-#include "geometry/streamlimits.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Speed of the formula engine on the work a view repeats on every repaint:
 // parsing and laying out a label, and evaluating a calculation.
-#include "kformula.h"
+#include "formula/kformula.h"
 
 #include <benchmark/benchmark.h>
 

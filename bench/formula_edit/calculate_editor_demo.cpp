@@ -1,6 +1,7 @@
 // A sketch with two measurements in a view, and the calculate editor open
 // on it as "measureCalculate()" opens it. Prints the new calculation's
 // formula and value when the editor is closed with OK.
+#include "dialogs/zirkdialogs.h"
 #include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
 #include "graph/g_kinds.h"
@@ -8,7 +9,6 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 #include "view/zirkview.h"
-#include "zirkdialogs.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // Speed of the formula editor where a person feels it: from a key press to
 // the repainted editor on a long formula, and the value line of a
 // calculation editor after each change.
+#include "dialogs/zirkcalculateeditor.h"
 #include "document/zirkdocument.h"
+#include "formula/edit/kformulaedit.h"
 #include "formula/formulachars.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
-#include "kformulaedit.h"
 #include "view/zirkview.h"
-#include "zirkcalculateeditor.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // One formula editor in a window, for looking at it and typing into it by
 // hand or with a key-sending tool. After each change it prints the formula
 // with its structural codes spelled out.
-#include "formulachars.h"
-#include "kformulaedit.h"
+#include "formula/edit/kformulaedit.h"
+#include "formula/formulachars.h"
 
 #include <QApplication>
 #include <QTextStream>

@@ -1,6 +1,6 @@
 // Exporting a sketch of 10,000 objects: PNG, high-quality PNG, SVG (with its
 // size) and PDF, each written to a file as the window and zirk-cli write them.
-#include "support/refs.h"
+#include "tests/support/refs.h"
 
 #include "document/zirkdocument.h"
 #include "graph/g_kinds.h"

@@ -4,7 +4,7 @@
 // Byte 0 chooses the mode: bit 0 evaluating, bit 1 with a reference fetcher,
 // bit 2 raw 16-bit characters (else every byte picks one character from a
 // table of structural and ordinary ones, so that structure is dense).
-#include "kformula.h"
+#include "formula/kformula.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "zirkstartup.h"
+#include "app/zirkstartup.h"
 
 int main(int argc, char** argv)
 {

@@ -1,4 +1,4 @@
-#include "zirkasker.h"
+#include "app/zirkasker.h"
 
 #include <QColorDialog>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "zirkhelpbrowser.h"
+#include "app/zirkhelpbrowser.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "zirkicons.h"
+#include "app/zirkicons.h"
 
 #include <QDir>
 #include <QHash>

@@ -1,13 +1,13 @@
-#include "zirkmenuitem.h"
+#include "app/zirkmenuitem.h"
 
-#include "zirkicons.h"
-#include "zirkwindow.h"
+#include "app/zirkicons.h"
+#include "app/zirkwindow.h"
 
 #include "document/zirkdocument.h"
-#include "graph/g_assert.h"
 #include "geometry/drawstyle.h"
 #include "geometry/paint.h"
 #include "geometry/point.h"
+#include "graph/g_assert.h"
 #include "view/zirkview.h"
 
 #include <QAction>

@@ -1,13 +1,13 @@
-#include "zirkmenumaintainer.h"
+#include "app/zirkmenumaintainer.h"
 
-#include "zirkwindow.h"
+#include "app/zirkwindow.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkplay.h"
-#include "graph/g_ref.h"
 #include "graph/g_kinds.h"
+#include "graph/g_ref.h"
 #include "view/zirkview.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zirkmenuitem.h"
+#include "app/zirkmenuitem.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "zirkpreferencesdialog.h"
+#include "app/zirkpreferencesdialog.h"
 
+#include "app/zirkasker.h"
 #include "config/zirkconfig.h"
 #include "output/zirkoutput.h"
 #include "view/zirkview.h"
-#include "zirkasker.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
-#include "zirkrecovery.h"
+#include "app/zirkrecovery.h"
 
-#include "zirkasker.h"
+#include "app/zirkasker.h"
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"

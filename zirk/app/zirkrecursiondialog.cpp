@@ -1,6 +1,6 @@
-#include "zirkrecursiondialog.h"
+#include "app/zirkrecursiondialog.h"
 
-#include "zirkasker.h"
+#include "app/zirkasker.h"
 
 #include "document/zirkconstruction.h"
 

@@ -1,12 +1,12 @@
-#include "zirkstartup.h"
+#include "app/zirkstartup.h"
 
 #include "output/zirklanguage.h"
 
-#include "zirkrecovery.h"
-#include "zirkrecursiondialog.h"
-#include "zirkwindow.h"
+#include "app/zirkrecovery.h"
+#include "app/zirkrecursiondialog.h"
+#include "app/zirkwindow.h"
 
-#include "zirkasker.h"
+#include "app/zirkasker.h"
 
 #include "config/zirkconfig.h"
 #include "dialogs/zirkcalculateeditor.h"

@@ -1,18 +1,18 @@
-#include "zirkwindow.h"
+#include "app/zirkwindow.h"
 
-#include "zirkasker.h"
-#include "zirkmenumaintainer.h"
-#include "zirkrecovery.h"
+#include "app/zirkasker.h"
+#include "app/zirkmenumaintainer.h"
+#include "app/zirkrecovery.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 #include "document/zirkplay.h"
+#include "geometry/streamlimits.h"
 #include "graph/g_ref.h"
 #include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
-#include "geometry/streamlimits.h"
 
 #include <QApplication>
 #include <QCloseEvent>

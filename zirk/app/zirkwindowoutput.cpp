@@ -1,12 +1,12 @@
 // The window's output side: printing, export to a picture, SVG or PDF, the
 // clipboard, the language, the preferences, the user guide and the about box.
-#include "zirkwindowoutput.h"
+#include "app/zirkwindowoutput.h"
 
-#include "zirkasker.h"
-#include "zirkhelpbrowser.h"
-#include "zirkpreferencesdialog.h"
-#include "zirkstartup.h"
-#include "zirkwindow.h"
+#include "app/zirkasker.h"
+#include "app/zirkhelpbrowser.h"
+#include "app/zirkpreferencesdialog.h"
+#include "app/zirkstartup.h"
+#include "app/zirkwindow.h"
 
 #include "config/zirkconfig.h"
 #include "output/zirklanguage.h"

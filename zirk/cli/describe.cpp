@@ -1,4 +1,4 @@
-#include "export.h"
+#include "cli/export.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
@@ -7,7 +7,7 @@
 #include "formula/kformula.h"
 #include "graph/g_ref.h"
 
-#include "command.h"
+#include "cli/command.h"
 #include "geometry/streamlimits.h"
 
 #include <QBuffer>

@@ -1,14 +1,14 @@
-#include "dump.h"
+#include "cli/dump.h"
 
-#include "command.h"
+#include "cli/command.h"
 
 #include "document/zirkdocument.h"
+#include "formula/kformula.h"
 #include "geometry/geometry.h"
 #include "graph/g_kinds.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
-#include "kformula.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

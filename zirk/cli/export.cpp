@@ -1,10 +1,10 @@
-#include "export.h"
+#include "cli/export.h"
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 #include "output/zirkoutput.h"
 
-#include "command.h"
+#include "cli/command.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

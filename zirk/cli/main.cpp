@@ -1,8 +1,8 @@
 // zirk-cli: the sketch model without a window, for batch use and for checking
 // files. Each subcommand parses its own options; see command.h for the
 // conventions they share.
-#include "command.h"
-#include "export.h"
+#include "cli/command.h"
+#include "cli/export.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "play.h"
+#include "cli/play.h"
 
-#include "command.h"
+#include "cli/command.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkfile.h"

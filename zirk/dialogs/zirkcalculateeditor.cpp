@@ -1,11 +1,11 @@
-#include "zirkcalculateeditor.h"
+#include "dialogs/zirkcalculateeditor.h"
 
 #include "document/zirkdocument.h"
-#include "editortoolbar.h"
+#include "formula/edit/editortoolbar.h"
+#include "formula/edit/kformulaedit.h"
 #include "formula/formulachars.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
-#include "kformulaedit.h"
 #include "view/zirkview.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
-#include "zirkdialogs.h"
+#include "dialogs/zirkdialogs.h"
 
+#include "dialogs/zirkcalculateeditor.h"
+#include "dialogs/zirklabeldialog.h"
+#include "dialogs/zirksamplechangedialog.h"
+#include "dialogs/zirkselectiongroupdialog.h"
 #include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 #include "view/zirkview.h"
-#include "zirkcalculateeditor.h"
-#include "zirklabeldialog.h"
-#include "zirksamplechangedialog.h"
-#include "zirkselectiongroupdialog.h"
 
 ZirkView* zirkCurrentView(ZirkDocument* document)
 {

@@ -1,6 +1,6 @@
-#include "zirklabeldialog.h"
+#include "dialogs/zirklabeldialog.h"
 
-#include "kformulaedit.h"
+#include "formula/edit/kformulaedit.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "zirksamplechangedialog.h"
+#include "dialogs/zirksamplechangedialog.h"
 
 #include "document/zirkdocument.h"
 #include "graph/g_ref.h"

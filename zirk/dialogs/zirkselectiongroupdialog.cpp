@@ -1,4 +1,4 @@
-#include "zirkselectiongroupdialog.h"
+#include "dialogs/zirkselectiongroupdialog.h"
 
 #include "document/selectiongroup.h"
 #include "document/zirkdocument.h"

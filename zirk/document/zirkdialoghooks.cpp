@@ -1,6 +1,6 @@
-#include "zirkdialoghooks.h"
+#include "document/zirkdialoghooks.h"
 
-#include "zirkdocument.h"
+#include "document/zirkdocument.h"
 
 #include "formula/formulachars.h"
 #include "graph/g_assert.h"

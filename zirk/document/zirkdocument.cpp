@@ -11,8 +11,8 @@
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
 
+#include "config/zirkconfig.h"
 #include "formula/kformula.h"
-#include "zirkconfig.h"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "graph/g_document.h"
-#include "geometry/point.h"
-#include "graph/g_refs.h"
 #include "document/zirkremovals.h"
+#include "geometry/point.h"
+#include "graph/g_document.h"
+#include "graph/g_refs.h"
 
 #include <QColor>
 #include <QFont>

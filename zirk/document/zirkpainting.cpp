@@ -3,6 +3,7 @@
 // printing and export without either.
 #include "document/zirkpainting.h"
 
+#include "config/zirkconfig.h"
 #include "geometry/paint.h"
 #include "geometry/primitives.h"
 #include "graph/g_drawstyle.h"
@@ -10,7 +11,6 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
-#include "config/zirkconfig.h"
 
 #include <QPainter>
 #include <QPixmap>

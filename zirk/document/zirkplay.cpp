@@ -7,6 +7,7 @@
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 
+#include "geometry/streamlimits.h"
 #include "graph/g_assert.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_kinds.h"
@@ -14,7 +15,6 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
-#include "geometry/streamlimits.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "box.h"
+#include "formula/box.h"
 
-#include "formulachars.h"
+#include "formula/formulachars.h"
 
 #include <QColor>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "formulachars.h"
+#include "formula/formulachars.h"
 
 namespace formulachars {
 

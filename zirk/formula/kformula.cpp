@@ -1,7 +1,7 @@
 // The box tree: building it from the normalised string, laying it out and drawing it.
-#include "kformula.h"
+#include "formula/kformula.h"
 
-#include "matrixbox.h"
+#include "formula/matrixbox.h"
 
 #include <QPaintDevice>
 #include <QPainter>

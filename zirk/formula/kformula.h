@@ -5,8 +5,8 @@
 #ifndef ZIRK_FORMULA_KFORMULA_H
 #define ZIRK_FORMULA_KFORMULA_H
 
-#include "box.h"
-#include "formulachars.h"
+#include "formula/box.h"
+#include "formula/formulachars.h"
 
 #include <QColor>
 #include <QFont>

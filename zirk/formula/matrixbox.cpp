@@ -1,6 +1,6 @@
-#include "matrixbox.h"
+#include "formula/matrixbox.h"
 
-#include "formulachars.h"
+#include "formula/formulachars.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #ifndef ZIRK_FORMULA_MATRIXBOX_H
 #define ZIRK_FORMULA_MATRIXBOX_H
 
-#include "box.h"
+#include "formula/box.h"
 
 #include <QPoint>
 #include <QVector>

@@ -1,5 +1,6 @@
 #include "graph/g_ref.h"
 
+#include "geometry/streamlimits.h"
 #include "graph/g_assert.h"
 #include "graph/g_document.h"
 #include "graph/g_drawstyle.h"
@@ -8,7 +9,6 @@
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
 #include "graph/g_valueobject.h"
-#include "geometry/streamlimits.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

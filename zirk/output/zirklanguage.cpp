@@ -1,4 +1,4 @@
-#include "zirklanguage.h"
+#include "output/zirklanguage.h"
 
 #include "config/zirkconfig.h"
 

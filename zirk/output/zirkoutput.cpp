@@ -1,4 +1,4 @@
-#include "zirkoutput.h"
+#include "output/zirkoutput.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkpainting.h"

@@ -1,7 +1,7 @@
-#include "editortoolbar.h"
+#include "formula/edit/editortoolbar.h"
 
-#include "formulachars.h"
-#include "kformulaedit.h"
+#include "formula/edit/kformulaedit.h"
+#include "formula/formulachars.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "formulaeditcore.h"
+#include "formula/edit/formulaeditcore.h"
 
-#include "formulachars.h"
+#include "formula/formulachars.h"
 
 #include <algorithm>
 

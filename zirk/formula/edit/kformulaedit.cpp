@@ -1,6 +1,6 @@
-#include "kformulaedit.h"
+#include "formula/edit/kformulaedit.h"
 
-#include "matrixdialog.h"
+#include "formula/edit/matrixdialog.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -4,8 +4,8 @@
 #ifndef ZIRK_FORMULA_EDIT_KFORMULAEDIT_H
 #define ZIRK_FORMULA_EDIT_KFORMULAEDIT_H
 
-#include "formulaeditcore.h"
-#include "kformula.h"
+#include "formula/edit/formulaeditcore.h"
+#include "formula/kformula.h"
 
 #include <QPixmap>
 #include <QRect>

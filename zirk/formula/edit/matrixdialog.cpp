@@ -1,4 +1,4 @@
-#include "matrixdialog.h"
+#include "formula/edit/matrixdialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

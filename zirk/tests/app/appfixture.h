@@ -1,7 +1,7 @@
 #pragma once
 
-#include "scriptedasker.h"
-#include "zirkwindow.h"
+#include "app/zirkwindow.h"
+#include "tests/app/scriptedasker.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
@@ -13,8 +13,8 @@
 #include "graph/g_ref.h"
 #include "view/zirkview.h"
 
-#include "support/files.h"
-#include "support/refs.h"
+#include "tests/support/files.h"
+#include "tests/support/refs.h"
 
 #include <QApplication>
 #include <QDataStream>

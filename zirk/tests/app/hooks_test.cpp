@@ -1,6 +1,6 @@
-#include "appfixture.h"
-#include "zirkmenumaintainer.h"
-#include "zirkstartup.h"
+#include "app/zirkmenumaintainer.h"
+#include "app/zirkstartup.h"
+#include "tests/app/appfixture.h"
 
 #include "dialogs/zirkcalculateeditor.h"
 #include "dialogs/zirklabeldialog.h"

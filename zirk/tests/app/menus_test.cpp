@@ -1,7 +1,7 @@
-#include "appfixture.h"
-#include "zirkmenumaintainer.h"
+#include "app/zirkmenumaintainer.h"
+#include "tests/app/appfixture.h"
 
-#include "support/warningcatcher.h"
+#include "tests/support/warningcatcher.h"
 
 #include <QFileInfo>
 #include <QKeySequence>

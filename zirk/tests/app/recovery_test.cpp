@@ -1,5 +1,5 @@
-#include "scriptedasker.h"
-#include "zirkrecovery.h"
+#include "app/zirkrecovery.h"
+#include "tests/app/scriptedasker.h"
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
@@ -7,9 +7,9 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
-#include "support/documentbytes.h"
-#include "support/files.h"
-#include "support/refs.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/files.h"
+#include "tests/support/refs.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "scriptedasker.h"
-#include "zirkrecursiondialog.h"
+#include "app/zirkrecursiondialog.h"
+#include "tests/app/scriptedasker.h"
 
-#include "support/sierpinski.h"
+#include "tests/support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkplay.h"

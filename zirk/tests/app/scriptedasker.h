@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zirkasker.h"
+#include "app/zirkasker.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "appfixture.h"
-#include "zirkmenumaintainer.h"
-#include "zirkstartup.h"
+#include "app/zirkmenumaintainer.h"
+#include "app/zirkstartup.h"
+#include "tests/app/appfixture.h"
 
-#include "view/zirkconstructionlist.h"
 #include "document/selectiongroup.h"
+#include "view/zirkconstructionlist.h"
 
-#include "support/documentbytes.h"
+#include "tests/support/documentbytes.h"
 
 #include <QEvent>
 #include <QFileInfo>

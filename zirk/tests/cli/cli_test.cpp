@@ -1,6 +1,6 @@
 // zirk-cli end to end: a sketch the model writes, dumped by the tool.
-#include "support/clirun.h"
-#include "support/refs.h"
+#include "tests/support/clirun.h"
+#include "tests/support/refs.h"
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"

@@ -2,7 +2,7 @@
 // with status 0, usage faults as one line on standard error with status 2,
 // failures of the work with status 1, and nothing on standard error that the
 // user did not cause.
-#include "support/clirun.h"
+#include "tests/support/clirun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // zirk-cli play end to end: construction files the model writes, played on
 // sketches, and the files and selections it refuses.
-#include "support/clirun.h"
-#include "support/files.h"
-#include "support/refs.h"
-#include "support/sierpinski.h"
+#include "tests/support/clirun.h"
+#include "tests/support/files.h"
+#include "tests/support/refs.h"
+#include "tests/support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkfile.h"

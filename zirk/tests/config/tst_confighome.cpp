@@ -1,4 +1,4 @@
-#include "zirkconfig.h"
+#include "config/zirkconfig.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,22 +1,22 @@
 // The document commands that ask the user first (with scripted hooks), the
 // calculate editor on a small sketch, and the group, sample and label
 // dialogs.
+#include "dialogs/zirkcalculateeditor.h"
+#include "dialogs/zirkdialogs.h"
+#include "dialogs/zirklabeldialog.h"
+#include "dialogs/zirksamplechangedialog.h"
+#include "dialogs/zirkselectiongroupdialog.h"
 #include "document/selectiongroup.h"
 #include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
+#include "formula/edit/kformulaedit.h"
 #include "formula/formulachars.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"
-#include "kformulaedit.h"
 #include "view/zirkview.h"
-#include "zirkcalculateeditor.h"
-#include "zirkdialogs.h"
-#include "zirklabeldialog.h"
-#include "zirksamplechangedialog.h"
-#include "zirkselectiongroupdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

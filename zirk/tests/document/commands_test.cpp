@@ -1,5 +1,5 @@
 // Each command's creation rule and the selection it leaves.
-#include "docfixture.h"
+#include "tests/document/docfixture.h"
 
 #include <gtest/gtest.h>
 

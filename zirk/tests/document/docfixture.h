@@ -1,7 +1,7 @@
 #pragma once
 
-#include "document/zirkdocument.h"
 #include "document/selectiongroup.h"
+#include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 
 #include "formula/kformula.h"
@@ -10,9 +10,9 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
-#include "support/documentbytes.h"
-#include "support/refs.h"
-#include "support/warningcatcher.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/refs.h"
+#include "tests/support/warningcatcher.h"
 
 #include <algorithm>
 

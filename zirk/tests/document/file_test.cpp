@@ -1,6 +1,6 @@
 // The file format: exact bytes where they are fixed, round trips, and
 // refusal of damaged files.
-#include "docfixture.h"
+#include "tests/document/docfixture.h"
 
 #include "document/zirkconstruction.h"
 

@@ -1,9 +1,9 @@
 // Playing constructions: matching, the recursion estimate, which objects are
 // built at which level, placement, the quick file test, and a recursive
 // triangle construction checked against geometry.
-#include "docfixture.h"
-#include "support/loosepoint.h"
-#include "support/sierpinski.h"
+#include "tests/document/docfixture.h"
+#include "tests/support/loosepoint.h"
+#include "tests/support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkplay.h"

@@ -1,5 +1,5 @@
 // Which commands each selection enables.
-#include "docfixture.h"
+#include "tests/document/docfixture.h"
 
 #include "document/zirkconstruction.h"
 

@@ -1,6 +1,6 @@
 // Random recorded commands, then undo of everything and redo of everything:
 // the saved bytes come back exactly.
-#include "docfixture.h"
+#include "tests/document/docfixture.h"
 
 #include <gtest/gtest.h>
 

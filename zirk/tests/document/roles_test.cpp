@@ -1,7 +1,7 @@
 // Construction roles: the role lists and their order, undo of role changes,
 // which role changes are allowed, recursion objects, and what a construction
 // file keeps of all this.
-#include "docfixture.h"
+#include "tests/document/docfixture.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkplay.h"

@@ -1,5 +1,5 @@
 // Undo and redo of every record kind, one command at a time.
-#include "docfixture.h"
+#include "tests/document/docfixture.h"
 
 #include "document/zirkundo.h"
 

@@ -2,13 +2,13 @@
 // moving anything, the marks of the chosen objects, choosing among hits,
 // points made with the right button, reconstraining with its undo steps,
 // editing a calculation, and the sentences of the construction list.
-#include "docfixture.h"
+#include "tests/document/docfixture.h"
 
+#include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkpainting.h"
 #include "document/zirkreconstrain.h"
 #include "document/zirksentences.h"
-#include "config/zirkconfig.h"
 #include "graph/g_valueobject.h"
 
 #include <QImage>

@@ -3,9 +3,9 @@
 #ifndef ZIRK_TESTS_FORMULA_FORMULATEST_H
 #define ZIRK_TESTS_FORMULA_FORMULATEST_H
 
-#include "kformula.h"
+#include "formula/kformula.h"
 
-#include "support/warningcatcher.h"
+#include "tests/support/warningcatcher.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // Damaged and hostile formula strings: everything must parse, lay out, draw
 // and evaluate to a value or an error code, without crashing or hanging.
-#include "formulatest.h"
+#include "tests/formula/formulatest.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Normalisation, evaluation, references and the plain-text conversions.
-#include "formulatest.h"
+#include "tests/formula/formulatest.h"
 
 #include <gtest/gtest.h>
 

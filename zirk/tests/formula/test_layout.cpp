@@ -1,7 +1,7 @@
 // Box layout, drawing, caret and the dirty protocol, checked by properties
 // that hold whatever the platform's font metrics are.
-#include "formulatest.h"
-#include "matrixbox.h"
+#include "formula/matrixbox.h"
+#include "tests/formula/formulatest.h"
 
 #include <gtest/gtest.h>
 

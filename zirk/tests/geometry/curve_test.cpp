@@ -1,4 +1,4 @@
-#include "helpers.h"
+#include "tests/geometry/helpers.h"
 
 #include <numbers>
 #include <string>

@@ -1,5 +1,5 @@
-#include "helpers.h"
-#include "recorder.h"
+#include "tests/geometry/helpers.h"
+#include "tests/geometry/recorder.h"
 
 #include "geometry/paint.h"
 

@@ -1,4 +1,4 @@
-#include "graph_fixture.h"
+#include "tests/graph/graph_fixture.h"
 
 #include "geometry/paint.h"
 #include "graph/g_drawstyle.h"
@@ -6,7 +6,7 @@
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"
 
-#include "support/filestream.h"
+#include "tests/support/filestream.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "graph_fixture.h"
+#include "tests/graph/graph_fixture.h"
 
 #include "graph/g_drawstyle.h"
-#include "heap_watch.h"
+#include "tests/graph/heap_watch.h"
 
-#include "support/filestream.h"
+#include "tests/support/filestream.h"
 
 #include <gtest/gtest.h>
 

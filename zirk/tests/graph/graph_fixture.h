@@ -4,7 +4,7 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
-#include "support/warningcatcher.h"
+#include "tests/support/warningcatcher.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "heap_watch.h"
+#include "tests/graph/heap_watch.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,11 +1,11 @@
-#include "graph_fixture.h"
+#include "tests/graph/graph_fixture.h"
 
 #include "graph/g_document.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
 
-#include "support/filestream.h"
+#include "tests/support/filestream.h"
 
 #include <gtest/gtest.h>
 

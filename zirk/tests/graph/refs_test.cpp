@@ -1,4 +1,4 @@
-#include "graph_fixture.h"
+#include "tests/graph/graph_fixture.h"
 
 #include <gtest/gtest.h>
 

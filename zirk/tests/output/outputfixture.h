@@ -6,8 +6,8 @@
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
-#include "support/documentbytes.h"
-#include "support/refs.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/refs.h"
 
 #include <QImage>
 

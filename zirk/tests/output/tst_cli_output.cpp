@@ -1,6 +1,6 @@
 // zirk-cli export and describe, run as the user runs them: on the bundled
 // examples, on damaged files and with wrong command lines.
-#include "support/clirun.h"
+#include "tests/support/clirun.h"
 
 #include <QDir>
 #include <QFile>

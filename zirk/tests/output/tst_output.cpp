@@ -1,6 +1,6 @@
 // Headless output: the printed page's rectangle, pictures plain and high
 // quality, SVG and PDF read back, failures reported, colours that fall back.
-#include "outputfixture.h"
+#include "tests/output/outputfixture.h"
 
 #include "config/zirkconfig.h"
 #include "output/zirkoutput.h"

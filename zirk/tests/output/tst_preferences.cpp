@@ -1,13 +1,13 @@
 // The preferences dialog with scripted colour answers, and the help window.
+#include "app/zirkasker.h"
+#include "app/zirkhelpbrowser.h"
+#include "app/zirkpreferencesdialog.h"
 #include "config/zirkconfig.h"
 #include "document/zirkdocument.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "view/zirkview.h"
-#include "zirkasker.h"
-#include "zirkhelpbrowser.h"
-#include "zirkpreferencesdialog.h"
 
 #include <QApplication>
 #include <QFile>

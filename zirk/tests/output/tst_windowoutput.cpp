@@ -1,17 +1,17 @@
 // The window's output commands with scripted answers: printing to a PDF
 // file, the picture export dialog, SVG, PDF and the clipboard, the language
 // choice, the user guide and the about box.
-#include "outputfixture.h"
+#include "tests/output/outputfixture.h"
 
+#include "app/zirkasker.h"
+#include "app/zirkhelpbrowser.h"
+#include "app/zirkpreferencesdialog.h"
+#include "app/zirkstartup.h"
+#include "app/zirkwindow.h"
+#include "app/zirkwindowoutput.h"
 #include "config/zirkconfig.h"
 #include "output/zirkoutput.h"
 #include "view/zirkview.h"
-#include "zirkasker.h"
-#include "zirkhelpbrowser.h"
-#include "zirkpreferencesdialog.h"
-#include "zirkstartup.h"
-#include "zirkwindow.h"
-#include "zirkwindowoutput.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // What only a real display shows, run under Xvfb: the print dialog is a real
 // window that Escape cancels, and the user guide opens in a real top-level
 // window of its own, found by its title through the window system.
+#include "app/zirkhelpbrowser.h"
+#include "app/zirkwindow.h"
+#include "app/zirkwindowoutput.h"
 #include "config/zirkconfig.h"
 #include "output/zirklanguage.h"
-#include "zirkhelpbrowser.h"
-#include "zirkwindow.h"
-#include "zirkwindowoutput.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 // A document to bytes and back, in memory, as its file holds it.
-#include "support/filestream.h"
+#include "tests/support/filestream.h"
 
 #include "document/zirkfile.h"
 

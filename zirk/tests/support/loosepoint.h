@@ -3,7 +3,7 @@
 // A construction whose one given is a circle (centre, rim point), with a
 // point on the circle joined by a segment to a free point. Played, it makes
 // three objects, one of them a free point that the play has to place.
-#include "support/refs.h"
+#include "tests/support/refs.h"
 
 #include "document/zirkconstruction.h"
 

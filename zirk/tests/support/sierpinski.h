@@ -5,7 +5,7 @@
 // final; and one recursion object per corner triangle (A, Mab, Mca),
 // (Mab, B, Mbc), (Mca, Mbc, C). A play to depth d makes 3^d triangles of
 // side 1/2^d of the first, and 6 (3^(d+1) - 1) / 2 + 3^d objects.
-#include "support/refs.h"
+#include "tests/support/refs.h"
 
 #include "document/zirkconstruction.h"
 

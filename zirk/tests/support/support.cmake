@@ -1,11 +1,11 @@
 # What the zirk test programs share: headers under support/ (included as
-# "support/<name>.h") and the one main of the GoogleTest programs. Each test
+# "tests/support/<name>.h", like every zirk header by its path from zirk/) and the one main of the GoogleTest programs. Each test
 # folder that uses it includes this file; the targets are made once. The
 # benchmarks use the headers as well, also in a build without tests.
 include_guard(GLOBAL)
 
 add_library(zirk_test_support INTERFACE)
-target_include_directories(zirk_test_support INTERFACE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_include_directories(zirk_test_support INTERFACE ${CMAKE_CURRENT_LIST_DIR}/../..)
 target_link_libraries(zirk_test_support INTERFACE Qt6::Core)
 
 if(NOT BUILD_TESTING)

@@ -9,7 +9,7 @@
 #include "graph/g_ref.h"
 #include "view/zirkview.h"
 
-#include "support/refs.h"
+#include "tests/support/refs.h"
 
 #include <QApplication>
 #include <QMouseEvent>

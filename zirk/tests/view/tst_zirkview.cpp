@@ -12,9 +12,9 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 
-#include "support/loosepoint.h"
-#include "support/refs.h"
-#include "support/warningcatcher.h"
+#include "tests/support/loosepoint.h"
+#include "tests/support/refs.h"
+#include "tests/support/warningcatcher.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // The editing rules of the formula editor, as tables of states: text with a
 // cursor (and selection) in, an action, text with a cursor out.
-#include "editnotation.h"
+#include "tests/formula/edit/editnotation.h"
 
 #include <gtest/gtest.h>
 

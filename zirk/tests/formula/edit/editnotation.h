@@ -8,8 +8,8 @@
 #ifndef ZIRK_TESTS_FORMULA_EDIT_EDITNOTATION_H
 #define ZIRK_TESTS_FORMULA_EDIT_EDITNOTATION_H
 
-#include "formulachars.h"
-#include "formulaeditcore.h"
+#include "formula/edit/formulaeditcore.h"
+#include "formula/formulachars.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 // The editor widget: its keys, its signals, where clicks put the cursor,
 // its timers, the toolbar and the matrix dialog.
-#include "editnotation.h"
-#include "editortoolbar.h"
-#include "kformulaedit.h"
-#include "matrixdialog.h"
+#include "formula/edit/editortoolbar.h"
+#include "formula/edit/kformulaedit.h"
+#include "formula/edit/matrixdialog.h"
+#include "tests/formula/edit/editnotation.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 #include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
 
-#include "support/refs.h"
+#include "tests/support/refs.h"
 
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
