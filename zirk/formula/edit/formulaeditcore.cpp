@@ -734,22 +734,20 @@ bool FormulaEditCore::paste()
 
 bool FormulaEditCore::undo()
 {
-    if (mUndo.isEmpty())
-        return false;
-    mRedo.prepend(Snapshot{mText, mCursor});
-    const Snapshot s = mUndo.takeFirst();
-    mText = s.text;
-    mCursor = std::clamp(s.cursor, 0, int(mText.size()));
-    mSelActive = false;
-    return true;
+    return restore(mUndo, mRedo);
 }
 
 bool FormulaEditCore::redo()
 {
-    if (mRedo.isEmpty())
+    return restore(mRedo, mUndo);
+}
+
+bool FormulaEditCore::restore(QList<Snapshot>& from, QList<Snapshot>& keep)
+{
+    if (from.isEmpty())
         return false;
-    mUndo.prepend(Snapshot{mText, mCursor});
-    const Snapshot s = mRedo.takeFirst();
+    keep.prepend(Snapshot{mText, mCursor});
+    const Snapshot s = from.takeFirst();
     mText = s.text;
     mCursor = std::clamp(s.cursor, 0, int(mText.size()));
     mSelActive = false;

@@ -117,6 +117,9 @@ private:
 
     ushort at(int i) const { return mText.at(i).unicode(); }
     void pushUndo();
+    // Undo and redo: the newest snapshot of `from` becomes the text, the
+    // present text goes to the front of `keep`.
+    bool restore(QList<Snapshot>& from, QList<Snapshot>& keep);
     void replace(int from, int to, const QString& with);
     void deleteSelection();
     bool deleteAt(int p);
