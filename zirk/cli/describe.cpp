@@ -11,7 +11,6 @@
 #include "geometry/streamlimits.h"
 
 #include <QBuffer>
-#include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -21,19 +20,6 @@
 #include <memory>
 
 namespace {
-
-const char* const command = "describe";
-
-// The conventions every zirk-cli command shares, for this command.
-int usageFault(const QString& message)
-{
-    return zirkcli::usageFault(QString::fromLatin1(command), message);
-}
-
-int failure(const QString& message)
-{
-    return zirkcli::failure(QString::fromLatin1(command), message);
-}
 
 // The sketch's objects in a construction of their own, every one of them a
 // final object: the construction list then words each as a made object,
@@ -127,29 +113,15 @@ int describeCommand(const QStringList& arguments)
         QStringLiteral("Prints one plain sentence per object of a sketch or construction, in file order:\n"
                        "a description of the figure in words."));
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The sketch (.zrk) or construction (.zrc)."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
-    parser.addOption(help);
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    if (!parser.parse(arguments))
-        return usageFault(parser.errorText());
-    if (parser.isSet(help)) {
-        QString text = parser.helpText();
-        text.replace(0, text.indexOf(QLatin1Char('\n')), QStringLiteral("Usage: zirk-cli describe [options] FILE"));
-        QTextStream(stdout) << text;
-        return 0;
-    }
-    // The first argument is the command's name, which the parser takes as the program.
-    const QStringList files = parser.positionalArguments();
-    if (files.isEmpty())
-        return usageFault(QStringLiteral("Missing FILE."));
-    if (files.size() > 1)
-        return usageFault(QStringLiteral("Unexpected argument '%1'.").arg(files.at(1)));
+    const int status = zirkcli::parse(parser, arguments, QStringLiteral("describe [options] FILE"), 1, 1);
+    if (status >= 0)
+        return status;
 
-    QString message;
-    std::unique_ptr<ZirkDocument> doc(loadZirkFile(files.at(0), &message));
+    const QString command = arguments.value(0);
+    const QString file = parser.positionalArguments().at(0);
+    std::unique_ptr<ZirkDocument> doc(zirkcli::load(command, file));
     if (!doc)
-        return failure(message);
+        return zirkcli::Failed;
     std::unique_ptr<ZirkConstruction> sketchCopy;
     ZirkConstruction* construction = nullptr;
     if (doc->isConstruction()) {
@@ -157,7 +129,7 @@ int describeCommand(const QStringList& arguments)
     } else {
         sketchCopy = asConstruction(*doc);
         if (!sketchCopy)
-            return failure(QStringLiteral("The file %1 could not be described.").arg(files.at(0)));
+            return zirkcli::failure(command, QStringLiteral("The file %1 could not be described.").arg(file));
         construction = sketchCopy.get();
     }
     // In a sketch every object is made: the role word says nothing there.
@@ -172,5 +144,5 @@ int describeCommand(const QStringList& arguments)
         }
         out << line << '\n';
     }
-    return 0;
+    return zirkcli::Ok;
 }

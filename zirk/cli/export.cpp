@@ -1,7 +1,6 @@
 #include "cli/export.h"
 
 #include "document/zirkdocument.h"
-#include "document/zirkfile.h"
 #include "output/zirkoutput.h"
 
 #include "cli/command.h"
@@ -9,24 +8,10 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QRegularExpression>
-#include <QTextStream>
 
 #include <memory>
 
 namespace {
-
-const char* const command = "export";
-
-// The conventions every zirk-cli command shares, for this command.
-int usageFault(const QString& message)
-{
-    return zirkcli::usageFault(QString::fromLatin1(command), message);
-}
-
-int failure(const QString& message)
-{
-    return zirkcli::failure(QString::fromLatin1(command), message);
-}
 
 // "WxH" with both sides from 1 to 8192 pixels.
 bool parseSize(const QString& text, QSize* size)
@@ -60,43 +45,28 @@ int exportCommand(const QStringList& arguments)
     const QCommandLineOption hqOption(QStringLiteral("hq"),
                                       QStringLiteral("High quality: draw at four times the size and "
                                                      "scale down (pictures only)."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
     parser.addOption(sizeOption);
     parser.addOption(hqOption);
-    parser.addOption(help);
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    if (!parser.parse(arguments))
-        return usageFault(parser.errorText());
-    if (parser.isSet(help)) {
-        QString text = parser.helpText();
-        text.replace(0, text.indexOf(QLatin1Char('\n')),
-                     QStringLiteral("Usage: zirk-cli export [options] FILE OUT"));
-        QTextStream(stdout) << text;
-        return 0;
-    }
-    // The first argument is the command's name, which the parser takes as the program.
-    const QStringList files = parser.positionalArguments();
-    if (files.size() < 2)
-        return usageFault(files.isEmpty() ? QStringLiteral("Missing FILE.") : QStringLiteral("Missing OUT."));
-    if (files.size() > 2)
-        return usageFault(QStringLiteral("Unexpected argument '%1'.").arg(files.at(2)));
+    const int status = zirkcli::parse(parser, arguments, QStringLiteral("export [options] FILE OUT"), 2, 2);
+    if (status >= 0)
+        return status;
 
+    const QString command = arguments.value(0);
+    const QStringList files = parser.positionalArguments();
     const QString out = files.at(1);
     const QString kind = zirkOutputKind(out);
     if (kind.isEmpty())
-        return usageFault(QStringLiteral("Cannot tell the format of '%1': use .png, .jpg, .svg or .pdf.").arg(out));
+        return zirkcli::usageFault(command, QStringLiteral("Cannot tell the format of '%1': use .png, .jpg, .svg or .pdf.").arg(out));
     const bool vector = kind == QLatin1String("svg") || kind == QLatin1String("pdf");
     if (vector && parser.isSet(hqOption))
-        return usageFault(QStringLiteral("--hq applies to pictures only; %1 is already smooth.").arg(kind.toUpper()));
+        return zirkcli::usageFault(command, QStringLiteral("--hq applies to pictures only; %1 is already smooth.").arg(kind.toUpper()));
     QSize size;
     if (parser.isSet(sizeOption) && !parseSize(parser.value(sizeOption), &size))
-        return usageFault(QStringLiteral("Bad size '%1': give WxH, each from 1 to 8192.").arg(parser.value(sizeOption)));
+        return zirkcli::usageFault(command, QStringLiteral("Bad size '%1': give WxH, each from 1 to 8192.").arg(parser.value(sizeOption)));
 
-    QString message;
-    std::unique_ptr<ZirkDocument> doc(loadZirkFile(files.at(0), &message));
+    std::unique_ptr<ZirkDocument> doc(zirkcli::load(command, files.at(0)));
     if (!doc)
-        return failure(message);
+        return zirkcli::Failed;
 
     if (size.isEmpty())
         size = zirkDrawingSize(*doc);
@@ -118,5 +88,5 @@ int exportCommand(const QStringList& arguments)
                                  : zirkRenderImage(*doc, transform, size, background);
         written = zirkSaveImage(image, out, kind, &error);
     }
-    return written ? 0 : failure(error);
+    return written ? zirkcli::Ok : zirkcli::failure(command, error);
 }
