@@ -26,49 +26,19 @@ namespace {
 // with no role or status but what is true of it (hidden, doesn't exist).
 std::unique_ptr<ZirkConstruction> asConstruction(ZirkDocument& sketch)
 {
-    // Selection groups say nothing about the figure; without them the body
-    // ends with an empty group list, and a construction's body has its
-    // (here empty) list of givens just before that.
-    while (!sketch.selectionGroups().isEmpty())
-        sketch.deleteGroup(sketch.selectionGroups().first());
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QDataStream out(&buffer);
         out.setVersion(zirkFileStreamVersion);
-        out << sketch;
-    }
-    // A sketch stream is its magic and its body; a construction stream puts
-    // the list of given types (none here) between the two, and its body
-    // lists the givens before the groups.
-    QDataStream in(bytes);
-    in.setVersion(zirkFileStreamVersion);
-    QString magic;
-    QByteArray body;
-    in >> magic >> body;
-    const ZirkHeader header = parseHeader(magic);
-    if (in.status() != QDataStream::Ok || !header.valid)
-        return nullptr;
-    QByteArray wrapped;
-    {
-        QBuffer buffer(&wrapped);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(zirkFileStreamVersion);
-        out << QStringLiteral("Zirk Construction Version %1.%2").arg(header.major).arg(header.minor);
-        if (header.major > 0 || header.minor > 0)
-            out << qint32(0);
-        QDataStream tail(&body, QIODevice::WriteOnly | QIODevice::Append);
-        tail.setVersion(zirkFileStreamVersion);
-        tail << qint32(0);
-        out << body;
+        writeAsConstruction(out, sketch);
     }
     auto construction = std::make_unique<ZirkConstruction>();
-    QDataStream back(wrapped);
-    back.setVersion(zirkFileStreamVersion);
-    back >> *construction;
-    if (back.status() != QDataStream::Ok)
+    QDataStream in(bytes);
+    in.setVersion(zirkFileStreamVersion);
+    in >> *construction;
+    if (in.status() != QDataStream::Ok)
         return nullptr;
     for (G_ref* r : construction->allRefs) {
         r->given = false;
