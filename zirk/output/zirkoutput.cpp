@@ -27,6 +27,43 @@ QString writeError(const QString& fileName, const QString& reason)
     return QCoreApplication::translate("ZirkWindow", "Could not write %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
 }
 
+// Writes a file through a temporary one, so a failed write never leaves half
+// a file (or destroys the one that was there). write fills the device and
+// returns why it could not, or an empty reason when it did.
+bool saveThrough(const QString& fileName, QString* error,
+                 const std::function<QString(QIODevice*)>& write)
+{
+    QSaveFile file(fileName);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else {
+        reason = write(&file);
+        if (!reason.isEmpty())
+            file.cancelWriting();
+        else if (!file.commit())
+            reason = file.errorString();
+    }
+    if (reason.isEmpty())
+        return true;
+    if (error)
+        *error = writeError(fileName, reason);
+    return false;
+}
+
+QString notConverted()
+{
+    return QCoreApplication::translate("ZirkWindow", "the drawing could not be converted");
+}
+
+// The title an SVG or PDF carries: the document's file name, or the output's
+// base name for a document never saved.
+QString drawingTitle(const ZirkDocument& doc, const QString& fileName)
+{
+    return doc.fileName().isEmpty() ? QFileInfo(fileName).completeBaseName()
+                                    : QFileInfo(doc.fileName()).fileName();
+}
+
 // The whole page in the background colour, then the drawing, clipped to it.
 void drawPicture(QPainter& painter, ZirkDocument& doc, const ZirkTransform& transform,
                  const QSize& size, const QColor& background)
@@ -265,27 +302,10 @@ bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& 
             *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "the picture is too large"));
         return false;
     }
-    // Through a temporary file, so a failed write never leaves half a picture
-    // (or destroys the one that was there).
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = writeError(fileName, file.errorString());
-        return false;
-    }
-    QImageWriter writer(&file, fmt);
-    if (!writer.write(image)) {
-        if (error)
-            *error = writeError(fileName, writer.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = writeError(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    return saveThrough(fileName, error, [&](QIODevice* device) {
+        QImageWriter writer(device, fmt);
+        return writer.write(image) ? QString() : writer.errorString();
+    });
 }
 
 bool zirkWriteSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
@@ -308,63 +328,32 @@ bool zirkWriteSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize
 bool zirkSaveSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
                  const QColor& background, const QString& fileName, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = writeError(fileName, file.errorString());
-        return false;
-    }
-    const QString title = doc.fileName().isEmpty() ? QFileInfo(fileName).completeBaseName()
-                                                   : QFileInfo(doc.fileName()).fileName();
-    if (!zirkWriteSvg(doc, transform, size, background, &file, title)) {
-        file.cancelWriting();
-        if (error)
-            *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "the drawing could not be converted"));
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = writeError(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    return saveThrough(fileName, error, [&](QIODevice* device) {
+        return zirkWriteSvg(doc, transform, size, background, device, drawingTitle(doc, fileName))
+                   ? QString()
+                   : notConverted();
+    });
 }
 
 bool zirkSavePdf(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
                  const QColor& background, const QString& fileName, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = writeError(fileName, file.errorString());
-        return false;
-    }
-    {
-        QPdfWriter pdf(&file);
+    return saveThrough(fileName, error, [&](QIODevice* device) {
+        QPdfWriter pdf(device);
         pdf.setCreator(QStringLiteral("ZIRK"));
-        pdf.setTitle(doc.fileName().isEmpty() ? QFileInfo(fileName).completeBaseName()
-                                              : QFileInfo(doc.fileName()).fileName());
+        pdf.setTitle(drawingTitle(doc, fileName));
         pdf.setResolution(96);
         // The page is the picture: 72 points per inch, 96 pixels per inch.
         pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96.0, size.height() * 72.0 / 96.0),
                                   QPageSize::Point, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
-        if (!painter.begin(&pdf)) {
-            file.cancelWriting();
-            if (error)
-                *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "the drawing could not be converted"));
-            return false;
-        }
+        if (!painter.begin(&pdf))
+            return notConverted();
         drawPicture(painter, doc, transform, size, background);
         painter.end();
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = writeError(fileName, file.errorString());
-        return false;
-    }
-    return true;
+        return QString();
+    });
 }
 
 QString zirkOutputKind(const QString& fileName)
