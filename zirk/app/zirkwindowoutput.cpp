@@ -63,6 +63,28 @@ QString withExtension(const QString& name, const QString& extension)
     return name + QLatin1Char('.') + extension;
 }
 
+using DrawingSaver = bool (*)(ZirkDocument&, const ZirkTransform&, const QSize&, const QColor&,
+                              const QString&, QString*);
+
+// Export To SVG and Export To PDF: the visible area, under a name the user
+// picks, in the format save writes.
+void exportDrawing(ZirkWindow* window, const QString& menuText, const QString& extension,
+                   DrawingSaver save)
+{
+    ZirkView* v = window->view();
+    ZirkDocument* doc = window->document();
+    if (!v || !doc)
+        return;
+    QString name = zirkAsker().saveFileName(window, caption(menuText), QString(),
+                                            QStringLiteral("*.") + extension);
+    if (name.isEmpty())
+        return;
+    name = withExtension(name, extension);
+    QString error;
+    if (!save(*doc, v->transform(), v->visibleSize(), zirkBackgroundColor(), name, &error))
+        zirkWarning(window, ZirkWindow::tr("Export Failed"), error);
+}
+
 } // namespace
 
 void ZirkWindow::filePrint()
@@ -168,34 +190,12 @@ void ZirkWindow::fileExportToImage()
 
 void ZirkWindow::fileExportToSvg()
 {
-    ZirkView* v = view();
-    ZirkDocument* doc = document();
-    if (!v || !doc)
-        return;
-    QString name = zirkAsker().saveFileName(this, caption(tr("Export To S&VG...")), QString(),
-                                            QStringLiteral("*.svg"));
-    if (name.isEmpty())
-        return;
-    name = withExtension(name, QStringLiteral("svg"));
-    QString error;
-    if (!zirkSaveSvg(*doc, v->transform(), v->visibleSize(), zirkBackgroundColor(), name, &error))
-        zirkWarning(this, tr("Export Failed"), error);
+    exportDrawing(this, tr("Export To S&VG..."), QStringLiteral("svg"), zirkSaveSvg);
 }
 
 void ZirkWindow::fileExportToPdf()
 {
-    ZirkView* v = view();
-    ZirkDocument* doc = document();
-    if (!v || !doc)
-        return;
-    QString name = zirkAsker().saveFileName(this, caption(tr("Export To PD&F...")), QString(),
-                                            QStringLiteral("*.pdf"));
-    if (name.isEmpty())
-        return;
-    name = withExtension(name, QStringLiteral("pdf"));
-    QString error;
-    if (!zirkSavePdf(*doc, v->transform(), v->visibleSize(), zirkBackgroundColor(), name, &error))
-        zirkWarning(this, tr("Export Failed"), error);
+    exportDrawing(this, tr("Export To PD&F..."), QStringLiteral("pdf"), zirkSavePdf);
 }
 
 void ZirkWindow::fileCopyToClipboard()
