@@ -34,6 +34,14 @@ void onSignal(int sig)
         [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &byte, 1);
 }
 
+// Beside each copy "N.zrk" (or "N.zrc") lies "N.name": the document's own
+// file name, empty for an untitled one.
+QString nameFileOf(const QString& copy)
+{
+    const QFileInfo c(copy);
+    return c.path() + QLatin1Char('/') + c.completeBaseName() + QStringLiteral(".name");
+}
+
 } // namespace
 
 namespace {
@@ -166,7 +174,7 @@ bool ZirkRecovery::write(ZirkDocument* document, Entry& entry)
     const QString base = QDir(mSession).filePath(QString::number(entry.number));
     const QString copy = base + (document->isConstruction() ? QStringLiteral(".zrc")
                                                             : QStringLiteral(".zrk"));
-    QSaveFile name(base + QStringLiteral(".name"));
+    QSaveFile name(nameFileOf(copy));
     if (!name.open(QIODevice::WriteOnly))
         return false;
     name.write(document->fileName().toUtf8());
@@ -183,8 +191,7 @@ void ZirkRecovery::remove(Entry& entry)
     if (entry.copy.isEmpty())
         return;
     QFile::remove(entry.copy);
-    QFile::remove(QFileInfo(entry.copy).path() + QLatin1Char('/')
-                  + QFileInfo(entry.copy).completeBaseName() + QStringLiteral(".name"));
+    QFile::remove(nameFileOf(entry.copy));
     entry.copy.clear();
 }
 
@@ -243,7 +250,7 @@ QList<ZirkRecovery::Recovered> ZirkRecovery::orphans()
             r.copy = c.absoluteFilePath();
             r.session = path;
             r.isConstruction = c.suffix() == QLatin1String("zrc");
-            QFile name(c.path() + QLatin1Char('/') + c.completeBaseName() + QStringLiteral(".name"));
+            QFile name(nameFileOf(r.copy));
             if (name.open(QIODevice::ReadOnly))
                 r.originalName = QString::fromUtf8(name.read(64 * 1024));
             found.append(r);
@@ -257,8 +264,7 @@ QList<ZirkRecovery::Recovered> ZirkRecovery::orphans()
 void ZirkRecovery::discard(const Recovered& recovered)
 {
     QFile::remove(recovered.copy);
-    const QFileInfo c(recovered.copy);
-    QFile::remove(c.path() + QLatin1Char('/') + c.completeBaseName() + QStringLiteral(".name"));
+    QFile::remove(nameFileOf(recovered.copy));
     QDir session(recovered.session);
     if (session.entryList({QStringLiteral("*.zrk"), QStringLiteral("*.zrc")}, QDir::Files)
             .isEmpty())
