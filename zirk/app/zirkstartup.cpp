@@ -54,6 +54,24 @@ bool zirkLoadTranslation()
     return loaded;
 }
 
+namespace {
+
+// Runs the formula editor through the program's answerer; on OK hands back
+// the formula and the objects it refers to.
+bool askFormula(ZirkCalculateEditor& editor, QString* formula, G_refs* parents)
+{
+    const int result = zirkAsker().exec(&editor, [&editor] {
+        return editor.run() ? QDialog::Accepted : QDialog::Rejected;
+    });
+    if (result != QDialog::Accepted)
+        return false;
+    *formula = editor.result();
+    *parents = editor.references();
+    return true;
+}
+
+} // namespace
+
 void zirkInstallHooks()
 {
     ZirkRecursionDialog::installPlayHook();
@@ -67,14 +85,7 @@ void zirkInstallHooks()
         if (!view)
             return false;
         ZirkCalculateEditor editor(view, initial, referable, true, nullptr, document);
-        const int result = zirkAsker().exec(&editor, [&editor] {
-            return editor.run() ? QDialog::Accepted : QDialog::Rejected;
-        });
-        if (result != QDialog::Accepted)
-            return false;
-        *formula = editor.result();
-        *parents = editor.references();
-        return true;
+        return askFormula(editor, formula, parents);
     };
     hooks.changeLabel = [](ZirkDocument*, G_ref* object, QString* text) {
         ZirkLabelDialog dialog(object->label.text());
@@ -94,14 +105,7 @@ void zirkInstallHooks()
             return false;
         ZirkCalculateEditor editor(v, c->formula(), calculation->parents, false, calculation,
                                    v->document());
-        const int result = zirkAsker().exec(&editor, [&editor] {
-            return editor.run() ? QDialog::Accepted : QDialog::Rejected;
-        });
-        if (result != QDialog::Accepted)
-            return false;
-        *formula = editor.result();
-        *parents = editor.references();
-        return true;
+        return askFormula(editor, formula, parents);
     };
 }
 
