@@ -114,6 +114,10 @@ private:
         QVector<int> to;   // content end of each element
     };
     bool parseMatrix(int m, Matrix* out) const;
+    // The element of mx whose content holds p, or mx.from.size() when none.
+    static int elementAt(const Matrix& mx, int p);
+    // The innermost matrix with an element holding p, parsed.
+    bool innermostMatrix(int p, Matrix* out) const;
 
     ushort at(int i) const { return mText.at(i).unicode(); }
     void pushUndo();
