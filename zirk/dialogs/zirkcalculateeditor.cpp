@@ -23,6 +23,15 @@ using namespace formulachars;
 
 namespace {
 
+// The measurement or calculation at index of the list, when still there.
+G_valueObject* valueObjectAt(const G_refs& refs, int index)
+{
+    if (index < 0 || index >= refs.count())
+        return nullptr;
+    G_ref* ref = refs.at(index);
+    return ref && !ref->deleted ? dynamic_cast<G_valueObject*>(ref->object) : nullptr;
+}
+
 // Reference i of the editor shows the description formula and the value of
 // the object at index i of the editor's list.
 class EditorFetcher : public ReferenceFetcher
@@ -31,23 +40,16 @@ public:
     explicit EditorFetcher(const G_refs* refs) : refs(refs) {}
     KFormula* formulaAt(int index) override
     {
-        G_valueObject* v = value(index);
+        G_valueObject* v = valueObjectAt(*refs, index);
         return v ? &v->description : nullptr;
     }
     double valueAt(int index) override
     {
-        G_valueObject* v = value(index);
+        G_valueObject* v = valueObjectAt(*refs, index);
         return v ? v->getValue() : G_valueObject::undefined;
     }
 
 private:
-    G_valueObject* value(int index) const
-    {
-        if (index < 0 || index >= refs->count())
-            return nullptr;
-        G_ref* ref = refs->at(index);
-        return ref && !ref->deleted ? dynamic_cast<G_valueObject*>(ref->object) : nullptr;
-    }
     const G_refs* refs;
 };
 
@@ -171,8 +173,7 @@ void ZirkCalculateEditor::formulaChanged(const QString&)
     bool defined = true;
     // Only references still in the text count.
     for (int index : usedIndices()) {
-        G_ref* ref = index < mReferences.count() ? mReferences.at(index) : nullptr;
-        auto* v = ref && !ref->deleted ? dynamic_cast<G_valueObject*>(ref->object) : nullptr;
+        G_valueObject* v = valueObjectAt(mReferences, index);
         if (!v || G_valueObject::isUndefined(v->getValue()))
             defined = false;
     }
