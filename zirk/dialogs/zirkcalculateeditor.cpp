@@ -113,13 +113,7 @@ ZirkCalculateEditor::ZirkCalculateEditor(ZirkView* view, const QString& initial,
         G_ref* ref = const_cast<G_ref*>(static_cast<const G_ref*>(key));
         if (!mDocument || !mDocument->allRefs.contains(ref) || !referable(ref))
             return -1;
-        const int index = int(mReferences.indexOf(ref));
-        if (index >= 0)
-            return index;
-        if (mReferences.count() >= maxReferences)
-            return -1;
-        mReferences.appendPlain(ref);
-        return int(mReferences.count()) - 1;
+        return referenceIndex(ref);
     };
     connect(mEditor, &KFormulaEdit::formulaChanged, this, &ZirkCalculateEditor::formulaChanged);
     mEditor->setText(initial);
@@ -197,15 +191,22 @@ G_ref* ZirkCalculateEditor::objectAt(const QPoint& position) const
     return nullptr;
 }
 
+int ZirkCalculateEditor::referenceIndex(G_ref* ref)
+{
+    const int index = int(mReferences.indexOf(ref));
+    if (index >= 0)
+        return index;
+    if (mReferences.count() >= maxReferences)
+        return -1;
+    mReferences.appendPlain(ref);
+    return int(mReferences.count()) - 1;
+}
+
 void ZirkCalculateEditor::insertReference(G_ref* ref)
 {
-    int index = int(mReferences.indexOf(ref));
-    if (index < 0) {
-        if (mReferences.count() >= maxReferences)
-            return;
-        mReferences.appendPlain(ref);
-        index = int(mReferences.count()) - 1;
-    }
+    const int index = referenceIndex(ref);
+    if (index < 0)
+        return;
     mEditor->insertChar(REFERENCE_BASE + index);
     // The click went to the sketch's window; the typing goes on here.
     if (isVisible()) {
