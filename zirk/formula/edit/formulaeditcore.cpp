@@ -472,8 +472,8 @@ bool FormulaEditCore::insertStructured(int code)
         bool fill = false;
         if (matrixAsker && !matrixAsker(&w, &h, &fill))
             return false;
-        w = std::clamp(w, 1, 20);
-        h = std::clamp(h, 1, 20);
+        w = std::clamp(w, 1, maxMatrixSide);
+        h = std::clamp(h, 1, maxMatrixSide);
         QString s = QStringLiteral("{") + QChar(ushort(w)) + QChar(ushort(ELEMENT_SEPARATOR)) + QChar(ushort(h)) +
                     QStringLiteral("}") + QChar(ushort(MATRIX)) + QStringLiteral("{");
         for (int k = 0; k < w * h; ++k)

@@ -67,6 +67,8 @@ public:
     // ".", references and the calculator's operators.
     void setExtraAllowed(const QString& chars) { mExtraAllowed = chars; }
 
+    // The most rows or columns a matrix may have.
+    static constexpr int maxMatrixSide = 20;
     // Asked for the size of a matrix about to be inserted; false cancels.
     std::function<bool(int* width, int* height, bool* fill)> matrixAsker;
 
