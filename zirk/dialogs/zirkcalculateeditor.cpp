@@ -23,6 +23,15 @@ using namespace formulachars;
 
 namespace {
 
+// The measurement or calculation at index of the list, when still there.
+G_valueObject* valueObjectAt(const G_refs& refs, int index)
+{
+    if (index < 0 || index >= refs.count())
+        return nullptr;
+    G_ref* ref = refs.at(index);
+    return ref && !ref->deleted ? dynamic_cast<G_valueObject*>(ref->object) : nullptr;
+}
+
 // Reference i of the editor shows the description formula and the value of
 // the object at index i of the editor's list.
 class EditorFetcher : public ReferenceFetcher
@@ -31,23 +40,16 @@ public:
     explicit EditorFetcher(const G_refs* refs) : refs(refs) {}
     KFormula* formulaAt(int index) override
     {
-        G_valueObject* v = value(index);
+        G_valueObject* v = valueObjectAt(*refs, index);
         return v ? &v->description : nullptr;
     }
     double valueAt(int index) override
     {
-        G_valueObject* v = value(index);
+        G_valueObject* v = valueObjectAt(*refs, index);
         return v ? v->getValue() : G_valueObject::undefined;
     }
 
 private:
-    G_valueObject* value(int index) const
-    {
-        if (index < 0 || index >= refs->count())
-            return nullptr;
-        G_ref* ref = refs->at(index);
-        return ref && !ref->deleted ? dynamic_cast<G_valueObject*>(ref->object) : nullptr;
-    }
     const G_refs* refs;
 };
 
@@ -111,13 +113,7 @@ ZirkCalculateEditor::ZirkCalculateEditor(ZirkView* view, const QString& initial,
         G_ref* ref = const_cast<G_ref*>(static_cast<const G_ref*>(key));
         if (!mDocument || !mDocument->allRefs.contains(ref) || !referable(ref))
             return -1;
-        const int index = int(mReferences.indexOf(ref));
-        if (index >= 0)
-            return index;
-        if (mReferences.count() >= maxReferences)
-            return -1;
-        mReferences.appendPlain(ref);
-        return int(mReferences.count()) - 1;
+        return referenceIndex(ref);
     };
     connect(mEditor, &KFormulaEdit::formulaChanged, this, &ZirkCalculateEditor::formulaChanged);
     mEditor->setText(initial);
@@ -171,8 +167,7 @@ void ZirkCalculateEditor::formulaChanged(const QString&)
     bool defined = true;
     // Only references still in the text count.
     for (int index : usedIndices()) {
-        G_ref* ref = index < mReferences.count() ? mReferences.at(index) : nullptr;
-        auto* v = ref && !ref->deleted ? dynamic_cast<G_valueObject*>(ref->object) : nullptr;
+        G_valueObject* v = valueObjectAt(mReferences, index);
         if (!v || G_valueObject::isUndefined(v->getValue()))
             defined = false;
     }
@@ -196,15 +191,22 @@ G_ref* ZirkCalculateEditor::objectAt(const QPoint& position) const
     return nullptr;
 }
 
+int ZirkCalculateEditor::referenceIndex(G_ref* ref)
+{
+    const int index = int(mReferences.indexOf(ref));
+    if (index >= 0)
+        return index;
+    if (mReferences.count() >= maxReferences)
+        return -1;
+    mReferences.appendPlain(ref);
+    return int(mReferences.count()) - 1;
+}
+
 void ZirkCalculateEditor::insertReference(G_ref* ref)
 {
-    int index = int(mReferences.indexOf(ref));
-    if (index < 0) {
-        if (mReferences.count() >= maxReferences)
-            return;
-        mReferences.appendPlain(ref);
-        index = int(mReferences.count()) - 1;
-    }
+    const int index = referenceIndex(ref);
+    if (index < 0)
+        return;
     mEditor->insertChar(REFERENCE_BASE + index);
     // The click went to the sketch's window; the typing goes on here.
     if (isVisible()) {

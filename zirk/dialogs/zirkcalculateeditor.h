@@ -63,6 +63,9 @@ protected:
 
 private:
     G_ref* objectAt(const QPoint& position) const;
+    // The index ref has in the list, appending it when new; -1 when the
+    // list is full.
+    int referenceIndex(G_ref* ref);
     void insertReference(G_ref* ref);
     void finish(bool accepted);
     // The references the text uses, by index.

@@ -23,7 +23,7 @@ ZirkSampleChangeDialog::ZirkSampleChangeDialog(G_ref* locus, ZirkDocument* docum
     auto* label = new QLabel(tr("Samples in locus:"), this);
     label->setGeometry(10, 10, 100, 30);
     mSpin = new QSpinBox(this);
-    mSpin->setRange(15, 40000);
+    mSpin->setRange(G_locusObject::minSamples, G_locusObject::maxSamples);
     mSpin->setSingleStep(5);
     mSpin->setValue(mOriginal);
     mSpin->setGeometry(130, 10, 100, 30);

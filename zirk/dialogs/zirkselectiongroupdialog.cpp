@@ -257,8 +257,8 @@ void ZirkSelectionGroupDialog::newGroup()
     QString name;
     if (!askGroupName(&name) || !mDocument)
         return;
-    if (mDocument->newGroup(name))
-        mList->addItem(QStringLiteral(" ") + name);
+    // Bringing the buttons up to date adds the new group's item.
+    mDocument->newGroup(name);
     updateButtons();
 }
 

@@ -176,27 +176,41 @@ bool FormulaEditCore::parseMatrix(int m, Matrix* out) const
     return true;
 }
 
-int FormulaEditCore::enclosingMatrix(int p) const
+int FormulaEditCore::elementAt(const Matrix& mx, int p)
 {
-    int best = -1, bestSpan = 0;
+    int k = 0;
+    while (k < mx.from.size() && !(mx.from[k] <= p && p <= mx.to[k]))
+        ++k;
+    return k;
+}
+
+bool FormulaEditCore::innermostMatrix(int p, Matrix* out) const
+{
+    bool found = false;
+    int bestSpan = 0;
     for (int i = 0; i < mText.size(); ++i) {
         if (at(i) != MATRIX)
             continue;
         Matrix mx;
         if (!parseMatrix(i, &mx))
             continue;
-        for (int k = 0; k < mx.from.size(); ++k) {
-            if (mx.from[k] <= p && p <= mx.to[k]) {
-                const int span = mx.to[k] - mx.from[k];
-                if (best < 0 || span < bestSpan) {
-                    best = i;
-                    bestSpan = span;
-                }
-                break;
-            }
+        const int k = elementAt(mx, p);
+        if (k == mx.from.size())
+            continue;
+        const int span = mx.to[k] - mx.from[k];
+        if (!found || span < bestSpan) {
+            *out = mx;
+            found = true;
+            bestSpan = span;
         }
     }
-    return best;
+    return found;
+}
+
+int FormulaEditCore::enclosingMatrix(int p) const
+{
+    Matrix mx;
+    return innermostMatrix(p, &mx) ? mx.m : -1;
 }
 
 // --- Movement ----------------------------------------------------------------------
@@ -272,12 +286,11 @@ bool FormulaEditCore::moveLeft(bool extend)
         }
     }
     if (!extend && mCursor > 0 && isOpen(at(mCursor - 1))) {
-        const int m = enclosingMatrix(mCursor);
         Matrix mx;
-        if (m >= 0 && parseMatrix(m, &mx)) {
+        if (innermostMatrix(mCursor, &mx)) {
             const int k = mx.from.indexOf(mCursor);
             if (k >= 0) {
-                mCursor = k - mx.height >= 0 ? mx.to[k - mx.height] : m - 5;
+                mCursor = k - mx.height >= 0 ? mx.to[k - mx.height] : mx.m - 5;
                 return true;
             }
         }
@@ -304,9 +317,8 @@ bool FormulaEditCore::moveRight(bool extend)
     }
     const int n = int(mText.size());
     if (!extend && mCursor < n && isClose(at(mCursor))) {
-        const int m = enclosingMatrix(mCursor);
         Matrix mx;
-        if (m >= 0 && parseMatrix(m, &mx)) {
+        if (innermostMatrix(mCursor, &mx)) {
             const int k = mx.to.indexOf(mCursor);
             if (k >= 0) {
                 mCursor = k + mx.height < mx.from.size() ? mx.from[k + mx.height] : mx.end;
@@ -356,36 +368,26 @@ bool FormulaEditCore::moveEnd(bool extend) { return moveTo(int(mText.size()), ex
 
 bool FormulaEditCore::moveUp(bool extend)
 {
-    if (extend)
-        return false;
-    const int m = enclosingMatrix(mCursor);
     Matrix mx;
-    if (m < 0 || !parseMatrix(m, &mx))
+    if (extend || !innermostMatrix(mCursor, &mx))
         return false;
     if (hasSelection())
         mCursor = mSelStart;
     mSelActive = false;
-    int k = 0;
-    while (k < mx.from.size() && !(mx.from[k] <= mCursor && mCursor <= mx.to[k]))
-        ++k;
-    mCursor = k > 0 ? mx.to[k - 1] : m - 5;
+    const int k = elementAt(mx, mCursor);
+    mCursor = k > 0 ? mx.to[k - 1] : mx.m - 5;
     return true;
 }
 
 bool FormulaEditCore::moveDown(bool extend)
 {
-    if (extend)
-        return false;
-    const int m = enclosingMatrix(mCursor);
     Matrix mx;
-    if (m < 0 || !parseMatrix(m, &mx))
+    if (extend || !innermostMatrix(mCursor, &mx))
         return false;
     if (hasSelection())
         mCursor = mSelEnd;
     mSelActive = false;
-    int k = 0;
-    while (k < mx.from.size() && !(mx.from[k] <= mCursor && mCursor <= mx.to[k]))
-        ++k;
+    const int k = elementAt(mx, mCursor);
     mCursor = k + 1 < mx.from.size() ? mx.from[k + 1] : mx.end;
     return true;
 }
@@ -470,8 +472,8 @@ bool FormulaEditCore::insertStructured(int code)
         bool fill = false;
         if (matrixAsker && !matrixAsker(&w, &h, &fill))
             return false;
-        w = std::clamp(w, 1, 20);
-        h = std::clamp(h, 1, 20);
+        w = std::clamp(w, 1, maxMatrixSide);
+        h = std::clamp(h, 1, maxMatrixSide);
         QString s = QStringLiteral("{") + QChar(ushort(w)) + QChar(ushort(ELEMENT_SEPARATOR)) + QChar(ushort(h)) +
                     QStringLiteral("}") + QChar(ushort(MATRIX)) + QStringLiteral("{");
         for (int k = 0; k < w * h; ++k)

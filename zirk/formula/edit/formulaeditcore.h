@@ -67,6 +67,8 @@ public:
     // ".", references and the calculator's operators.
     void setExtraAllowed(const QString& chars) { mExtraAllowed = chars; }
 
+    // The most rows or columns a matrix may have.
+    static constexpr int maxMatrixSide = 20;
     // Asked for the size of a matrix about to be inserted; false cancels.
     std::function<bool(int* width, int* height, bool* fill)> matrixAsker;
 
@@ -114,6 +116,10 @@ private:
         QVector<int> to;   // content end of each element
     };
     bool parseMatrix(int m, Matrix* out) const;
+    // The element of mx whose content holds p, or mx.from.size() when none.
+    static int elementAt(const Matrix& mx, int p);
+    // The innermost matrix with an element holding p, parsed.
+    bool innermostMatrix(int p, Matrix* out) const;
 
     ushort at(int i) const { return mText.at(i).unicode(); }
     void pushUndo();

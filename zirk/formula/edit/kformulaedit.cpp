@@ -31,7 +31,6 @@ KFormulaEdit::KFormulaEdit(QWidget* parent, const char* name, Qt::WindowFlags f,
     connect(&mCacheTimer, &QTimer::timeout, this, &KFormulaEdit::computeCache);
 
     layout();
-    mCacheTimer.start();
 }
 
 KFormulaEdit::~KFormulaEdit() = default;
@@ -75,6 +74,11 @@ void KFormulaEdit::layout()
     p.setFont(mFont);
     mFormula.calculate(p);
     mFormula.setPos(width() / 2, height() / 2);
+    resetCaretCache();
+}
+
+void KFormulaEdit::resetCaretCache()
+{
     mCacheState = 0;
     mCache.clear();
     mStale.clear();
@@ -340,11 +344,7 @@ void KFormulaEdit::resizeEvent(QResizeEvent*)
     mBufferDirty = true;
     mFormula.setPos(width() / 2, height() / 2);
     // Every caret moved with the formula.
-    mCacheState = 0;
-    mCache.clear();
-    mStale.clear();
-    if (!mCacheTimer.isActive())
-        mCacheTimer.start();
+    resetCaretCache();
 }
 
 void KFormulaEdit::focusInEvent(QFocusEvent*)

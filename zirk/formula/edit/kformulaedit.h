@@ -77,6 +77,8 @@ private:
     // After a move of the cursor or the selection.
     void cursorMoved();
     void layout();
+    // Forgets every caret rectangle and starts filling the cache again.
+    void resetCaretCache();
     void restartBlink();
     int nearestPosition(const QPoint& p);
     void paintBuffer();

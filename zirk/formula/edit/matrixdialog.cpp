@@ -1,5 +1,7 @@
 #include "formula/edit/matrixdialog.h"
 
+#include "formula/edit/formulaeditcore.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,7 +18,7 @@ MatrixDialog::MatrixDialog(QWidget* parent) : QDialog(parent)
     mRows = new QSpinBox(this);
     mColumns = new QSpinBox(this);
     for (QSpinBox* box : {mRows, mColumns}) {
-        box->setRange(1, 20);
+        box->setRange(1, FormulaEditCore::maxMatrixSide);
         box->setSingleStep(1);
         box->setValue(3);
     }
