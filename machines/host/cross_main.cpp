@@ -12,11 +12,8 @@
 #include "driver.h"
 #include "machine_module.h"
 #include "signals.h"
-#include "validator.h"
-#if __has_include("validation_file.h")
 #include "validation_file.h"
-#define VELK_VALIDATION_FILE 1
-#endif
+#include "validator.h"
 
 #include <algorithm>
 #include <chrono>
@@ -90,10 +87,8 @@ const std::string& need(const Options& o, size_t i, const char* what) {
 
 int commandValidate(const Options& o) {
   ValidateOptions v;
-#ifdef VELK_VALIDATION_FILE
   // What the machine's NAME.validate beside the module relaxes, and why.
   applyValidationFile(validationFileFor(need(o, 0, "module")), v);
-#endif
   v.block_dependent = v.block_dependent || o.has("block-dependent");
   v.underflow_flags_info = v.underflow_flags_info || o.has("underflow-flags-info");
   if (o.has("rates")) {
