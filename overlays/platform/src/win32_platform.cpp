@@ -143,16 +143,6 @@ void CALLBACK timerTrampoline(HWND, UINT, UINT_PTR id, DWORD time)
 
 }  // namespace
 
-bool samePixelFormat(const PixelFormat& a, const PixelFormat& b)
-{
-    if (a.kind != b.kind)
-        return false;
-    if (a.kind == pixelFourCC)
-        return a.fourCC == b.fourCC;
-    return a.bitCount == b.bitCount && a.redMask == b.redMask && a.greenMask == b.greenMask &&
-           a.blueMask == b.blueMask;
-}
-
 // ---- display object and surfaces -------------------------------------------
 
 bool createDisplay(DisplayHandle* out)
