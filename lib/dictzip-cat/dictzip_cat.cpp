@@ -84,8 +84,7 @@ bool open_data(dictData &data, const std::string &file, int computeCRC, int *sta
     }
     if (data.open(file, computeCRC))
         return true;
-    dictData probe;
-    switch (probe.read_header(file, 0)) {
+    switch (data.error) {
     case DICT_HEADER_TRUNCATED:
         *status = failed(file, "truncated: the file ends inside its gzip header or before its trailer");
         break;

@@ -27,44 +27,36 @@ function(add_machine)
   endif()
   add_library(${M_NAME} MODULE ${M_SOURCES})
   target_link_libraries(${M_NAME} PRIVATE machine_contract ${M_LIBS})
-  if(WIN32)
-    # A DLL whose export table holds only the functions marked for export
-    # (the contract's), with the compiler's run-time libraries linked in.
-    set_target_properties(${M_NAME} PROPERTIES
-      PREFIX ""
-      SUFFIX ".dll"
-      LIBRARY_OUTPUT_DIRECTORY ${out}
-      C_VISIBILITY_PRESET hidden
-      CXX_VISIBILITY_PRESET hidden
-      VISIBILITY_INLINES_HIDDEN ON)
-    target_link_options(${M_NAME} PRIVATE "LINKER:--exclude-all-symbols" "LINKER:--no-undefined")
-    # What the validator relaxes for the machine, beside the module.
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate)
-      configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate ${out}/${M_NAME}.validate COPYONLY)
-    endif()
-    return()
-  endif()
   set_target_properties(${M_NAME} PROPERTIES
     PREFIX ""
-    SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${out}
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden
-    VISIBILITY_INLINES_HIDDEN ON
+    VISIBILITY_INLINES_HIDDEN ON)
+  # What the validator relaxes for the machine, beside the module.
+  set(_validate ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate)
+  if(EXISTS ${_validate})
+    configure_file(${_validate} ${out}/${M_NAME}.validate COPYONLY)
+  endif()
+  if(WIN32)
+    # A DLL whose export table holds only the functions marked for export
+    # (the contract's), with the compiler's run-time libraries linked in.
+    set_target_properties(${M_NAME} PROPERTIES SUFFIX ".dll")
+    target_link_options(${M_NAME} PRIVATE "LINKER:--exclude-all-symbols" "LINKER:--no-undefined")
+    return()
+  endif()
+  set_target_properties(${M_NAME} PROPERTIES
+    SUFFIX ".so"
     LINK_DEPENDS ${VELK_MACHINE_EXPORT_MAP})
   target_link_options(${M_NAME} PRIVATE "LINKER:--version-script=${VELK_MACHINE_EXPORT_MAP}")
   if(NOT SANITIZE)
     # Unresolved symbols are a build error, not a load-time surprise in the host.
     target_link_options(${M_NAME} PRIVATE "LINKER:-z,defs")
   endif()
-  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate)
-    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate ${out}/${M_NAME}.validate COPYONLY)
-    if(NOT M_TEST_ONLY)
-      # Beside the installed module, where a validate of it looks.
-      include(GNUInstallDirs)
-      install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/${M_NAME}.validate
-              DESTINATION ${CMAKE_INSTALL_LIBDIR}/zirk-suite/machines)
-    endif()
+  if(EXISTS ${_validate} AND NOT M_TEST_ONLY)
+    # Beside the installed module, where a validate of it looks.
+    include(GNUInstallDirs)
+    install(FILES ${_validate} DESTINATION ${CMAKE_INSTALL_LIBDIR}/zirk-suite/machines)
   endif()
   if(BUILD_TESTING AND NOT M_TEST_ONLY)
     add_test(NAME validate_${M_NAME}

@@ -12,14 +12,10 @@
 #include "driver.h"
 #include "machine_module.h"
 #include "signals.h"
-#include "validator.h"
-#if __has_include("validation_file.h")
 #include "validation_file.h"
-#define VELK_VALIDATION_FILE 1
-#endif
+#include "validator.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -90,10 +86,8 @@ const std::string& need(const Options& o, size_t i, const char* what) {
 
 int commandValidate(const Options& o) {
   ValidateOptions v;
-#ifdef VELK_VALIDATION_FILE
   // What the machine's NAME.validate beside the module relaxes, and why.
   applyValidationFile(validationFileFor(need(o, 0, "module")), v);
-#endif
   v.block_dependent = v.block_dependent || o.has("block-dependent");
   v.underflow_flags_info = v.underflow_flags_info || o.has("underflow-flags-info");
   if (o.has("rates")) {
@@ -199,50 +193,13 @@ int commandBench(const Options& o) {
                                    p->max_value));
   }
   const bool generator = module->isGenerator();
-  const size_t total = static_cast<size_t>(seconds * kRate);
-  const Stereo source = signals::noise(kRate, 16384.0f, 12345);
   const int block = 256;
-  std::vector<float> left(block), right(block);
-  const size_t line = static_cast<size_t>(std::max(1.0, std::round(m.host().samplesPerLine())));
-  double busy_ns = 0, sink = 0;
-  size_t done = 0, in_line = 0, at = 0, line_no = 0;
-  std::vector<double> full_blocks;  // ns per sample of each whole block
-  full_blocks.reserve(total / block + 1);
-  while (done < total) {
-    if (in_line == 0) {
-      m.tick();
-      if (generator && line_no++ % 16 == 0)
-        for (int t = 0; t < voices; ++t) m.trackEvent(t, 36 + static_cast<int>((t * 7 + line_no) % 48));
-    }
-    const size_t n = std::min({static_cast<size_t>(block), total - done, line - in_line});
-    for (size_t i = 0; i < n; ++i) {
-      left[i] = source.left[at];
-      right[i] = source.right[at];
-      if (++at == source.size()) at = 0;
-    }
-    const auto t0 = std::chrono::steady_clock::now();
-    m.process(left.data(), right.data(), static_cast<int>(n), pi::kTrackCount);
-    const auto t1 = std::chrono::steady_clock::now();
-    const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
-    busy_ns += ns;
-    if (n == static_cast<size_t>(block)) full_blocks.push_back(ns / block);
-    sink += left[0];
-    done += n;
-    in_line += n;
-    if (in_line >= line) in_line = 0;
-  }
-  // The median block: on a shared machine, blocks that lost the processor
-  // to someone else stretch the mean but not the median.
-  double per_sample = busy_ns / static_cast<double>(total);
-  const double mean = per_sample;
-  if (!full_blocks.empty()) {
-    std::nth_element(full_blocks.begin(), full_blocks.begin() + full_blocks.size() / 2, full_blocks.end());
-    per_sample = full_blocks[full_blocks.size() / 2];
-  }
+  const ProcessTiming timing = timeProcess(m, static_cast<size_t>(seconds * kRate), block, voices);
+  const double per_sample = timing.medianNsPerSample(), mean = timing.meanNsPerSample();
   std::printf("%-20s %8.2f ns per stereo sample (median block of %d; mean %.2f)", module->info()->short_name,
               per_sample, block, mean);
   if (generator) std::printf(" (%d voices, %.2f ns per voice per sample)", voices, per_sample / voices);
-  std::printf("%s\n", std::isfinite(sink) ? "" : " [non-finite output]");
+  std::printf("%s\n", timing.finite ? "" : " [non-finite output]");
   return 0;
 }
 

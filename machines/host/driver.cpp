@@ -3,6 +3,7 @@
 #include "alloc_counter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -127,6 +128,55 @@ void Driver::render(Stereo& io, const BlockSizer& sizer, BlockReport* report, co
     line_pos_ += count;
     if (line_pos_ >= line) line_pos_ = 0;
   }
+}
+
+double ProcessTiming::meanNsPerSample() const {
+  return busy_ns / static_cast<double>(samples);
+}
+
+double ProcessTiming::medianNsPerSample() const {
+  if (block_ns_per_sample.empty()) return meanNsPerSample();
+  std::vector<double> sorted = block_ns_per_sample;
+  std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+  return sorted[sorted.size() / 2];
+}
+
+ProcessTiming timeProcess(MachineInstance& m, size_t samples, int block, int voices) {
+  const bool generator = m.module().isGenerator();
+  const Stereo source = signals::noise(static_cast<size_t>(m.host().sample_rate), 16384.0f, 12345);
+  std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+  const size_t line = static_cast<size_t>(std::max(1L, std::lround(m.host().samplesPerLine())));
+  ProcessTiming timing;
+  timing.samples = samples;
+  timing.block_ns_per_sample.reserve(samples / static_cast<size_t>(block) + 1);
+  double sink = 0.0;
+  size_t done = 0, in_line = 0, at = 0;
+  long line_no = 0;
+  while (done < samples) {
+    if (in_line == 0) {
+      m.tick();
+      if (generator && line_no++ % 16 == 0)
+        for (int t = 0; t < voices; ++t) m.trackEvent(t, 36 + (t * 7 + static_cast<int>(line_no)) % 48);
+    }
+    const size_t n = std::min({static_cast<size_t>(block), samples - done, line - in_line});
+    for (size_t i = 0; i < n; ++i) {
+      left[i] = source.left[at];
+      right[i] = source.right[at];
+      if (++at == source.size()) at = 0;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    m.process(left.data(), right.data(), static_cast<int>(n));
+    const auto t1 = std::chrono::steady_clock::now();
+    const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count();
+    timing.busy_ns += ns;
+    if (n == static_cast<size_t>(block)) timing.block_ns_per_sample.push_back(ns / block);
+    sink += left[0];
+    done += n;
+    in_line += n;
+    if (in_line >= line) in_line = 0;
+  }
+  timing.finite = std::isfinite(sink);
+  return timing;
 }
 
 }  // namespace velk::host

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velk::host {
 
@@ -66,6 +67,25 @@ class Driver {
   long line_pos_ = 0;
   long line_number_ = 0;
 };
+
+// What timeProcess measured.
+struct ProcessTiming {
+  size_t samples = 0;
+  double busy_ns = 0.0;                     // inside Process, over all blocks
+  std::vector<double> block_ns_per_sample;  // of each whole block
+  bool finite = true;                       // the output stayed finite
+
+  double meanNsPerSample() const;
+  // The median whole block: blocks that lost the processor to other work
+  // stretch the mean but not the median. The mean when no block was whole.
+  double medianNsPerSample() const;
+};
+
+// Times Process over `samples` samples of noise at half full scale (one
+// second of it at the machine's rate, fed round and round), in blocks of
+// `block` that never cross a sequencer line, with OnTick at every line. A
+// generator gets a note on each of its first `voices` tracks every 16 lines.
+ProcessTiming timeProcess(MachineInstance& machine, size_t samples, int block, int voices);
 
 // Processor floating-point status: clear and read the denormal-operand and
 // underflow flags (x86 SSE; elsewhere always clear).

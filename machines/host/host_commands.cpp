@@ -13,7 +13,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -443,42 +442,13 @@ Runner setupBench(CLI::App& sub) {
     o->button.apply(m);
     applySettings(o->settings, m);
     const bool generator = module->isGenerator();
-    const size_t total = static_cast<size_t>(o->seconds * rate);
-    // One second of full-scale noise, fed round and round.
-    Stereo source = signals::noise(static_cast<size_t>(rate), 16384.0f, 12345);
-    std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
-    const long line = std::max(1L, std::lround(m.host().samplesPerLine()));
-    double busy_ns = 0.0;
-    size_t done = 0, in_line = 0, at = 0;
-    long line_no = 0;
-    double sink = 0.0;
-    while (done < total) {
-      if (in_line == 0) {
-        m.tick();
-        if (generator && line_no++ % 16 == 0)
-          for (int t = 0; t < voices; ++t) m.trackEvent(t, 36 + (t * 7 + static_cast<int>(line_no)) % 48);
-      }
-      size_t n = std::min({static_cast<size_t>(block), total - done, static_cast<size_t>(line) - in_line});
-      for (size_t i = 0; i < n; ++i) {
-        left[i] = source.left[at];
-        right[i] = source.right[at];
-        if (++at == source.size()) at = 0;
-      }
-      auto t0 = std::chrono::steady_clock::now();
-      m.process(left.data(), right.data(), static_cast<int>(n));
-      auto t1 = std::chrono::steady_clock::now();
-      busy_ns += std::chrono::duration<double, std::nano>(t1 - t0).count();
-      sink += left[0];
-      done += n;
-      in_line += n;
-      if (in_line >= static_cast<size_t>(line)) in_line = 0;
-    }
-    const double per_sample = busy_ns / static_cast<double>(total);
+    const ProcessTiming timing = timeProcess(m, static_cast<size_t>(o->seconds * rate), block, voices);
+    const double per_sample = timing.meanNsPerSample();
     std::printf("%-20s %10.2f ns per stereo sample (blocks of %d, %g s at %d Hz, %.0fx real time)",
                 module->info()->short_name, per_sample, block, o->seconds, rate, 1e9 / (per_sample * rate));
     if (generator) std::printf(", %.2f ns per voice per sample with %d voices", per_sample / voices, voices);
     std::printf("\n");
-    if (!std::isfinite(sink)) throw std::runtime_error("the machine produced non-finite output");
+    if (!timing.finite) throw std::runtime_error("the machine produced non-finite output");
     return kOk;
   };
 }

@@ -11,44 +11,51 @@
 
 namespace {
 
-void (*p_delete_fluid_settings)(fluid_settings_t *settings);
-void (*p_delete_fluid_synth)(fluid_synth_t *synth);
-int (*p_fluid_is_soundfont)(const char *filename);
-int (*p_fluid_preset_get_banknum)(fluid_preset_t *preset);
-const char * (*p_fluid_preset_get_name)(fluid_preset_t *preset);
-int (*p_fluid_preset_get_num)(fluid_preset_t *preset);
-fluid_log_function_t (*p_fluid_set_log_function)(int level, fluid_log_function_t fun, void *data);
-int (*p_fluid_settings_getnum_range)(fluid_settings_t *settings, const char *name, double *min, double *max);
-int (*p_fluid_settings_setint)(fluid_settings_t *settings, const char *name, int val);
-int (*p_fluid_settings_setnum)(fluid_settings_t *settings, const char *name, double val);
-int (*p_fluid_synth_all_sounds_off)(fluid_synth_t *synth, int chan);
-int (*p_fluid_synth_bank_select)(fluid_synth_t *synth, int chan, int bank);
-int (*p_fluid_synth_chorus_on)(fluid_synth_t *synth, int fx_group, int on);
-fluid_preset_t * (*p_fluid_synth_get_channel_preset)(fluid_synth_t *synth, int chan);
-int (*p_fluid_synth_get_polyphony)(fluid_synth_t *synth);
-int (*p_fluid_synth_noteoff)(fluid_synth_t *synth, int chan, int key);
-int (*p_fluid_synth_noteon)(fluid_synth_t *synth, int chan, int key, int vel);
-int (*p_fluid_synth_pitch_bend)(fluid_synth_t *synth, int chan, int val);
-int (*p_fluid_synth_pitch_wheel_sens)(fluid_synth_t *synth, int chan, int val);
-int (*p_fluid_synth_program_change)(fluid_synth_t *synth, int chan, int program);
-int (*p_fluid_synth_reverb_on)(fluid_synth_t *synth, int fx_group, int on);
-int (*p_fluid_synth_set_chorus_group_depth)(fluid_synth_t *synth, int fx_group, double depth_ms);
-int (*p_fluid_synth_set_chorus_group_level)(fluid_synth_t *synth, int fx_group, double level);
-int (*p_fluid_synth_set_chorus_group_nr)(fluid_synth_t *synth, int fx_group, int nr);
-int (*p_fluid_synth_set_chorus_group_speed)(fluid_synth_t *synth, int fx_group, double speed);
-int (*p_fluid_synth_set_chorus_group_type)(fluid_synth_t *synth, int fx_group, int type);
-int (*p_fluid_synth_set_interp_method)(fluid_synth_t *synth, int chan, int interp_method);
-int (*p_fluid_synth_set_polyphony)(fluid_synth_t *synth, int polyphony);
-int (*p_fluid_synth_set_reverb_group_damp)(fluid_synth_t *synth, int fx_group, double damping);
-int (*p_fluid_synth_set_reverb_group_level)(fluid_synth_t *synth, int fx_group, double level);
-int (*p_fluid_synth_set_reverb_group_roomsize)(fluid_synth_t *synth, int fx_group, double roomsize);
-int (*p_fluid_synth_set_reverb_group_width)(fluid_synth_t *synth, int fx_group, double width);
-int (*p_fluid_synth_sfload)(fluid_synth_t *synth, const char *filename, int reset_presets);
-int (*p_fluid_synth_sfunload)(fluid_synth_t *synth, int id, int reset_presets);
-int (*p_fluid_synth_system_reset)(fluid_synth_t *synth);
-int (*p_fluid_synth_write_float)(fluid_synth_t *synth, int len, void *lout, int loff, int lincr, void *rout, int roff, int rincr);
-fluid_settings_t * (*p_new_fluid_settings)(void);
-fluid_synth_t * (*p_new_fluid_synth)(fluid_settings_t *settings);
+// Every library function the machine calls, by name.
+#define SYNTHESIS_FUNCTIONS(X) \
+  X(delete_fluid_settings) \
+  X(delete_fluid_synth) \
+  X(fluid_is_soundfont) \
+  X(fluid_preset_get_banknum) \
+  X(fluid_preset_get_name) \
+  X(fluid_preset_get_num) \
+  X(fluid_set_log_function) \
+  X(fluid_settings_getnum_range) \
+  X(fluid_settings_setint) \
+  X(fluid_settings_setnum) \
+  X(fluid_synth_all_sounds_off) \
+  X(fluid_synth_bank_select) \
+  X(fluid_synth_chorus_on) \
+  X(fluid_synth_get_channel_preset) \
+  X(fluid_synth_get_polyphony) \
+  X(fluid_synth_noteoff) \
+  X(fluid_synth_noteon) \
+  X(fluid_synth_pitch_bend) \
+  X(fluid_synth_pitch_wheel_sens) \
+  X(fluid_synth_program_change) \
+  X(fluid_synth_reverb_on) \
+  X(fluid_synth_set_chorus_group_depth) \
+  X(fluid_synth_set_chorus_group_level) \
+  X(fluid_synth_set_chorus_group_nr) \
+  X(fluid_synth_set_chorus_group_speed) \
+  X(fluid_synth_set_chorus_group_type) \
+  X(fluid_synth_set_interp_method) \
+  X(fluid_synth_set_polyphony) \
+  X(fluid_synth_set_reverb_group_damp) \
+  X(fluid_synth_set_reverb_group_level) \
+  X(fluid_synth_set_reverb_group_roomsize) \
+  X(fluid_synth_set_reverb_group_width) \
+  X(fluid_synth_sfload) \
+  X(fluid_synth_sfunload) \
+  X(fluid_synth_system_reset) \
+  X(fluid_synth_write_float) \
+  X(new_fluid_settings) \
+  X(new_fluid_synth)
+
+// The library's export of each, with the type its header gives the function.
+#define DECLARE_POINTER(name) decltype(&::name) p_##name = nullptr;
+SYNTHESIS_FUNCTIONS(DECLARE_POINTER)
+#undef DECLARE_POINTER
 
 struct Entry {
   const char* name;
@@ -56,44 +63,9 @@ struct Entry {
 };
 
 const Entry kEntries[] = {
-    {"delete_fluid_settings", reinterpret_cast<void**>(&p_delete_fluid_settings)},
-    {"delete_fluid_synth", reinterpret_cast<void**>(&p_delete_fluid_synth)},
-    {"fluid_is_soundfont", reinterpret_cast<void**>(&p_fluid_is_soundfont)},
-    {"fluid_preset_get_banknum", reinterpret_cast<void**>(&p_fluid_preset_get_banknum)},
-    {"fluid_preset_get_name", reinterpret_cast<void**>(&p_fluid_preset_get_name)},
-    {"fluid_preset_get_num", reinterpret_cast<void**>(&p_fluid_preset_get_num)},
-    {"fluid_set_log_function", reinterpret_cast<void**>(&p_fluid_set_log_function)},
-    {"fluid_settings_getnum_range", reinterpret_cast<void**>(&p_fluid_settings_getnum_range)},
-    {"fluid_settings_setint", reinterpret_cast<void**>(&p_fluid_settings_setint)},
-    {"fluid_settings_setnum", reinterpret_cast<void**>(&p_fluid_settings_setnum)},
-    {"fluid_synth_all_sounds_off", reinterpret_cast<void**>(&p_fluid_synth_all_sounds_off)},
-    {"fluid_synth_bank_select", reinterpret_cast<void**>(&p_fluid_synth_bank_select)},
-    {"fluid_synth_chorus_on", reinterpret_cast<void**>(&p_fluid_synth_chorus_on)},
-    {"fluid_synth_get_channel_preset", reinterpret_cast<void**>(&p_fluid_synth_get_channel_preset)},
-    {"fluid_synth_get_polyphony", reinterpret_cast<void**>(&p_fluid_synth_get_polyphony)},
-    {"fluid_synth_noteoff", reinterpret_cast<void**>(&p_fluid_synth_noteoff)},
-    {"fluid_synth_noteon", reinterpret_cast<void**>(&p_fluid_synth_noteon)},
-    {"fluid_synth_pitch_bend", reinterpret_cast<void**>(&p_fluid_synth_pitch_bend)},
-    {"fluid_synth_pitch_wheel_sens", reinterpret_cast<void**>(&p_fluid_synth_pitch_wheel_sens)},
-    {"fluid_synth_program_change", reinterpret_cast<void**>(&p_fluid_synth_program_change)},
-    {"fluid_synth_reverb_on", reinterpret_cast<void**>(&p_fluid_synth_reverb_on)},
-    {"fluid_synth_set_chorus_group_depth", reinterpret_cast<void**>(&p_fluid_synth_set_chorus_group_depth)},
-    {"fluid_synth_set_chorus_group_level", reinterpret_cast<void**>(&p_fluid_synth_set_chorus_group_level)},
-    {"fluid_synth_set_chorus_group_nr", reinterpret_cast<void**>(&p_fluid_synth_set_chorus_group_nr)},
-    {"fluid_synth_set_chorus_group_speed", reinterpret_cast<void**>(&p_fluid_synth_set_chorus_group_speed)},
-    {"fluid_synth_set_chorus_group_type", reinterpret_cast<void**>(&p_fluid_synth_set_chorus_group_type)},
-    {"fluid_synth_set_interp_method", reinterpret_cast<void**>(&p_fluid_synth_set_interp_method)},
-    {"fluid_synth_set_polyphony", reinterpret_cast<void**>(&p_fluid_synth_set_polyphony)},
-    {"fluid_synth_set_reverb_group_damp", reinterpret_cast<void**>(&p_fluid_synth_set_reverb_group_damp)},
-    {"fluid_synth_set_reverb_group_level", reinterpret_cast<void**>(&p_fluid_synth_set_reverb_group_level)},
-    {"fluid_synth_set_reverb_group_roomsize", reinterpret_cast<void**>(&p_fluid_synth_set_reverb_group_roomsize)},
-    {"fluid_synth_set_reverb_group_width", reinterpret_cast<void**>(&p_fluid_synth_set_reverb_group_width)},
-    {"fluid_synth_sfload", reinterpret_cast<void**>(&p_fluid_synth_sfload)},
-    {"fluid_synth_sfunload", reinterpret_cast<void**>(&p_fluid_synth_sfunload)},
-    {"fluid_synth_system_reset", reinterpret_cast<void**>(&p_fluid_synth_system_reset)},
-    {"fluid_synth_write_float", reinterpret_cast<void**>(&p_fluid_synth_write_float)},
-    {"new_fluid_settings", reinterpret_cast<void**>(&p_new_fluid_settings)},
-    {"new_fluid_synth", reinterpret_cast<void**>(&p_new_fluid_synth)},
+#define ENTRY(name) {#name, reinterpret_cast<void**>(&p_##name)},
+    SYNTHESIS_FUNCTIONS(ENTRY)
+#undef ENTRY
 };
 
 // The names the library's Windows builds carry, newest first.

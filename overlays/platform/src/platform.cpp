@@ -17,16 +17,6 @@ Backend* installBackend(Backend* backend)
 
 Backend* installedBackend() { return g_backend; }
 
-bool samePixelFormat(const PixelFormat& a, const PixelFormat& b)
-{
-    if (a.kind != b.kind)
-        return false;
-    if (a.kind == pixelFourCC)
-        return a.fourCC == b.fourCC;
-    return a.bitCount == b.bitCount && a.redMask == b.redMask && a.greenMask == b.greenMask &&
-           a.blueMask == b.blueMask;
-}
-
 // Each call fails cleanly when no backend is installed.
 #define OVL_FORWARD(fail, call) return g_backend ? g_backend->call : fail
 

@@ -90,11 +90,20 @@ Table<Dc> g_dcs;
 Table<Object> g_objects;
 std::map<UINT_PTR, TimerProc> g_timers;
 
+// A DirectDraw record cleared, with its own size in dwSize as every call
+// that takes one checks.
+template <class Record>
+Record sizedRecord()
+{
+    Record r;
+    std::memset(&r, 0, sizeof r);
+    r.dwSize = sizeof r;
+    return r;
+}
+
 DDPIXELFORMAT toDirectDraw(const PixelFormat& f)
 {
-    DDPIXELFORMAT p;
-    std::memset(&p, 0, sizeof p);
-    p.dwSize = sizeof p;
+    DDPIXELFORMAT p = sizedRecord<DDPIXELFORMAT>();
     if (f.kind == pixelFourCC) {
         p.dwFlags = DDPF_FOURCC;
         p.dwFourCC = f.fourCC;
@@ -143,16 +152,6 @@ void CALLBACK timerTrampoline(HWND, UINT, UINT_PTR id, DWORD time)
 
 }  // namespace
 
-bool samePixelFormat(const PixelFormat& a, const PixelFormat& b)
-{
-    if (a.kind != b.kind)
-        return false;
-    if (a.kind == pixelFourCC)
-        return a.fourCC == b.fourCC;
-    return a.bitCount == b.bitCount && a.redMask == b.redMask && a.greenMask == b.greenMask &&
-           a.blueMask == b.blueMask;
-}
-
 // ---- display object and surfaces -------------------------------------------
 
 bool createDisplay(DisplayHandle* out)
@@ -179,9 +178,7 @@ bool createSurface(DisplayHandle display, const SurfaceDesc& desc, SurfaceHandle
     Display* d = g_displays.find(display.id);
     if (!d)
         return false;
-    DDSURFACEDESC2 dd;
-    std::memset(&dd, 0, sizeof dd);
-    dd.dwSize = sizeof dd;
+    DDSURFACEDESC2 dd = sizedRecord<DDSURFACEDESC2>();
     if (desc.fields & descCaps) {
         dd.dwFlags |= DDSD_CAPS;
         if (desc.caps & capPrimarySurface)
@@ -223,10 +220,8 @@ bool getDriverCaps(DisplayHandle display, DriverCaps* out)
     if (!d)
         return false;
     // The DirectX 7 capability record, 380 bytes.
-    DDCAPS_DX7 caps;
+    DDCAPS_DX7 caps = sizedRecord<DDCAPS_DX7>();
     static_assert(sizeof caps == 380);
-    std::memset(&caps, 0, sizeof caps);
-    caps.dwSize = sizeof caps;
     if (FAILED(d->object->GetCaps(reinterpret_cast<DDCAPS*>(&caps), nullptr)))
         return false;
     if (caps.dwCaps & DDCAPS_OVERLAY)
@@ -249,9 +244,7 @@ bool lockSurface(SurfaceHandle surface, LockedSurface* out, uint32_t flags)
     Surface* s = g_surfaces.find(surface.id);
     if (!s)
         return false;
-    DDSURFACEDESC2 dd;
-    std::memset(&dd, 0, sizeof dd);
-    dd.dwSize = sizeof dd;
+    DDSURFACEDESC2 dd = sizedRecord<DDSURFACEDESC2>();
     if (FAILED(s->surface->Lock(nullptr, &dd, (flags & lockWait) ? DDLOCK_WAIT : 0, nullptr)) || !dd.lpSurface)
         return false;
     out->bits = static_cast<uint8_t*>(dd.lpSurface);
@@ -274,9 +267,7 @@ bool getSurfacePixelFormat(SurfaceHandle surface, PixelFormat* out)
     Surface* s = g_surfaces.find(surface.id);
     if (!s)
         return false;
-    DDPIXELFORMAT p;
-    std::memset(&p, 0, sizeof p);
-    p.dwSize = sizeof p;
+    DDPIXELFORMAT p = sizedRecord<DDPIXELFORMAT>();
     if (FAILED(s->surface->GetPixelFormat(&p)))
         return false;
     *out = fromDirectDraw(p);

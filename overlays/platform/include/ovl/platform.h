@@ -48,7 +48,17 @@ constexpr uint32_t makeFourCC(char a, char b, char c, char d)
            uint32_t(uint8_t(d)) << 24;
 }
 
-OVL_API bool samePixelFormat(const PixelFormat& a, const PixelFormat& b);
+// The same format as far as a surface is concerned: FourCC formats by their
+// code alone, RGB formats by their depth and masks.
+inline bool samePixelFormat(const PixelFormat& a, const PixelFormat& b)
+{
+    if (a.kind != b.kind)
+        return false;
+    if (a.kind == pixelFourCC)
+        return a.fourCC == b.fourCC;
+    return a.bitCount == b.bitCount && a.redMask == b.redMask && a.greenMask == b.greenMask &&
+           a.blueMask == b.blueMask;
+}
 
 // Which members of a SurfaceDesc the caller has set.
 enum SurfaceDescField : uint32_t {
