@@ -602,12 +602,6 @@ void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
 
 // ------------------------------------------------------------ mouse
 
-void ZirkView::collectDependants(const G_refs& roots)
-{
-    mDependants.topologicalSort(roots);
-    mDependantsCollected = true;
-}
-
 void ZirkView::mousePressEvent(QMouseEvent* event)
 {
     if (mState != Idle || !mDocument)
