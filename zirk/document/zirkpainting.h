@@ -37,9 +37,6 @@ public:
     ZirkMappedToView(const ZirkMappedToView&) = delete;
     ZirkMappedToView& operator=(const ZirkMappedToView&) = delete;
 
-    // Whether anything was mapped (false for the identity transform).
-    bool active() const { return !mSaved.empty(); }
-
 private:
     struct Saved
     {
