@@ -107,6 +107,17 @@ ZirkTransform zirkInverse(const ZirkTransform& t)
     return ZirkTransform{-t.offsetX * t.zoom, -t.offsetY * t.zoom, 1 / t.zoom};
 }
 
+int zirkIntersectionNear(const G_curve& a, const G_curve& b, const G_point& widget,
+                         const ZirkTransform& t)
+{
+    for (int which = 0; which < 2; ++which) {
+        const G_point x = a.getIntersection(b, which);
+        if (x.isValid() && (zirkToWidget(t, x) - widget).squaredLength() <= 25)
+            return which;
+    }
+    return -1;
+}
+
 // ------------------------------------------------------------ mark geometry
 
 namespace ZirkMarks {

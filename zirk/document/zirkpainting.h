@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class G_curve;
 class G_geometry;
 class G_segment;
 class QPainter;
@@ -36,9 +37,6 @@ public:
     ZirkMappedToView(const ZirkMappedToView&) = delete;
     ZirkMappedToView& operator=(const ZirkMappedToView&) = delete;
 
-    // Whether anything was mapped (false for the identity transform).
-    bool active() const { return !mSaved.empty(); }
-
 private:
     struct Saved
     {
@@ -54,6 +52,10 @@ G_point zirkToWidget(const ZirkTransform& t, const G_point& world);
 G_point zirkToWorld(const ZirkTransform& t, const G_point& widget);
 // The inverse transform: offset -offset * zoom, zoom 1 / zoom.
 ZirkTransform zirkInverse(const ZirkTransform& t);
+// Which intersection of two curves lies within 5 pixels of a widget position
+// under t: 0 for the first, else 1 for the second, -1 for neither.
+int zirkIntersectionNear(const G_curve& a, const G_curve& b, const G_point& widget,
+                         const ZirkTransform& t);
 
 // The strokes of the marks that show the chosen transformation objects, in
 // widget coordinates. Pure geometry, so that it can be checked without a

@@ -61,16 +61,11 @@ G_ref* ZirkDocument::createPointAt(const QPoint& position, const ZirkTransform& 
     if (hits.count() == 2) {
         const G_curve* a = hits.at(0)->object->getCurveRef();
         const G_curve* b = hits.at(1)->object->getCurveRef();
-        if (!a || !b)
+        const int which = a && b ? zirkIntersectionNear(*a, *b, press, transform) : -1;
+        if (which < 0)
             return nullptr;
-        for (int which = 0; which < 2 && !made; ++which) {
-            const G_point x = a->getIntersection(*b, which);
-            if (!x.isValid())
-                continue;
-            if ((zirkToWidget(transform, x) - press).squaredLength() <= 25)
-                made = createRef(G_POINT, which == 0 ? G_POINT_INTERSECTION1 : G_POINT_INTERSECTION2,
-                                 G_refs{hits.at(0), hits.at(1)});
-        }
+        made = createRef(G_POINT, which == 0 ? G_POINT_INTERSECTION1 : G_POINT_INTERSECTION2,
+                         G_refs{hits.at(0), hits.at(1)});
         if (!made)
             return nullptr;
     } else if (hits.count() == 1) {

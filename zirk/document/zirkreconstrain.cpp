@@ -92,13 +92,10 @@ ZirkReconstrainDrag::Target ZirkReconstrainDrag::target(const ZirkTransform& tra
     if (t.count() == 2 && (t.at(0)->type & G_CURVE) && (t.at(1)->type & G_CURVE)) {
         const G_curve* a = t.at(0)->object->getCurveRef();
         const G_curve* b = t.at(1)->object->getCurveRef();
-        for (int which = 0; a && b && which < 2; ++which) {
-            const G_point x = a->getIntersection(*b, which);
-            if (x.isValid() && (zirkToWidget(transform, x) - at).squaredLength() <= 25) {
-                result.kind = which == 0 ? Target::Intersection1 : Target::Intersection2;
-                result.parents = G_refs{t.at(0), t.at(1)};
-                return result;
-            }
+        const int which = a && b ? zirkIntersectionNear(*a, *b, at, transform) : -1;
+        if (which >= 0) {
+            result.kind = which == 0 ? Target::Intersection1 : Target::Intersection2;
+            result.parents = G_refs{t.at(0), t.at(1)};
         }
         return result;
     }

@@ -6,7 +6,6 @@
 #include "geometry/primitives.h"
 
 #include <QImage>
-#include <QPaintEngine>
 #include <QPolygon>
 
 #include <algorithm>
@@ -116,27 +115,20 @@ const QImage& dotImage(const DotKey& key)
     return cache.back().second;
 }
 
-// Draws an unselected dot through the cache when the painter allows it: the
-// raster engine, plain source-over, full opacity and a pure translation.
+// Draws an unselected dot through the cache when the painter allows it (see
+// G_copyPhase).
 bool drawCachedDot(QPainter& painter, const QPoint& centre, int r, const QColor& fill)
 {
-    if (r <= 0 || fill.alpha() != 255 || !painter.paintEngine()
-        || painter.paintEngine()->type() != QPaintEngine::Raster
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.opacity() != 1.0)
+    if (r <= 0 || fill.alpha() != 255)
         return false;
-    const QTransform t = painter.combinedTransform();
-    if (t.type() > QTransform::TxTranslate)
+    const std::optional<QPointF> phase = G_copyPhase(painter);
+    if (!phase)
         return false;
-    const double ix = std::floor(t.dx()), iy = std::floor(t.dy());
-    const DotKey key{r, fill.rgba(), painter.testRenderHint(QPainter::Antialiasing), t.dx() - ix,
-                     t.dy() - iy};
+    const DotKey key{r, fill.rgba(), painter.testRenderHint(QPainter::Antialiasing), phase->x(),
+                     phase->y()};
     const QImage& dot = dotImage(key);
-    // The dot's rectangle starts 2 pixels into the image; place the image
-    // on whole device pixels.
-    const double deviceX = centre.x() - r - 2 + ix;
-    const double deviceY = centre.y() - r - 2 + iy;
-    painter.drawImage(QPointF(deviceX - t.dx(), deviceY - t.dy()), dot);
+    // The dot's rectangle starts 2 pixels into the image.
+    painter.drawImage(QPointF(centre.x() - r - 2, centre.y() - r - 2) - *phase, dot);
     return true;
 }
 

@@ -117,13 +117,6 @@ constexpr qint64 minRowBytes = 1 + 4 + fontBytesAfterFamily + 6 + 5;
 // Family names are short; anything longer was not written by zirk.
 constexpr qint64 maxFamilyBytes = 2 * 256;
 
-bool refuseRow(QDataStream& stream)
-{
-    if (stream.status() == QDataStream::Ok)
-        stream.setStatus(QDataStream::ReadCorruptData);
-    return false;
-}
-
 // The first byte ahead, not consumed.
 int peekByte(QDataStream& stream)
 {
@@ -141,17 +134,17 @@ bool readRow(QDataStream& stream, qint8& pointStyle, QFont& font, QPen& pen, QBr
 {
     stream >> pointStyle;
     if (!streamLengthFits(stream, maxFamilyBytes))
-        return refuseRow(stream);
+        return streamDamage(stream);
     stream >> font;
     // Solid, dashed and dotted lines or none; no custom dash patterns.
     const int penStyle = peekByte(stream);
     if (penStyle < 0 || (penStyle & Qt::MPenStyle) > Qt::DashDotDotLine)
-        return refuseRow(stream);
+        return streamDamage(stream);
     stream >> pen;
     // Plain colours and the toolkit's patterns; no gradients or textures.
     const int brushStyle = peekByte(stream);
     if (brushStyle < 0 || brushStyle > Qt::DiagCrossPattern)
-        return refuseRow(stream);
+        return streamDamage(stream);
     stream >> brush;
     return stream.status() == QDataStream::Ok;
 }
@@ -164,7 +157,7 @@ QList<G_drawstyle*> G_drawstyle::loadTable(QDataStream& stream)
     qint16 count = 0;
     stream >> count;
     if (stream.status() != QDataStream::Ok || count < 0 || !streamHolds(stream, count, minRowBytes)) {
-        refuseRow(stream);
+        streamDamage(stream);
         return styles;
     }
     styles.reserve(count);

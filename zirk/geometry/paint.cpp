@@ -4,6 +4,7 @@
 #include "geometry/segment.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPolygon>
 
 #include <cmath>
@@ -90,6 +91,19 @@ bool G_externalDevice(const QPainter& painter)
 bool G_scaledDevice(const QPainter& painter)
 {
     return G_externalDevice(painter) || painter.viewTransformEnabled();
+}
+
+std::optional<QPointF> G_copyPhase(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
+        || painter.opacity() != 1.0)
+        return std::nullopt;
+    const QTransform t = painter.combinedTransform();
+    if (t.type() > QTransform::TxTranslate)
+        return std::nullopt;
+    return QPointF(t.dx() - std::floor(t.dx()), t.dy() - std::floor(t.dy()));
 }
 
 G_paintScope::G_paintScope(QPainter& p, const G_drawstyle& s, bool isSelected,

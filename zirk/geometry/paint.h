@@ -6,7 +6,10 @@
 #include <QColor>
 #include <QPainter>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
+
+#include <optional>
 
 class G_curve;
 class G_segment;
@@ -130,3 +133,12 @@ private:
 // Whether shapes drawn on this painter are scaled (see G_paintScope).
 bool G_scaledDevice(const QPainter& painter);
 bool G_externalDevice(const QPainter& painter);
+
+// Copying a premultiplied image that was drawn once gives exactly the pixels
+// drawing in place gives on the raster engine with plain source-over, full
+// opacity and a pure translation. The copy then depends only on where the
+// translation falls within a device pixel: that fraction (each coordinate in
+// [0, 1)), or nothing when the painter does not allow copying. An image drawn
+// with the painter translated by the fraction goes at its whole-pixel place
+// less the fraction.
+std::optional<QPointF> G_copyPhase(const QPainter& painter);

@@ -16,25 +16,21 @@ qint64 streamBytesLeft(const QDataStream& stream)
     return qMax<qint64>(0, device->size() - device->pos());
 }
 
-namespace {
-
-bool damage(QDataStream& stream, QDataStream::Status status = QDataStream::ReadCorruptData)
+bool streamDamage(QDataStream& stream, QDataStream::Status status)
 {
     if (stream.status() == QDataStream::Ok)
         stream.setStatus(status);
     return false;
 }
 
-} // namespace
-
 bool streamHolds(QDataStream& stream, qint64 count, qint64 bytesEach)
 {
     if (stream.status() != QDataStream::Ok)
         return false;
     if (count < 0 || bytesEach < 0)
-        return damage(stream);
+        return streamDamage(stream);
     if (bytesEach > 0 && count > streamBytesLeft(stream) / bytesEach)
-        return damage(stream);
+        return streamDamage(stream);
     return true;
 }
 
@@ -44,19 +40,19 @@ bool streamLengthFits(QDataStream& stream, qint64 maxBytes, bool utf16)
         return false;
     QIODevice* device = stream.device();
     if (!device)
-        return damage(stream, QDataStream::ReadPastEnd);
+        return streamDamage(stream, QDataStream::ReadPastEnd);
     char raw[4];
     if (device->peek(raw, 4) != 4)
-        return damage(stream, QDataStream::ReadPastEnd);
+        return streamDamage(stream, QDataStream::ReadPastEnd);
     const quint32 length = stream.byteOrder() == QDataStream::BigEndian ? qFromBigEndian<quint32>(raw)
                                                                         : qFromLittleEndian<quint32>(raw);
     if (length == 0xFFFFFFFFu)
         return true; // a null string or array
     if (utf16 && (length & 1))
-        return damage(stream);
+        return streamDamage(stream);
     if (maxBytes >= 0 && qint64(length) > maxBytes)
-        return damage(stream);
+        return streamDamage(stream);
     if (qint64(length) > streamBytesLeft(stream) - 4)
-        return damage(stream);
+        return streamDamage(stream);
     return true;
 }

@@ -17,6 +17,10 @@ static_assert(zirkFileStreamVersion == 3);
 // ReadPastEnd when not even the length is there) and returns false; on a
 // stream that has already failed it returns false at once.
 
+// Marks a stream that has not failed yet with status; returns false, so that a
+// reader can refuse with `return streamDamage(stream);`.
+bool streamDamage(QDataStream& stream, QDataStream::Status status = QDataStream::ReadCorruptData);
+
 // Bytes left in the stream's device: its size past the current position for a
 // buffer or a file, and as much as the device has at hand for a sequential one.
 qint64 streamBytesLeft(const QDataStream& stream);

@@ -8,14 +8,14 @@
 // copy gives the pixels that drawing in place gives.
 #include "formula/formulachars.h"
 #include "formula/kformula.h"
+#include "geometry/paint.h"
 
 #include <QHash>
 #include <QImage>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 
 namespace G_textImage {
 
@@ -75,18 +75,14 @@ inline void draw(QPainter& painter, KFormula& formula, const QPoint& pos)
     // Drawing lays the formula out first; so does this, so that the size is
     // current.
     formula.calculate(painter);
+    const std::optional<QPointF> phase = G_copyPhase(painter);
     QString sig;
-    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.opacity() != 1.0 || painter.combinedTransform().type() > QTransform::TxTranslate
-        || !signature(formula, sig)) {
+    if (!phase || !signature(formula, sig)) {
         formula.setPos(pos.x(), pos.y());
         formula.draw(painter);
         return;
     }
-    const QTransform t = painter.combinedTransform();
-    const double ix = std::floor(t.dx()), iy = std::floor(t.dy());
-    const Key key{sig, painter.font(), painter.pen().color().rgba(), t.dx() - ix, t.dy() - iy};
+    const Key key{sig, painter.font(), painter.pen().color().rgba(), phase->x(), phase->y()};
     thread_local QHash<Key, Image> cache;
     auto it = cache.constFind(key);
     if (it == cache.constEnd()) {
@@ -130,8 +126,7 @@ inline void draw(QPainter& painter, KFormula& formula, const QPoint& pos)
     formula.setPos(pos.x(), pos.y());
     if (it->image.isNull())
         return;
-    const QPoint device = pos + it->offset + QPoint(int(ix), int(iy));
-    painter.drawImage(QPointF(device.x() - t.dx(), device.y() - t.dy()), it->image);
+    painter.drawImage(QPointF(pos + it->offset) - *phase, it->image);
 }
 
 } // namespace G_textImage

@@ -602,12 +602,6 @@ void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
 
 // ------------------------------------------------------------ mouse
 
-void ZirkView::collectDependants(const G_refs& roots)
-{
-    mDependants.topologicalSort(roots);
-    mDependantsCollected = true;
-}
-
 void ZirkView::mousePressEvent(QMouseEvent* event)
 {
     if (mState != Idle || !mDocument)
@@ -684,19 +678,12 @@ void ZirkView::pressLeft(QMouseEvent* event)
 void ZirkView::pressRight(QMouseEvent* event)
 {
     ZirkDocument* doc = mDocument;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const G_refs hits = objectsAt(mPress, true);
-    if (hits.count() > 2)
-        return;
-    for (const G_ref* h : hits) {
-        if (!(h->type & G_CURVE))
-            return;
-    }
-    G_refs before = doc->selectedRefs;
-    if (!shift)
+    const G_refs before = doc->selectedRefs;
+    if (!(event->modifiers() & Qt::ShiftModifier))
         doc->clearSelection();
     if (!doc->createPointAt(mPress, transform())) {
-        // Nothing made (no intersection near): the selection stays.
+        // Nothing made (more than two objects or a non-curve under the
+        // mouse, or no intersection near): the selection stays.
         for (G_ref* r : before)
             doc->addSelection(r);
         return;

@@ -170,7 +170,6 @@ private:
     void pressRight(QMouseEvent* event);
     void moveSelection(const QPoint& at);
     void releaseDrag();
-    void collectDependants(const G_refs& roots);
 
     QPointer<ZirkDocument> mDocument;
     QPixmap mBuffer;
