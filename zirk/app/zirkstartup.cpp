@@ -81,7 +81,7 @@ void zirkInstallHooks()
     ZirkDialogHooks& hooks = zirkDialogHooks();
     hooks.calculate = [](ZirkDocument* document, const QString& initial, const G_refs& referable,
                          QString* formula, G_refs* parents) {
-        ZirkView* view = zirkCurrentView(document);
+        ZirkView* view = ZirkView::currentView(document);
         if (!view)
             return false;
         ZirkCalculateEditor editor(view, initial, referable, true, nullptr, document);

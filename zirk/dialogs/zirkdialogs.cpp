@@ -10,26 +10,12 @@
 #include "graph/g_valueobject.h"
 #include "view/zirkview.h"
 
-ZirkView* zirkCurrentView(ZirkDocument* document)
-{
-    ZirkView* first = nullptr;
-    for (ZirkView* view : ZirkView::views()) {
-        if (view->document() != document)
-            continue;
-        if (view->window()->isActiveWindow())
-            return view;
-        if (!first)
-            first = view;
-    }
-    return first;
-}
-
 void zirkInstallDialogs()
 {
     ZirkDialogHooks& hooks = zirkDialogHooks();
     hooks.calculate = [](ZirkDocument* document, const QString& initial, const G_refs& referable, QString* formula,
                          G_refs* parents) {
-        ZirkView* view = zirkCurrentView(document);
+        ZirkView* view = ZirkView::currentView(document);
         if (!view)
             return false;
         ZirkCalculateEditor editor(view, initial, referable, true, nullptr, document);
@@ -47,7 +33,7 @@ void zirkInstallDialogs()
         dialog.exec();
     };
     hooks.showSelectionGroups = [](ZirkDocument* document) {
-        ZirkSelectionGroupDialog::showFor(document, zirkCurrentView(document));
+        ZirkSelectionGroupDialog::showFor(document, ZirkView::currentView(document));
     };
 
     ZirkViewHooks& view = ZirkView::hooks();
