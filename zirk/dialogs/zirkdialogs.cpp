@@ -48,16 +48,4 @@ void zirkInstallDialogs()
         *parents = editor.references();
         return true;
     };
-    view.measureCalculate = [](ZirkView* v) {
-        if (v->document())
-            v->document()->measureCalculate();
-    };
-    view.changeLabel = [](ZirkView* v) {
-        if (v->document())
-            v->document()->editChangeLabel();
-    };
-    view.changeNumberOfSamples = [](ZirkView* v) {
-        if (v->document())
-            v->document()->editChangeNumberOfSamples();
-    };
 }

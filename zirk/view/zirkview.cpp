@@ -838,8 +838,8 @@ void ZirkView::mouseDoubleClickEvent(QMouseEvent* event)
             return;
         doc->selectOnly(G_refs{labels.at(0)});
         emit doc->documentChanged();
-        if (doc->canEditChangeLabel() && hooks().changeLabel)
-            hooks().changeLabel(this);
+        if (doc->canEditChangeLabel())
+            doc->editChangeLabel();
         return;
     }
     G_ref* h = hits.at(0);
@@ -852,12 +852,12 @@ void ZirkView::mouseDoubleClickEvent(QMouseEvent* event)
     } else if (h->type == G_MEASURE) {
         doc->selectOnly(G_refs{h});
         emit doc->documentChanged();
-        if (hooks().measureCalculate)
-            hooks().measureCalculate(this);
+        if (doc->canMeasureCalculate())
+            doc->measureCalculate();
     } else if (h->type == G_LOCUS && h->kind == G_LOCUS_TRACE) {
         doc->selectOnly(G_refs{h});
         emit doc->documentChanged();
-        if (hooks().changeNumberOfSamples)
-            hooks().changeNumberOfSamples(this);
+        if (doc->canEditChangeNumberOfSamples())
+            doc->editChangeNumberOfSamples();
     }
 }

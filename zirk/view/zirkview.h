@@ -25,16 +25,10 @@ class ZirkView;
 // dialogs live above the view); an empty hook does nothing.
 struct ZirkViewHooks
 {
-    // Edit > Change Label on the (already selected) object.
-    std::function<void(ZirkView*)> changeLabel;
     // The calculate editor on an existing calculation: true when accepted,
     // with the new formula (formula notation) and referenced objects.
     std::function<bool(ZirkView*, G_ref* calculation, QString* formula, G_refs* parents)>
         editCalculation;
-    // Measure > Calculate with the (already selected) value.
-    std::function<void(ZirkView*)> measureCalculate;
-    // Edit > Change Number of Samples on the (already selected) locus.
-    std::function<void(ZirkView*)> changeNumberOfSamples;
 };
 
 // One view of a document: draws it through a pan and zoom transform into an

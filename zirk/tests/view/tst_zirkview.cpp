@@ -5,6 +5,7 @@
 
 #include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
+#include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
 #include "document/zirkplay.h"
 #include "graph/g_kinds.h"
@@ -626,13 +627,17 @@ private slots:
         G_ref* m = doc->selectedRefs.first();
         doc->clearSelection();
         int asked = 0;
-        ZirkView::hooks().measureCalculate = [&](ZirkView* v) {
-            QCOMPARE(v, view.get());
+        ZirkDocument* askedFor = nullptr;
+        zirkDialogHooks().calculate = [&](ZirkDocument* d, const QString&, const G_refs&, QString*, G_refs*) {
+            askedFor = d;
             ++asked;
+            return false;
         };
         const QPoint at = static_cast<G_valueObject*>(m->object)->textRect().center();
         QTest::mouseDClick(view.get(), Qt::LeftButton, {}, at);
+        zirkDialogHooks().calculate = nullptr;
         QCOMPARE(asked, 1);
+        QCOMPARE(askedFor, doc);
         QVERIFY(m->selected);
     }
 };

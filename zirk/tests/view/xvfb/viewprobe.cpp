@@ -15,6 +15,7 @@
 #include "tests/support/refs.h"
 
 #include "document/zirkconstruction.h"
+#include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 #include "formula/kformula.h"
@@ -140,7 +141,10 @@ int main(int argc, char** argv)
     QObject::connect(doc, &ZirkDocument::documentChanged, [doc] { line(describe(doc)); });
     QObject::connect(view, &ZirkView::statusBarMessage,
                      [](const QString& t) { line(QStringLiteral("status ") + t); });
-    ZirkView::hooks().measureCalculate = [](ZirkView*) { line(QStringLiteral("calculate")); };
+    zirkDialogHooks().calculate = [](ZirkDocument*, const QString&, const G_refs&, QString*, G_refs*) {
+        line(QStringLiteral("calculate"));
+        return false;
+    };
     ReleaseWatch watch(view);
     view->installEventFilter(&watch);
 
