@@ -9,14 +9,12 @@
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 #include "document/zirkplay.h"
-#include "geometry/streamlimits.h"
 #include "graph/g_ref.h"
 #include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -26,6 +24,7 @@
 #include <QStatusBar>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -407,24 +406,14 @@ void ZirkWindow::fileCopyAsConstruction()
     ZirkDocument* doc = document();
     if (!doc)
         return;
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(zirkFileStreamVersion);
-        writeAsConstruction(out, *doc);
-    }
-    auto* construction = new ZirkConstruction;
-    QDataStream in(bytes);
-    in.setVersion(zirkFileStreamVersion);
-    in >> *construction;
-    if (in.status() != QDataStream::Ok) {
-        delete construction;
+    std::unique_ptr<ZirkConstruction> construction = copyAsConstruction(*doc);
+    if (!construction) {
         zirkWarning(this, tr("Copy As Construction"),
                     tr("The sketch could not be copied into a construction."));
         return;
     }
     construction->setModified(true);
-    (new ZirkWindow(construction))->show();
+    (new ZirkWindow(construction.release()))->show();
 }
 
 // --- Styles ------------------------------------------------------------------------------------

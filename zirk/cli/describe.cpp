@@ -8,12 +8,9 @@
 #include "graph/g_ref.h"
 
 #include "cli/command.h"
-#include "geometry/streamlimits.h"
 
-#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDataStream>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -26,19 +23,8 @@ namespace {
 // with no role or status but what is true of it (hidden, doesn't exist).
 std::unique_ptr<ZirkConstruction> asConstruction(ZirkDocument& sketch)
 {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream out(&buffer);
-        out.setVersion(zirkFileStreamVersion);
-        writeAsConstruction(out, sketch);
-    }
-    auto construction = std::make_unique<ZirkConstruction>();
-    QDataStream in(bytes);
-    in.setVersion(zirkFileStreamVersion);
-    in >> *construction;
-    if (in.status() != QDataStream::Ok)
+    std::unique_ptr<ZirkConstruction> construction = copyAsConstruction(sketch);
+    if (!construction)
         return nullptr;
     for (G_ref* r : construction->allRefs) {
         r->given = false;

@@ -273,6 +273,23 @@ QDataStream& writeAsConstruction(QDataStream& out, ZirkDocument& doc)
     return writeDocument(out, doc, true);
 }
 
+std::unique_ptr<ZirkConstruction> copyAsConstruction(ZirkDocument& doc)
+{
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(zirkFileStreamVersion);
+        writeAsConstruction(out, doc);
+    }
+    auto construction = std::make_unique<ZirkConstruction>();
+    QDataStream in(bytes);
+    in.setVersion(zirkFileStreamVersion);
+    in >> *construction;
+    if (in.status() != QDataStream::Ok)
+        return nullptr;
+    return construction;
+}
+
 QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)
 {
     auto refuse = [&in, &doc]() -> QDataStream& {

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <memory>
+
 class QDataStream;
 class QIODevice;
+class ZirkConstruction;
 class ZirkDocument;
 
 // What the magic string at the start of a file says.
@@ -32,6 +35,9 @@ QDataStream& operator<<(QDataStream& stream, ZirkDocument& doc);
 // construction as operator<< writes it, a sketch with the same objects and
 // selection groups and no givens.
 QDataStream& writeAsConstruction(QDataStream& stream, ZirkDocument& doc);
+// A new construction read back from writeAsConstruction's bytes; null when
+// they do not read back.
+std::unique_ptr<ZirkConstruction> copyAsConstruction(ZirkDocument& doc);
 
 // Reads into an empty document of the kind the magic names. A file that is
 // not read cleanly to its end is refused as a whole: the document is left
