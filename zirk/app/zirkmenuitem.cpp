@@ -47,12 +47,11 @@ QString ZirkMenuItem::translate(const char* text)
     return QCoreApplication::translate("ZirkWindow", text);
 }
 
-ZirkMenuItem* ZirkMenuItem::setToolTip(const char* tip)
+void ZirkMenuItem::setToolTip(const char* tip)
 {
     mToolTip = tip;
     if (mAction)
         mAction->setToolTip(toolTip());
-    return this;
 }
 
 QString ZirkMenuItem::toolTip() const

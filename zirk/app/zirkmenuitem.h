@@ -63,7 +63,7 @@ public:
     const char* sourceText() const { return mText; }
     // A tool tip that says what the entry needs selected (source text,
     // translated like the entry's text); null for none.
-    ZirkMenuItem* setToolTip(const char* tip);
+    void setToolTip(const char* tip);
     const char* toolTipSource() const { return mToolTip; }
     QString toolTip() const;
     static QString translate(const char* text);
