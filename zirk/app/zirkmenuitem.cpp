@@ -47,6 +47,18 @@ QString ZirkMenuItem::translate(const char* text)
     return QCoreApplication::translate("ZirkWindow", text);
 }
 
+void ZirkMenuItem::setToolTip(const char* tip)
+{
+    mToolTip = tip;
+    if (mAction)
+        mAction->setToolTip(toolTip());
+}
+
+QString ZirkMenuItem::toolTip() const
+{
+    return mToolTip ? translate(mToolTip) : QString();
+}
+
 int ZirkMenuItem::checked(ZirkWindow*) const
 {
     return -1;
@@ -133,6 +145,8 @@ void ZirkMenuItem::insert(QMenu* menu, ZirkWindow* window, QAction* before)
         mAction->setIcon(i);
     if (checked(window) != -1)
         mAction->setCheckable(true);
+    if (mToolTip)
+        mAction->setToolTip(toolTip());
     QObject::connect(mAction, &QAction::triggered, window, [this, window] { activate(window); });
     menu->insertAction(before, mAction);
 }

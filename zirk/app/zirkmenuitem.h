@@ -61,6 +61,11 @@ public:
 
     // The fixed source text.
     const char* sourceText() const { return mText; }
+    // A tool tip that says what the entry needs selected (source text,
+    // translated like the entry's text); null for none.
+    void setToolTip(const char* tip);
+    const char* toolTipSource() const { return mToolTip; }
+    QString toolTip() const;
     static QString translate(const char* text);
 
     // Ids start again with every top-level maintainer; the first entry gets 2.
@@ -74,6 +79,7 @@ protected:
     ZirkReceiverKind mKind;
     const char* mSlot;
     QString mIconName;
+    const char* mToolTip = nullptr;
     QAction* mAction = nullptr;
     bool mToolButton = false;
 

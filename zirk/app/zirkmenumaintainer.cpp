@@ -42,6 +42,61 @@ ZirkPredicate constructionPred(Member member)
     };
 }
 
+// What each entry of the New, Measure and Transform menus needs selected,
+// shown as the entry's tool tip in the menu and on its tool button.
+struct ToolTip {
+    const char* slot;
+    const char* tip;
+};
+const ToolTip kToolTips[] = {
+    {"newIntersection()", T("Intersection Point: select two curves (segments, rays, lines, circles or arcs)")},
+    {"newSegment()", T("Segment: select two or more points (three or more make a closed chain)")},
+    {"newMidpoint()", T("Midpoint: select one or more segments")},
+    {"newRay()", T("Ray: select two or more points; each ray starts at a point and runs through the next")},
+    {"newLine()", T("Line: select two or more points. Parallel Line: select a point and straight objects, or a straight object and points")},
+    {"newPerpendicular()", T("Perpendicular Line: select a straight object and one or more points, or a point and straight objects")},
+    {"newCircle()", T("Circle: select the center first, then a point on the circle or a segment as the radius")},
+    {"newArc()", T("Arc: select three points: start, a point on the arc, end")},
+    {"newBisector()", T("Angle Bisector: select three points, the vertex second")},
+    {"newLocus()", T("Locus: select a point on a curve and an object built from that point")},
+    {"newEndpoints()", T("Endpoints: select one segment, ray or arc")},
+    {"newCenterpoint()", T("Center Point: select one circle or arc")},
+    {"newPolygon()", T("Polygon: select three or more points, the corners in order")},
+    {"newArcSector()", T("Arc Sector: select one arc")},
+    {"newArcSegment()", T("Arc Segment: select one arc")},
+    {"newCircleInterior()", T("Circle Interior: select one circle")},
+    {"measureDistance()", T("Distance: select two points, or a point and a curve")},
+    {"measureLength()", T("Length: select one segment, circle or arc")},
+    {"measureRadius()", T("Radius: select one circle or arc")},
+    {"measureAngle()", T("Angle: select three points (the vertex second) or one arc")},
+    {"measureRatio()", T("Ratio: select two segments")},
+    {"measureSlope()", T("Slope: select one segment, ray or line")},
+    {"measureArea()", T("Area: select one polygon, circle interior, arc sector or arc segment")},
+    {"measureCalculate()", T("Calculate: select nothing for a new formula, or one measurement or calculation to start from")},
+    {"transformChooseVector()", T("Choose Vector: select two points, from where the vector starts to where it ends")},
+    {"transformChooseMirror()", T("Choose Mirror: select one segment, ray or line")},
+    {"transformChooseCenter()", T("Choose Center: select one point")},
+    {"transformChooseAngle()", T("Choose Angle: select one measurement or calculation (degrees), or three points (the vertex second)")},
+    {"transformChooseRatio()", T("Choose Ratio: select one measurement or calculation, or two segments")},
+    {"transformClearChosen()", T("Clear Chosen: needs no selection; forgets the chosen vector, mirror, center, angle and ratio")},
+    {"transformTranslate()", T("Translate: choose a vector first, then select the objects to move")},
+    {"transformReflect()", T("Reflect: choose a mirror first, then select the objects to reflect")},
+    {"transformScale()", T("Scale: choose a center and a ratio first, then select the objects to scale")},
+    {"transformRotate()", T("Rotate: choose a center and an angle first, then select the objects to rotate")},
+};
+
+// Gives the entries of a menu their tool tips and lets the menu show them.
+void addToolTips(QMenu* menu, const QList<ZirkMenuItem*>& entries)
+{
+    menu->setToolTipsVisible(true);
+    for (ZirkMenuItem* item : entries) {
+        for (const ToolTip& t : kToolTips) {
+            if (item->slot() && qstrcmp(item->slot(), t.slot) == 0)
+                item->setToolTip(t.tip);
+        }
+    }
+}
+
 bool anySelected(ZirkDocument* d, int mask)
 {
     for (const G_ref* r : d->selectedRefs) {
@@ -386,6 +441,7 @@ void ZirkMenuMaintainer::buildNew()
     // "g" is Polygon's: this one takes "t".
     m->addEntry(new ZirkPredicateItem(T("Arc Segmen&t"), 0, ReceiverDocument, "newArcSegment()", pred(&ZirkDocument::canNewArcSegment), "newarcsegment"));
     m->addEntry(new ZirkPredicateItem(T("Circle I&nterior"), 0, ReceiverDocument, "newCircleInterior()", pred(&ZirkDocument::canNewCircleInterior), "newcircleinterior"));
+    addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
 
@@ -409,6 +465,7 @@ void ZirkMenuMaintainer::buildMeasure()
     m->addEntry(new ZirkPredicateItem(T("Ar&ea"), 0, ReceiverDocument, "measureArea()", pred(&ZirkDocument::canMeasureArea), "measurearea"));
     m->addSeparator();
     m->addEntry(new ZirkPredicateItem(T("&Calculate..."), 0, ReceiverDocument, "measureCalculate()", pred(&ZirkDocument::canMeasureCalculate), "measurecalculate"));
+    addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
 
@@ -426,6 +483,7 @@ void ZirkMenuMaintainer::buildTransform()
     m->addEntry(new ZirkPredicateItem(T("R&eflect"), 0, ReceiverDocument, "transformReflect()", pred(&ZirkDocument::canTransformReflect), "transformreflect"));
     m->addEntry(new ZirkPredicateItem(T("&Scale"), 0, ReceiverDocument, "transformScale()", pred(&ZirkDocument::canTransformScale), "transformscale"));
     m->addEntry(new ZirkPredicateItem(T("&Rotate"), 0, ReceiverDocument, "transformRotate()", pred(&ZirkDocument::canTransformRotate), "transformrotate"));
+    addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
 

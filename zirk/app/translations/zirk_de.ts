@@ -1643,5 +1643,141 @@ Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</transla
             <source>No Constructions</source>
             <translation>Keine Konstruktionen</translation>
         </message>
+        <message>
+            <source>Intersection Point: select two curves (segments, rays, lines, circles or arcs)</source>
+            <translation>Schnittpunkt: zwei Kurven auswählen (Strecken, Strahlen, Geraden, Kreise oder Bögen)</translation>
+        </message>
+        <message>
+            <source>Segment: select two or more points (three or more make a closed chain)</source>
+            <translation>Strecke: zwei oder mehr Punkte auswählen (drei oder mehr ergeben einen geschlossenen Streckenzug)</translation>
+        </message>
+        <message>
+            <source>Midpoint: select one or more segments</source>
+            <translation>Mittelpunkt: eine oder mehr Strecken auswählen</translation>
+        </message>
+        <message>
+            <source>Ray: select two or more points; each ray starts at a point and runs through the next</source>
+            <translation>Strahl: zwei oder mehr Punkte auswählen; jeder Strahl beginnt in einem Punkt und geht durch den nächsten</translation>
+        </message>
+        <message>
+            <source>Line: select two or more points. Parallel Line: select a point and straight objects, or a straight object and points</source>
+            <translation>Gerade: zwei oder mehr Punkte auswählen. Parallele: einen Punkt und gerade Objekte auswählen, oder ein gerades Objekt und Punkte</translation>
+        </message>
+        <message>
+            <source>Perpendicular Line: select a straight object and one or more points, or a point and straight objects</source>
+            <translation>Senkrechte: ein gerades Objekt und einen oder mehr Punkte auswählen, oder einen Punkt und gerade Objekte</translation>
+        </message>
+        <message>
+            <source>Circle: select the center first, then a point on the circle or a segment as the radius</source>
+            <translation>Kreis: zuerst den Mittelpunkt auswählen, dann einen Punkt auf dem Kreis oder eine Strecke als Radius</translation>
+        </message>
+        <message>
+            <source>Arc: select three points: start, a point on the arc, end</source>
+            <translation>Bogen: drei Punkte auswählen: Anfang, einen Punkt auf dem Bogen, Ende</translation>
+        </message>
+        <message>
+            <source>Angle Bisector: select three points, the vertex second</source>
+            <translation>Winkelhalbierende: drei Punkte auswählen, den Scheitel als zweiten</translation>
+        </message>
+        <message>
+            <source>Locus: select a point on a curve and an object built from that point</source>
+            <translation>Ortslinie: einen Punkt auf einer Kurve und ein aus diesem Punkt gebautes Objekt auswählen</translation>
+        </message>
+        <message>
+            <source>Endpoints: select one segment, ray or arc</source>
+            <translation>Endpunkte: eine Strecke, einen Strahl oder einen Bogen auswählen</translation>
+        </message>
+        <message>
+            <source>Center Point: select one circle or arc</source>
+            <translation>Mittelpunkt: einen Kreis oder einen Bogen auswählen</translation>
+        </message>
+        <message>
+            <source>Polygon: select three or more points, the corners in order</source>
+            <translation>Vieleck: drei oder mehr Punkte auswählen, die Ecken der Reihe nach</translation>
+        </message>
+        <message>
+            <source>Arc Sector: select one arc</source>
+            <translation>Kreisausschnitt: einen Bogen auswählen</translation>
+        </message>
+        <message>
+            <source>Arc Segment: select one arc</source>
+            <translation>Kreisabschnitt: einen Bogen auswählen</translation>
+        </message>
+        <message>
+            <source>Circle Interior: select one circle</source>
+            <translation>Kreisinneres: einen Kreis auswählen</translation>
+        </message>
+        <message>
+            <source>Distance: select two points, or a point and a curve</source>
+            <translation>Abstand: zwei Punkte auswählen, oder einen Punkt und eine Kurve</translation>
+        </message>
+        <message>
+            <source>Length: select one segment, circle or arc</source>
+            <translation>Länge: eine Strecke, einen Kreis oder einen Bogen auswählen</translation>
+        </message>
+        <message>
+            <source>Radius: select one circle or arc</source>
+            <translation>Radius: einen Kreis oder einen Bogen auswählen</translation>
+        </message>
+        <message>
+            <source>Angle: select three points (the vertex second) or one arc</source>
+            <translation>Winkel: drei Punkte (den Scheitel als zweiten) oder einen Bogen auswählen</translation>
+        </message>
+        <message>
+            <source>Ratio: select two segments</source>
+            <translation>Verhältnis: zwei Strecken auswählen</translation>
+        </message>
+        <message>
+            <source>Slope: select one segment, ray or line</source>
+            <translation>Steigung: eine Strecke, einen Strahl oder eine Gerade auswählen</translation>
+        </message>
+        <message>
+            <source>Area: select one polygon, circle interior, arc sector or arc segment</source>
+            <translation>Fläche: ein Vieleck, ein Kreisinneres, einen Kreisausschnitt oder einen Kreisabschnitt auswählen</translation>
+        </message>
+        <message>
+            <source>Calculate: select nothing for a new formula, or one measurement or calculation to start from</source>
+            <translation>Berechnen: nichts auswählen für eine neue Formel, oder einen Messwert oder eine Berechnung, um damit zu beginnen</translation>
+        </message>
+        <message>
+            <source>Choose Vector: select two points, from where the vector starts to where it ends</source>
+            <translation>Vektor wählen: zwei Punkte auswählen, vom Anfang des Vektors zu seinem Ende</translation>
+        </message>
+        <message>
+            <source>Choose Mirror: select one segment, ray or line</source>
+            <translation>Spiegelachse wählen: eine Strecke, einen Strahl oder eine Gerade auswählen</translation>
+        </message>
+        <message>
+            <source>Choose Center: select one point</source>
+            <translation>Zentrum wählen: einen Punkt auswählen</translation>
+        </message>
+        <message>
+            <source>Choose Angle: select one measurement or calculation (degrees), or three points (the vertex second)</source>
+            <translation>Winkel wählen: einen Messwert oder eine Berechnung (in Grad) auswählen, oder drei Punkte (den Scheitel als zweiten)</translation>
+        </message>
+        <message>
+            <source>Choose Ratio: select one measurement or calculation, or two segments</source>
+            <translation>Verhältnis wählen: einen Messwert oder eine Berechnung auswählen, oder zwei Strecken</translation>
+        </message>
+        <message>
+            <source>Clear Chosen: needs no selection; forgets the chosen vector, mirror, center, angle and ratio</source>
+            <translation>Gewähltes aufheben: braucht keine Auswahl; vergisst gewählten Vektor, Spiegelachse, Zentrum, Winkel und Verhältnis</translation>
+        </message>
+        <message>
+            <source>Translate: choose a vector first, then select the objects to move</source>
+            <translation>Verschieben: zuerst einen Vektor wählen, dann die zu verschiebenden Objekte auswählen</translation>
+        </message>
+        <message>
+            <source>Reflect: choose a mirror first, then select the objects to reflect</source>
+            <translation>Spiegeln: zuerst eine Spiegelachse wählen, dann die zu spiegelnden Objekte auswählen</translation>
+        </message>
+        <message>
+            <source>Scale: choose a center and a ratio first, then select the objects to scale</source>
+            <translation>Strecken: zuerst ein Zentrum und ein Verhältnis wählen, dann die zu streckenden Objekte auswählen</translation>
+        </message>
+        <message>
+            <source>Rotate: choose a center and an angle first, then select the objects to rotate</source>
+            <translation>Drehen: zuerst ein Zentrum und einen Winkel wählen, dann die zu drehenden Objekte auswählen</translation>
+        </message>
     </context>
 </TS>
