@@ -15,6 +15,27 @@
 
 find_package(GTest QUIET)
 
+# What every test of ours runs with, set as CTest properties so that a bare
+# `ctest` in any build directory gives the verdict ./test gives: the offscreen
+# platform, the sanitizers' options, and one font configuration (DejaVu only),
+# since tests measure and draw text and must see the same fonts on every
+# machine whatever else it has installed.
+set(SUITE_FONTCONFIG_FILE ${CMAKE_BINARY_DIR}/fonts.conf)
+file(WRITE ${SUITE_FONTCONFIG_FILE} "<?xml version=\"1.0\"?>
+<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">
+<fontconfig>
+  <dir>/usr/share/fonts/truetype/dejavu</dir>
+  <cachedir>${CMAKE_BINARY_DIR}/fontconfig-cache</cachedir>
+  <include ignore_missing=\"yes\">/etc/fonts/conf.d</include>
+</fontconfig>
+")
+set(SUITE_TEST_ENVIRONMENT
+    QT_QPA_PLATFORM=offscreen
+    FONTCONFIG_FILE=${SUITE_FONTCONFIG_FILE}
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+    LSAN_OPTIONS=${SUITE_LSAN_OPTIONS}
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+
 function(suite_add_test)
   if(NOT BUILD_TESTING)
     return()
@@ -32,7 +53,7 @@ function(suite_add_test)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
-  set(_env QT_QPA_PLATFORM=offscreen LSAN_OPTIONS=${SUITE_LSAN_OPTIONS} ${T_ENV})
+  set(_env ${SUITE_TEST_ENVIRONMENT} ${T_ENV})
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${_env}")
 endfunction()
 
@@ -70,7 +91,7 @@ function(suite_add_fuzzer)
       # needs, so an input that makes a reader allocate by a count from the
       # data fails here even where the memory would never be touched.
       set_tests_properties(${F_NAME}_replay PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:max_allocation_size_mb=512;LSAN_OPTIONS=${SUITE_LSAN_OPTIONS}")
+        "${SUITE_TEST_ENVIRONMENT};ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:max_allocation_size_mb=512")
     endif()
   endif()
 endfunction()

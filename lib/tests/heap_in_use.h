@@ -18,6 +18,9 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+// Without the sanitizer: glibc's count of bytes in use, which is exact only
+// while the per-thread cache is off (GLIBC_TUNABLES=glibc.malloc.tcache_count=0,
+// set by the test's registration): a block parked there still counts as used.
 inline size_t heap_in_use()
 {
 #ifdef LEXON_TEST_ASAN
