@@ -31,7 +31,12 @@ namespace {
 
 namespace analysis = velk::host::analysis;
 constexpr double kRate = 44100.0;
-constexpr const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// The General MIDI font the suite's dependencies install; VELK_TEST_SOUNDFONT
+// names another.
+const char* const kFont = [] {
+  const char* other = std::getenv("VELK_TEST_SOUNDFONT");
+  return other && *other ? other : "/usr/share/sounds/sf2/TimGM6mb.sf2";
+}();
 constexpr const char* kUriBase = "urn:zirk-suite:lv2:";
 
 // Interned URIs for the plug-ins' URID map.
@@ -149,7 +154,8 @@ class Rig {
   void noteOn(int key, int velocity = 100, int channel = 0) { midi(0, 0x90 | channel, key, velocity); }
   void noteOff(int key, int channel = 0) { midi(0, 0x80 | channel, key, 0); }
   void controller(int number) { midi(0, 0xB0, number, 0); }
-  void openFile(const std::string& path) {
+  void openFile(const std::filesystem::path& file) {
+    const std::string path = file.string();
     auto id = [&](const char* uri) { return map_.map(map_.handle, uri); };
     lv2_atom_forge_frame_time(&forge_, 0);
     LV2_Atom_Forge_Frame frame;
@@ -226,18 +232,29 @@ double peakOf(const velk::host::Stereo& s, size_t begin = 0, size_t end = SIZE_M
   return std::max(analysis::peak(s.left, begin, end), analysis::peak(s.right, begin, end));
 }
 
+struct Setting {
+  const char* symbol;
+  float value;
+};
+
 struct GeneratorCase {
   const char* machine;
   bool needs_font;
+  std::vector<Setting> settings;  // for a clear fundamental
 };
 
-const GeneratorCase kGenerators[] = {
-    {"fm_synth", false}, {"subtractive_synth", false}, {"additive_synth", false}, {"soundfont_player", true}};
+// The FM synth's default modulation makes the second harmonic the strongest
+// line; with its modulators at depth 0 the carrier alone sounds.
+const GeneratorCase kGenerators[] = {{"fm_synth", false, {{"mod1_depth", 0}, {"mod3_depth", 0}}},
+                                     {"subtractive_synth", false, {}},
+                                     {"additive_synth", false, {}},
+                                     {"soundfont_player", true, {}}};
 
 class Generator : public ::testing::TestWithParam<GeneratorCase> {
  protected:
   std::unique_ptr<Rig> rig() {
     auto r = std::make_unique<Rig>(GetParam().machine);
+    for (const Setting& s : GetParam().settings) r->set(s.symbol, s.value);
     if (GetParam().needs_font) {
       r->openFile(kFont);
       r->run(64);
@@ -294,23 +311,33 @@ TEST(SoundFontState, FileSurvivesSaveAndRestore) {
   ASSERT_TRUE(std::filesystem::exists(kFont));
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lv2-state-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
+  // The session's own copy of the font: what a host does with files of a
+  // state is up to it, never to be tried on the system's font.
+  const std::filesystem::path fonts = dir / "fonts";
+  const std::filesystem::path session = dir / "session";
+  const std::filesystem::path scratch = dir / "scratch";
+  for (const auto& d : {fonts, session, scratch}) std::filesystem::create_directories(d);
+  const std::filesystem::path font = fonts / "font.sf2";
+  std::filesystem::copy_file(kFont, font);
   {
     Rig a("soundfont_player");
-    a.openFile(kFont);
+    a.openFile(font);
     a.run(64);
-    LilvState* state = lilv_state_new_from_instance(a.plugin(), a.instance(), a.map(), nullptr, nullptr, nullptr,
-                                                    dir.c_str(), nullptr, nullptr, LV2_STATE_IS_POD, a.features());
+    // As a host saves a session: scratch, copy, link and save folders.
+    LilvState* state = lilv_state_new_from_instance(a.plugin(), a.instance(), a.map(), scratch.c_str(),
+                                                    session.c_str(), session.c_str(), session.c_str(), nullptr,
+                                                    nullptr, LV2_STATE_IS_POD, a.features());
     ASSERT_NE(state, nullptr);
-    ASSERT_EQ(lilv_state_save(world().world, a.map(), a.unmap(), state, nullptr, dir.c_str(), "state.ttl"), 0);
+    ASSERT_EQ(lilv_state_save(world().world, a.map(), a.unmap(), state, nullptr, session.c_str(), "state.ttl"), 0);
     lilv_state_free(state);
   }
+  ASSERT_TRUE(std::filesystem::exists(font));
   Rig fresh("soundfont_player");
   fresh.noteOn(69);
   EXPECT_EQ(peakOf(fresh.run(static_cast<size_t>(0.2 * kRate))), 0.0) << "no font, no sound";
 
   Rig b("soundfont_player");
-  LV2_URID_Map* map = b.map();
-  LilvState* state = lilv_state_new_from_file(world().world, map, nullptr, (dir / "state.ttl").c_str());
+  LilvState* state = lilv_state_new_from_file(world().world, b.map(), nullptr, (session / "state.ttl").c_str());
   ASSERT_NE(state, nullptr);
   lilv_state_restore(state, b.instance(), nullptr, nullptr, 0, b.features());
   lilv_state_free(state);
