@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <set>
 
 namespace velk::lv2 {
@@ -9,6 +10,16 @@ namespace velk::lv2 {
 uint32_t PortLayout::portCount() const {
   return (generator ? 3u : 4u) + static_cast<uint32_t>(controls.size());
 }
+
+namespace {
+
+// What a row is called: its name, or its description when the name is empty.
+std::string labelOf(const pi::ParameterInfo& row) {
+  const std::string name = row.name ? row.name : "";
+  return name.empty() && row.description ? row.description : name;
+}
+
+}  // namespace
 
 bool isValueRow(const pi::ParameterInfo& row) {
   return row.kind == pi::kParameterValue && row.max_value > row.min_value;
@@ -41,15 +52,20 @@ PortLayout layoutOf(const pi::MachineInfo& info) {
   layout.audio_out[0] = next++;
   layout.audio_out[1] = next++;
 
-  std::set<std::string> taken{kInLeft, kInRight, kOutLeft, kOutRight, kEvents};
+  // A name used by more than one row ("Level" under two headings) takes
+  // its heading on every such row; a clash left after that takes a number.
+  std::vector<std::string> headings(static_cast<size_t>(info.parameter_count));
+  std::map<std::string, int> uses;
   std::string heading;
   for (int i = 0; i < info.parameter_count; ++i) {
     const pi::ParameterInfo& row = *info.parameters[i];
-    const std::string name = row.name ? row.name : "";
-    if (row.kind == pi::kParameterHeading) {
-      heading = name;
-      continue;
-    }
+    if (row.kind == pi::kParameterHeading) heading = row.name ? row.name : "";
+    headings[static_cast<size_t>(i)] = heading;
+    if (isValueRow(row)) ++uses[symbolFrom(labelOf(row))];
+  }
+  std::set<std::string> taken{kInLeft, kInRight, kOutLeft, kOutRight, kEvents};
+  for (int i = 0; i < info.parameter_count; ++i) {
+    const pi::ParameterInfo& row = *info.parameters[i];
     if (!isValueRow(row)) continue;
     ControlPort port;
     port.row = i;
@@ -58,22 +74,14 @@ PortLayout layoutOf(const pi::MachineInfo& info) {
     port.maximum = row.max_value;
     port.fallback = std::clamp(row.default_value, row.min_value, row.max_value);
     port.toggled = row.min_value == 0 && row.max_value == 1;
-    std::string label = name.empty() && row.description ? row.description : name;
-    // The same label twice (two "Level" rows under two headings) takes its
-    // heading, then a number, so every symbol stays unique and stable.
+    std::string label = labelOf(row);
+    const std::string& under = headings[static_cast<size_t>(i)];
+    if (uses[symbolFrom(label)] > 1 && !under.empty() && !symbolFrom(under).empty()) label = under + " " + label;
     std::string symbol = symbolFrom(label);
     if (symbol.empty()) symbol = "row_" + std::to_string(i);
-    if (taken.count(symbol) && !heading.empty()) {
-      symbol = symbolFrom(heading + " " + label);
-      label = heading + " " + label;
-    }
-    for (int n = 2; taken.count(symbol); ++n) {
-      const std::string numbered = symbolFrom(label) + "_" + std::to_string(n);
-      if (!taken.count(numbered)) {
-        symbol = numbered;
-        label += " " + std::to_string(n);
-      }
-    }
+    const std::string base = symbol;
+    for (int n = 2; taken.count(symbol); ++n) symbol = base + "_" + std::to_string(n);
+    if (symbol != base) label += " " + symbol.substr(base.size() + 1);
     taken.insert(symbol);
     port.symbol = symbol;
     port.name = label.empty() ? symbol : label;
