@@ -223,7 +223,10 @@ void Adapter::connect(uint32_t port, void* data) {
 }
 
 void Adapter::activate() {
+  // A host activates after instantiating and again after a pause: no note
+  // of before may go on sounding.
   line_pos_ = 0;
+  if (layout_.generator) machine_->StopAll();
   for (Voice& v : voices_) v = Voice{};
 }
 
@@ -286,7 +289,7 @@ void Adapter::run(uint32_t frames) {
   }
   applyControls();
   uint32_t at = 0;
-  if (events_) {
+  if (events_ && map_) {
     LV2_ATOM_SEQUENCE_FOREACH(events_, ev) {
       const uint32_t when = static_cast<uint32_t>(std::clamp<int64_t>(ev->time.frames, at, frames));
       render(at, when);

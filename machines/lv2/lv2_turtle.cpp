@@ -147,14 +147,20 @@ int main(int argc, char** argv) {
       if (!first) o << " ,\n";
       first = false;
     };
-    if (layout.generator) {
+    auto eventPort = [&] {
       next();
       o << "    [\n        a lv2:InputPort , atom:AtomPort ;\n        atom:bufferType atom:Sequence ;\n"
-        << "        atom:supports midi:MidiEvent , time:Position";
+        << "        atom:supports ";
+      if (layout.generator) o << "midi:MidiEvent , ";
+      o << "time:Position";
       if (traits.command_loads_file) o << " , patch:Message";
-      o << " ;\n        lv2:designation lv2:control ;\n"
-        << "        lv2:index " << layout.events << " ;\n        lv2:symbol " << quoted(kEvents) << " ;\n"
-        << "        lv2:name \"Events\"\n    ]";
+      o << " ;\n        lv2:designation lv2:control ;\n";
+      if (!layout.generator) o << "        lv2:portProperty lv2:connectionOptional ;\n";
+      o << "        lv2:index " << layout.events << " ;\n        lv2:symbol " << quoted(kEvents) << " ;\n"
+        << "        lv2:name " << (layout.generator ? "\"Events\"" : "\"Tempo\"") << "\n    ]";
+    };
+    if (layout.generator) {
+      eventPort();
     } else {
       next();
       audioPort(o, layout.audio_in[0], true, kInLeft, "In left");
@@ -165,6 +171,7 @@ int main(int argc, char** argv) {
     audioPort(o, layout.audio_out[0], false, kOutLeft, "Out left");
     next();
     audioPort(o, layout.audio_out[1], false, kOutRight, "Out right");
+    if (!layout.generator) eventPort();
     for (const ControlPort& p : layout.controls) {
       next();
       o << "    [\n        a lv2:InputPort , lv2:ControlPort ;\n"

@@ -8,7 +8,7 @@
 namespace velk::lv2 {
 
 uint32_t PortLayout::portCount() const {
-  return (generator ? 3u : 4u) + static_cast<uint32_t>(controls.size());
+  return (generator ? 3u : 5u) + static_cast<uint32_t>(controls.size());
 }
 
 namespace {
@@ -51,6 +51,7 @@ PortLayout layoutOf(const pi::MachineInfo& info) {
   }
   layout.audio_out[0] = next++;
   layout.audio_out[1] = next++;
+  if (!layout.generator) layout.events = next++;  // tempo only, and optional
 
   // A name used by more than one row ("Level" under two headings) takes
   // its heading on every such row; a clash left after that takes a number.

@@ -27,8 +27,9 @@ struct ControlPort {
 
 struct PortLayout {
   bool generator = false;
-  // Effects: audio in left/right, audio out left/right. Generators: the
-  // event input (MIDI, tempo, file parameter), audio out left/right.
+  // Effects: audio in left/right, audio out left/right, then an event input
+  // a host may leave unconnected (its tempo). Generators: the event input
+  // (MIDI, tempo, file parameter), audio out left/right.
   static constexpr uint32_t kNone = 0xffffffffu;
   uint32_t audio_in[2] = {kNone, kNone};
   uint32_t audio_out[2] = {kNone, kNone};

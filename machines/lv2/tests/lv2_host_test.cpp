@@ -2,6 +2,8 @@
 // workstation does: MIDI through the event port, a file through patch:Set,
 // state through lilv, and run() under an allocation counter.
 #include <alloc_counter.h>
+#include <driver.h>
+#include <machine_module.h>
 #include <signals.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
@@ -154,6 +157,15 @@ class Rig {
   void noteOn(int key, int velocity = 100, int channel = 0) { midi(0, 0x90 | channel, key, velocity); }
   void noteOff(int key, int channel = 0) { midi(0, 0x80 | channel, key, 0); }
   void controller(int number) { midi(0, 0xB0, number, 0); }
+  void tempo(float beats_per_minute) {
+    auto id = [&](const char* uri) { return map_.map(map_.handle, uri); };
+    lv2_atom_forge_frame_time(&forge_, 0);
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_object(&forge_, &frame, 0, id(LV2_TIME__Position));
+    lv2_atom_forge_key(&forge_, id(LV2_TIME__beatsPerMinute));
+    lv2_atom_forge_float(&forge_, beats_per_minute);
+    lv2_atom_forge_pop(&forge_, &frame);
+  }
   void openFile(const std::filesystem::path& file) {
     const std::string path = file.string();
     auto id = [&](const char* uri) { return map_.map(map_.handle, uri); };
@@ -302,6 +314,24 @@ TEST_P(Generator, AllNotesOffSilences) {
   EXPECT_GT(peakOf(r->run(static_cast<size_t>(0.3 * kRate))), 1e-3) << GetParam().machine;
 }
 
+// Velocity reaches the machines that have a per-note volume.
+TEST(Velocity, SoftNotesAreQuieter) {
+  for (const char* name : {"fm_synth", "soundfont_player"}) {
+    double level[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      Rig r(name);
+      if (std::string(name) == "soundfont_player") {
+        r.openFile(kFont);
+        r.run(64);
+      }
+      r.noteOn(69, i == 0 ? 127 : 24);
+      level[i] = peakOf(r.run(static_cast<size_t>(0.3 * kRate)));
+    }
+    EXPECT_GT(level[1], 0.0) << name;
+    EXPECT_LT(level[1], level[0] * 0.5) << name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Lv2, Generator, ::testing::ValuesIn(kGenerators),
                          [](const auto& info) { return std::string(info.param.machine); });
 
@@ -403,6 +433,54 @@ TEST(BlockSize, EffectOutputIndependentOfHostBlock) {
       EXPECT_EQ(out.right, reference.right) << name << " block " << block;
     }
   }
+}
+
+// The host's tempo sets the tracker's line rate: a tempo-synchronised
+// modulation through the plug-in at a host tempo gives the samples
+// machine-host's driver gives at that tempo (one-sample blocks on both
+// sides, as the filter updates once per block).
+TEST(Tempo, HostTempoDrivesTheLines) {
+  const char* dirs = std::getenv("LV2_PATH");
+  ASSERT_NE(dirs, nullptr);
+  const std::string module = std::string(dirs).substr(0, std::string(dirs).find(':')) +
+                             "/two_pole_filter.lv2/two_pole_filter.so";
+  const std::pair<const char*, int32_t> settings[] = {
+      {"cutoff_frequency", 30000}, {"resonance", 30000}, {"mod_frequency", 30000}, {"mod_amplitude", 50000}};
+  const size_t n = static_cast<size_t>(0.4 * kRate);
+  velk::host::Stereo noise = velk::host::signals::noise(n, 8000.0f, 3);
+  velk::host::Stereo scaled = noise;
+  for (auto* ch : {&scaled.left, &scaled.right})
+    for (float& v : *ch) v /= 32767.0f;
+  for (auto* ch : {&noise.left, &noise.right})  // what the plug-in hands the machine
+    for (float& v : *ch) v = (v / 32767.0f) * 32767.0f;
+
+  std::vector<velk::host::Stereo> outs;
+  for (int bpm : {60, 240}) {
+    Rig r("two_pole_filter");
+    for (const auto& [symbol, value] : settings) r.set(symbol, static_cast<float>(value));
+    r.tempo(static_cast<float>(bpm));
+    outs.push_back(r.run(n, 1, &scaled));
+
+    auto machine = std::make_shared<velk::host::MachineModule>(module);
+    velk::host::MachineInstance m(machine, false);
+    m.host().beats_per_minute = bpm;
+    m.prepare();
+    for (const auto& [symbol, value] : settings) {
+      for (int i = 0; i < m.info()->parameter_count; ++i) {
+        std::string name = m.info()->parameters[i]->name;
+        std::replace(name.begin(), name.end(), ' ', '_');
+        name.erase(std::remove(name.begin(), name.end(), '.'), name.end());
+        if (name == symbol) m.setParameter(i, value);
+      }
+    }
+    velk::host::Stereo expected = noise;
+    velk::host::Driver(m).render(expected, velk::host::fixedBlocks(1));
+    for (auto* ch : {&expected.left, &expected.right})
+      for (float& v : *ch) v /= 32767.0f;
+    EXPECT_EQ(outs.back().left, expected.left) << bpm << " bpm";
+    EXPECT_EQ(outs.back().right, expected.right) << bpm << " bpm";
+  }
+  EXPECT_NE(outs[0].left, outs[1].left) << "the tempo made no difference";
 }
 
 }  // namespace

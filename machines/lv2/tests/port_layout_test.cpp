@@ -33,8 +33,9 @@ pi::MachineInfo infoOf(int32_t type) {
 
 TEST(PortLayout, ValueRowsBecomeUniqueValidSymbols) {
   const auto layout = layoutOf(infoOf(pi::kMachineEffect));
-  std::set<std::string> symbols{"in_l", "in_r", "out_l", "out_r"};
-  std::set<uint32_t> indices{layout.audio_in[0], layout.audio_in[1], layout.audio_out[0], layout.audio_out[1]};
+  std::set<std::string> symbols{"in_l", "in_r", "out_l", "out_r", "events"};
+  std::set<uint32_t> indices{layout.audio_in[0], layout.audio_in[1], layout.audio_out[0], layout.audio_out[1],
+                             layout.events};
   const std::regex valid("[a-z_][a-z0-9_]*");
   for (const auto& port : layout.controls) {
     EXPECT_TRUE(std::regex_match(port.symbol, valid)) << port.symbol;
@@ -57,11 +58,14 @@ TEST(PortLayout, SharedNamesTakeTheirHeading) {
     EXPECT_TRUE(symbols.count(expected)) << expected;
 }
 
-TEST(PortLayout, GeneratorsHaveAnEventInputAndNoAudioInput) {
-  const auto layout = layoutOf(infoOf(pi::kMachineGenerator));
-  EXPECT_NE(layout.events, velk::lv2::PortLayout::kNone);
-  EXPECT_EQ(layout.audio_in[0], velk::lv2::PortLayout::kNone);
-  EXPECT_EQ(layoutOf(infoOf(pi::kMachineEffect)).events, velk::lv2::PortLayout::kNone);
+TEST(PortLayout, GeneratorsHaveNoAudioInput) {
+  const auto generator = layoutOf(infoOf(pi::kMachineGenerator));
+  EXPECT_EQ(generator.audio_in[0], velk::lv2::PortLayout::kNone);
+  EXPECT_EQ(generator.audio_in[1], velk::lv2::PortLayout::kNone);
+  EXPECT_EQ(generator.portCount(), 3 + generator.controls.size());
+  const auto effect = layoutOf(infoOf(pi::kMachineEffect));
+  EXPECT_NE(effect.audio_in[1], velk::lv2::PortLayout::kNone);
+  EXPECT_EQ(effect.portCount(), 5 + effect.controls.size());
 }
 
 }  // namespace
