@@ -1,6 +1,7 @@
-// lv2-peer-bench [--rate HZ] [--block N] [--seconds S] KIND=URI...: times LV2
-// plug-ins side by side through lilv. Each gets the same stereo noise at
-// -12 dBFS, its control ports at their defaults, blocks of N frames; a plug-in
+// lv2-peer-bench [--rate HZ] [--block N] [--seconds S] KIND=URI[,SYMBOL=VALUE...]...:
+// times LV2 plug-ins side by side through lilv. Each gets the same stereo
+// noise at -12 dBFS, its control ports at their defaults (or the values
+// given), blocks of N frames, and work it schedules done at once; a plug-in
 // with one audio input and output runs as two instances, one per channel, so
 // every figure is the cost of one stereo sample frame. Prints ns per stereo
 // sample (the median of five timed passes) and, per kind, the ratio of the
@@ -10,6 +11,7 @@
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,8 +45,29 @@ struct Urids {
   }
 };
 
+// Runs scheduled work at once, in the audio thread: a host whose worker is
+// never behind (the work's cost counts in the figure).
+struct Worker {
+  LilvInstance* instance = nullptr;
+  const LV2_Worker_Interface* iface = nullptr;
+  LV2_Worker_Schedule schedule_feature{this, schedule};
+  LV2_Feature feature{LV2_WORKER__schedule, &schedule_feature};
+  static LV2_Worker_Status respond(LV2_Worker_Respond_Handle h, uint32_t size, const void* data) {
+    auto* w = static_cast<Worker*>(h);
+    if (w->iface && w->iface->work_response)
+      return w->iface->work_response(lilv_instance_get_handle(w->instance), size, data);
+    return LV2_WORKER_SUCCESS;
+  }
+  static LV2_Worker_Status schedule(LV2_Worker_Schedule_Handle h, uint32_t size, const void* data) {
+    auto* w = static_cast<Worker*>(h);
+    if (!w->iface) return LV2_WORKER_ERR_UNKNOWN;
+    return w->iface->work(lilv_instance_get_handle(w->instance), respond, w, size, data);
+  }
+};
+
 struct Instance {
   LilvInstance* instance = nullptr;
+  std::shared_ptr<Worker> worker;
   std::vector<std::vector<float>> in, out;
   std::vector<float> controls;
   std::vector<std::vector<uint64_t>> atoms;
@@ -53,6 +76,7 @@ struct Instance {
 
 struct Subject {
   std::string kind, uri;
+  std::vector<std::pair<std::string, float>> settings;
   const LilvPlugin* plugin = nullptr;
   std::vector<Instance> instances;
   double ns = 0.0;
@@ -77,7 +101,16 @@ int main(int argc, char** argv) {
     } else if (a.find('=') != std::string::npos) {
       Subject s;
       s.kind = a.substr(0, a.find('='));
-      s.uri = a.substr(a.find('=') + 1);
+      std::string rest = a.substr(a.find('=') + 1);
+      const size_t comma = rest.find(',');
+      s.uri = rest.substr(0, comma);
+      for (size_t at = comma; at != std::string::npos;) {
+        const size_t next = rest.find(',', at + 1);
+        const std::string item = rest.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        const size_t eq = item.find('=');
+        if (eq != std::string::npos) s.settings.emplace_back(item.substr(0, eq), std::stof(item.substr(eq + 1)));
+        at = next;
+      }
       subjects.push_back(s);
     } else {
       std::fprintf(stderr, "usage: lv2-peer-bench [--rate HZ] [--block N] [--seconds S] KIND=URI...\n");
@@ -105,7 +138,6 @@ int main(int argc, char** argv) {
   LV2_Feature f_map{LV2_URID__map, &map}, f_unmap{LV2_URID__unmap, &unmap},
       f_options{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)},
       f_bounded{LV2_BUF_SIZE__boundedBlockLength, nullptr};
-  const LV2_Feature* features[] = {&f_map, &f_unmap, &f_options, &f_bounded, nullptr};
 
   const LV2_URID sequence_type = Urids::map(&urids, LV2_ATOM__Sequence);
   const LV2_URID chunk_type = Urids::map(&urids, LV2_ATOM__Chunk);
@@ -138,8 +170,13 @@ int main(int argc, char** argv) {
     lilv_plugin_get_port_ranges_float(s.plugin, mins.data(), maxs.data(), defs.data());
     for (int c = 0; c < copies; ++c) {
       Instance inst;
+      inst.worker = std::make_shared<Worker>();
+      const LV2_Feature* features[] = {&f_map, &f_unmap, &f_options, &f_bounded, &inst.worker->feature, nullptr};
       inst.instance = lilv_plugin_instantiate(s.plugin, rate, features);
       if (!inst.instance) break;
+      inst.worker->instance = inst.instance;
+      inst.worker->iface = static_cast<const LV2_Worker_Interface*>(
+          lilv_instance_get_extension_data(inst.instance, LV2_WORKER__interface));
       inst.controls.assign(n, 0.0f);
       for (uint32_t p = 0; p < n; ++p) {
         const LilvPort* port = lilv_plugin_get_port_by_index(s.plugin, p);
@@ -149,6 +186,9 @@ int main(int argc, char** argv) {
           lilv_instance_connect_port(inst.instance, p, list.back().data());
         } else if (lilv_port_is_a(s.plugin, port, control)) {
           inst.controls[p] = std::isnan(defs[p]) ? 0.0f : defs[p];
+          const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(s.plugin, port));
+          for (const auto& [name, value] : s.settings)
+            if (name == symbol) inst.controls[p] = value;
           lilv_instance_connect_port(inst.instance, p, &inst.controls[p]);
         } else if (lilv_port_is_a(s.plugin, port, atom)) {
           inst.atoms.emplace_back(kAtomWords, 0);
@@ -219,7 +259,7 @@ int main(int argc, char** argv) {
       std::printf("%s\n", kind.c_str());
     }
     if (s.ns > 0.0) {
-      std::printf("  %-58s %8.1f ns/stereo sample", s.uri.c_str(), s.ns);
+      std::printf("  %-58s %8.1f ns/stereo sample", (s.uri + (s.settings.empty() ? "" : " (set)")).c_str(), s.ns);
       if (s.ns != ours && ours > 0.0) std::printf("   ours/this %.2f", ours / s.ns);
     } else {
       std::printf("  %-58s %8s", s.uri.c_str(), "-");
