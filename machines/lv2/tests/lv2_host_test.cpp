@@ -332,6 +332,28 @@ TEST(Velocity, SoftNotesAreQuieter) {
   }
 }
 
+// Seventeen held notes over sixteen voices: the oldest note gives way, the
+// others keep sounding. The FM synth as a plain sine held at full level.
+TEST(Voices, OldestNoteIsStolen) {
+  Rig r("fm_synth");
+  for (const Setting& s : std::initializer_list<Setting>{{"mod1_depth", 0}, {"mod3_depth", 0}, {"vca_attack", 16},
+                                                          {"vca_decay", 16}, {"vca_s_level", 256},
+                                                          {"vca_s_length", 65536}})
+    r.set(s.symbol, s.value);
+  auto hz = [](int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); };
+  for (int key = 60; key < 92; key += 2) r.noteOn(key);  // sixteen notes, a whole tone apart
+  const velk::host::Stereo before = r.run(static_cast<size_t>(0.3 * kRate));
+  r.noteOn(100);
+  const velk::host::Stereo after = r.run(static_cast<size_t>(0.3 * kRate));
+  const size_t from = static_cast<size_t>(0.05 * kRate);
+  const double oldest = analysis::magnitudeAt(before.left, hz(60), kRate, from);
+  const double next = analysis::magnitudeAt(before.left, hz(62), kRate, from);
+  ASSERT_GT(oldest, 1e-3);
+  EXPECT_LT(analysis::magnitudeAt(after.left, hz(60), kRate, from), oldest * 0.05);
+  EXPECT_GT(analysis::magnitudeAt(after.left, hz(62), kRate, from), next * 0.5);
+  EXPECT_GT(analysis::magnitudeAt(after.left, hz(100), kRate, from), next * 0.5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lv2, Generator, ::testing::ValuesIn(kGenerators),
                          [](const auto& info) { return std::string(info.param.machine); });
 
