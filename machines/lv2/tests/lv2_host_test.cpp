@@ -405,6 +405,12 @@ TEST(SoundFontState, FileSurvivesSaveAndRestore) {
 // odd block sizes; effects get noise.
 TEST(RealTime, RunAllocatesNothing) {
   ASSERT_NE(*velk::host::allocationCountingMethod(), '\0');
+  {  // the counter sees an allocation of this process
+    velk::host::startCountingAllocations();
+    auto probe = std::make_unique<std::vector<int>>(64);
+    const auto seen = velk::host::stopCountingAllocations();
+    ASSERT_GT(seen.allocations, 0) << probe->size();
+  }
   const std::vector<std::string> machines = bundleMachines();
   ASSERT_FALSE(machines.empty());
   const velk::host::Stereo noise = [] {
