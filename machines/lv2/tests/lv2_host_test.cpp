@@ -332,6 +332,25 @@ TEST(Velocity, SoftNotesAreQuieter) {
   }
 }
 
+// A program change picks the SoundFont player's instrument on that channel:
+// the same note sounds otherwise, and like a fresh player on program 0.
+TEST(ProgramChange, PicksTheInstrument) {
+  auto play = [](int program) {
+    Rig r("soundfont_player");
+    r.openFile(kFont);
+    r.run(64);
+    if (program >= 0) r.midi(0, 0xC0, static_cast<uint8_t>(program), 0);
+    r.noteOn(60);
+    return r.run(static_cast<size_t>(0.3 * kRate));
+  };
+  const velk::host::Stereo plain = play(-1);
+  ASSERT_GT(peakOf(plain), 1e-3);
+  EXPECT_EQ(play(0).left, plain.left);
+  const velk::host::Stereo other = play(40);
+  EXPECT_GT(peakOf(other), 1e-3);
+  EXPECT_NE(other.left, plain.left);
+}
+
 // Seventeen held notes over sixteen voices: the oldest note gives way, the
 // others keep sounding. The FM synth as a plain sine held at full level.
 TEST(Voices, OldestNoteIsStolen) {
