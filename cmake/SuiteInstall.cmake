@@ -25,6 +25,10 @@ function(suite_install_family family)
   _suite_collect_targets(${PROJECT_SOURCE_DIR}/${family} _targets)
   foreach(t IN LISTS _targets)
     get_target_property(_type ${t} TYPE)
+    get_target_property(_own ${t} SUITE_NO_INSTALL)
+    if(_own)
+      continue()  # installed its own way (the LV2 bundles) or a build-time tool
+    endif()
     get_target_property(_out ${t} RUNTIME_OUTPUT_DIRECTORY)
     if(_type STREQUAL "MODULE_LIBRARY" OR _type STREQUAL "SHARED_LIBRARY")
       # Modules of a family find the family's shared libraries beside them.
