@@ -191,21 +191,22 @@ void ZirkWindow::placeWindow()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect();
-    resize(zirkWindowSize(configGet(QStringLiteral("WindowSize")), available.size()));
-    if (configGet(QStringLiteral("WindowMaximized")) == QLatin1String("true")) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-        return;
-    }
-    // Each new window a step below and to the right of the newest one shown,
-    // so that none hides another exactly; the first one goes where the
-    // window system puts it.
+    // Beside an open window: its size, a step below and to the right of it,
+    // so that none hides another exactly.
     for (auto it = windowList().crbegin(); it != windowList().crend(); ++it) {
         const ZirkWindow* w = *it;
-        if (w != this && w->isVisible() && !w->isMaximized() && !w->isMinimized()) {
-            move(zirkCascadePosition(w->frameGeometry(), frameGeometry().size(), available));
+        if (w != this && w->isVisible() && !w->isMaximized() && !w->isMinimized()
+            && !w->isFullScreen()) {
+            resize(w->size().boundedTo(available.isValid() ? available.size() : w->size()));
+            move(zirkCascadePosition(w->frameGeometry(), w->frameGeometry().size(), available));
             return;
         }
     }
+    // Otherwise the size (and state) of the last window closed; the window
+    // system chooses the place.
+    resize(zirkWindowSize(configGet(QStringLiteral("WindowSize")), available.size()));
+    if (configGet(QStringLiteral("WindowMaximized")) == QLatin1String("true"))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void ZirkWindow::rememberPlace()

@@ -118,8 +118,9 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
-    // Size (remembered, maximised if the last one was) and place (a step
-    // from the newest window) of a new window.
+    // Size and place of a new window: beside the newest open one, as large
+    // and a step away from it; else as large (or maximised) as the last one
+    // closed.
     void placeWindow();
     // Keeps this window's size and state for the next new window.
     void rememberPlace();

@@ -288,7 +288,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   QPoint(130, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(AppTest, ANewWindowTakesTheSizeOfTheLastOneClosedAndStepsAwayFromTheOthers)
+TEST_F(AppTest, ANewWindowTakesTheSizeOfTheLastOneAndStepsAwayFromTheOthers)
 {
     configSet("WindowMaximized", "");
     auto* first = new ZirkWindow;
@@ -298,18 +298,21 @@ TEST_F(AppTest, ANewWindowTakesTheSizeOfTheLastOneClosedAndStepsAwayFromTheOther
     ASSERT_TRUE(first->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+    // Nothing open: the size of the last window closed.
     auto* a = new ZirkWindow;
     a->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(a));
     EXPECT_EQ(a->size(), QSize(640, 470));
+    // Beside an open window: its size, a step away from it.
+    a->resize(700, 500);
     a->newSketch();
     ASSERT_EQ(ZirkWindow::windows().size(), 2);
     ZirkWindow* b = ZirkWindow::windows().last();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
-    EXPECT_EQ(b->size(), QSize(640, 470));
+    EXPECT_EQ(b->size(), QSize(700, 500));
     EXPECT_NE(b->frameGeometry().topLeft(), a->frameGeometry().topLeft());
     EXPECT_EQ(b->frameGeometry().topLeft(),
-              zirkCascadePosition(a->frameGeometry(), b->frameGeometry().size(),
+              zirkCascadePosition(a->frameGeometry(), a->frameGeometry().size(),
                                   b->screen()->availableGeometry()));
 
     // A maximised last window: the next one opens maximised too.
@@ -317,6 +320,7 @@ TEST_F(AppTest, ANewWindowTakesTheSizeOfTheLastOneClosedAndStepsAwayFromTheOther
     ASSERT_TRUE(b->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(configGet("WindowMaximized"), "true");
+    deleteAllWindows();
     auto* c = new ZirkWindow;
     EXPECT_TRUE(c->windowState() & Qt::WindowMaximized);
     configSet("WindowMaximized", "");
