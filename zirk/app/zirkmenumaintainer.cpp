@@ -300,8 +300,9 @@ void ZirkMenuMaintainer::buildFile()
     }
     m->addSeparator();
     m->addEntry(new ZirkMenuItem(T("&Print..."), key(Qt::CTRL | Qt::Key_P), ReceiverWindow, "filePrint()"));
+    m->addEntry(new ZirkMenuItem(T("Print Pre&view..."), 0, ReceiverWindow, "filePrintPreview()"));
     m->addEntry(new ZirkMenuItem(T("E&xport To Image..."), 0, ReceiverWindow, "fileExportToImage()"));
-    m->addEntry(new ZirkMenuItem(T("Export To S&VG..."), 0, ReceiverWindow, "fileExportToSvg()"));
+    m->addEntry(new ZirkMenuItem(T("Export To SV&G..."), 0, ReceiverWindow, "fileExportToSvg()"));
     m->addEntry(new ZirkMenuItem(T("Export To PD&F..."), 0, ReceiverWindow, "fileExportToPdf()"));
     m->addEntry(new ZirkMenuItem(T("Cop&y To Clipboard"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ReceiverWindow,
                                  "fileCopyToClipboard()"));

@@ -20,9 +20,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -48,6 +51,29 @@ QString canonical(const QString& name)
     return c.isEmpty() ? info.absoluteFilePath() : c;
 }
 
+// Whether file starts like a sketch or a construction. When the file
+// cannot be read at all, *reason says why, in words for the user.
+bool testZirkFile(QFile& file, QString* reason)
+{
+    const QFileInfo info(file.fileName());
+    if (info.isDir()) {
+        *reason = ZirkWindow::tr("it is a folder, not a file");
+        return false;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.error() == QFileDevice::PermissionsError || !info.isReadable()
+                      ? ZirkWindow::tr("you are not allowed to read it")
+                      : file.errorString();
+        return false;
+    }
+    const bool valid = quickFileTest(file).valid;
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return false;
+    }
+    return valid;
+}
+
 } // namespace
 
 ZirkWindow::ZirkWindow(ZirkDocument* document)
@@ -56,8 +82,8 @@ ZirkWindow::ZirkWindow(ZirkDocument* document)
     quickPlayDir() = configGet(QStringLiteral("QuickPlayDirectory"));
     if (!document)
         document = new ZirkDocument;
-    resize(800, 600);
     setIconSize(QSize(32, 32));
+    placeWindow();
     buildLayout(document);
     setCaption();
     mMaintainer = std::make_unique<ZirkMenuMaintainer>(this);
@@ -84,14 +110,31 @@ void ZirkWindow::buildLayout(ZirkDocument* document)
     if (document->isConstruction()) {
         auto* splitter = new QSplitter(Qt::Horizontal, this);
         splitter->setOpaqueResize(true);
+        // A handle wide enough to find and grab.
+        splitter->setHandleWidth(std::max(splitter->handleWidth(), 8));
         mView = new ZirkView(document, splitter);
         mList = new ZirkConstructionList(static_cast<ZirkConstruction*>(document), splitter);
         splitter->addWidget(mView);
         splitter->addWidget(mList);
         mList->resize(60, 600);
-        // The list starts narrow but readable; the view takes the rest.
+        // The list keeps the width the user last dragged it to (narrow but
+        // readable at first); the view takes the rest, and only the view
+        // grows with the window.
         splitter->setStretchFactor(0, 1);
-        splitter->setSizes({560, 240});
+        splitter->setStretchFactor(1, 0);
+        splitter->setChildrenCollapsible(false);
+        const int list = zirkListWidth(configGet(QStringLiteral("ConstructionListWidth")), width());
+        splitter->setSizes({std::max(1, width() - list), list});
+        // Remembered once the dragging has stopped, not at every step of it.
+        auto* remember = new QTimer(splitter);
+        remember->setSingleShot(true);
+        remember->setInterval(400);
+        connect(splitter, &QSplitter::splitterMoved, remember, qOverload<>(&QTimer::start));
+        connect(remember, &QTimer::timeout, splitter, [splitter] {
+            const QList<int> sizes = splitter->sizes();
+            if (sizes.size() == 2 && sizes.at(1) > 0)
+                configSet(QStringLiteral("ConstructionListWidth"), QString::number(sizes.at(1)));
+        });
         setCentralWidget(splitter);
     } else {
         mList = nullptr;
@@ -100,6 +143,80 @@ void ZirkWindow::buildLayout(ZirkDocument* document)
     }
     connect(mView, &ZirkView::statusBarMessage, this, &ZirkWindow::statusBarMessage);
     connect(mView, &ZirkView::updateMenus, this, &ZirkWindow::updateMenus);
+}
+
+// --- Size and place -------------------------------------------------------------------
+
+QSize zirkWindowSize(const QString& remembered, const QSize& available)
+{
+    QSize size(800, 600);
+    const QStringList parts = remembered.split(QLatin1Char('x'));
+    if (parts.size() == 2) {
+        bool okW = false, okH = false;
+        const int w = parts.at(0).trimmed().toInt(&okW);
+        const int h = parts.at(1).trimmed().toInt(&okH);
+        if (okW && okH && w > 0 && h > 0)
+            size = QSize(std::max(w, 320), std::max(h, 240));
+    }
+    if (available.isValid())
+        size = size.boundedTo(available);
+    return size;
+}
+
+QPoint zirkCascadePosition(const QRect& previous, const QSize& size, const QRect& available)
+{
+    const int step = 30;
+    QPoint at = previous.topLeft() + QPoint(step, step);
+    if (available.isValid()) {
+        // Back to the top left of the screen when the next step would push
+        // the window off it.
+        if (at.x() + size.width() > available.right() + 1)
+            at.setX(available.left());
+        if (at.y() + size.height() > available.bottom() + 1)
+            at.setY(available.top());
+    }
+    return at;
+}
+
+int zirkListWidth(const QString& remembered, int windowWidth)
+{
+    bool ok = false;
+    const int w = remembered.trimmed().toInt(&ok);
+    const int chosen = ok && w > 0 ? w : 240;
+    // The view keeps at least half the window.
+    return std::clamp(chosen, 40, std::max(40, windowWidth / 2));
+}
+
+void ZirkWindow::placeWindow()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    // Beside an open window: its size, a step below and to the right of it,
+    // so that none hides another exactly.
+    for (auto it = windowList().crbegin(); it != windowList().crend(); ++it) {
+        const ZirkWindow* w = *it;
+        if (w != this && w->isVisible() && !w->isMaximized() && !w->isMinimized()
+            && !w->isFullScreen()) {
+            resize(w->size().boundedTo(available.isValid() ? available.size() : w->size()));
+            move(zirkCascadePosition(w->frameGeometry(), w->frameGeometry().size(), available));
+            return;
+        }
+    }
+    // Otherwise the size (and state) of the last window closed; the window
+    // system chooses the place.
+    resize(zirkWindowSize(configGet(QStringLiteral("WindowSize")), available.size()));
+    if (configGet(QStringLiteral("WindowMaximized")) == QLatin1String("true"))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void ZirkWindow::rememberPlace()
+{
+    const bool maximized = isMaximized();
+    configSet(QStringLiteral("WindowMaximized"), maximized ? QStringLiteral("true") : QString());
+    const QSize size = maximized || isFullScreen() ? normalGeometry().size() : this->size();
+    if (size.isValid() && !size.isEmpty())
+        configSet(QStringLiteral("WindowSize"),
+                  QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
 }
 
 ZirkDocument* ZirkWindow::document() const
@@ -223,9 +340,17 @@ bool ZirkWindow::openFile(const QString& fileName, ZirkWindow* window)
         return true;
     }
     {
+        // A file that cannot be read says why (the user can mend that);
+        // only a file that reads and is no sketch is called invalid.
         QFile file(fileName);
-        const bool readable = file.open(QIODevice::ReadOnly);
-        if (!readable || !quickFileTest(file).valid) {
+        QString reason;
+        const bool valid = testZirkFile(file, &reason);
+        if (!reason.isEmpty()) {
+            zirkWarning(window, tr("Cannot Read File"),
+                        tr("Sorry, the file %1 cannot be read: %2.").arg(fileName, reason));
+            return false;
+        }
+        if (!valid) {
             zirkWarning(window, tr("Invalid file"),
                         tr("The file %1 does not look like a valid ZIRK file.").arg(fileName));
             return false;
@@ -333,8 +458,10 @@ bool ZirkWindow::queryClose()
 
 void ZirkWindow::closeEvent(QCloseEvent* event)
 {
-    if (queryClose())
+    if (queryClose()) {
+        rememberPlace();
         event->accept();
+    }
     else
         event->ignore();
 }

@@ -8,6 +8,9 @@
 #include <memory>
 
 class QLabel;
+class QPoint;
+class QRect;
+class QSize;
 class QSplitter;
 class ZirkConstructionList;
 class ZirkDocument;
@@ -76,6 +79,7 @@ public slots:
     void fileOpenInNewWindow();
     void fileCopyAsConstruction();
     void filePrint();
+    void filePrintPreview();
     void fileExportToImage();
     void fileExportToSvg();
     void fileExportToPdf();
@@ -114,6 +118,12 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
+    // Size and place of a new window: beside the newest open one, as large
+    // and a step away from it; else as large (or maximised) as the last one
+    // closed.
+    void placeWindow();
+    // Keeps this window's size and state for the next new window.
+    void rememberPlace();
     void buildLayout(ZirkDocument* document);
     void setCaption();
     // Asks to save a modified document that only this window shows; false
@@ -134,3 +144,15 @@ private:
     QLabel* mZoomLabel = nullptr;
     std::unique_ptr<ZirkMenuMaintainer> mMaintainer;
 };
+
+// The size of a new window: the remembered "WxH" (800 x 600 when there is
+// none or it does not read), never smaller than 320 x 240 nor larger than the
+// available part of the screen.
+QSize zirkWindowSize(const QString& remembered, const QSize& available);
+// Where a new window of size goes when previous is the frame of the newest
+// window: a step down and to the right, back to the top or left edge of
+// available where it would reach past it.
+QPoint zirkCascadePosition(const QRect& previous, const QSize& size, const QRect& available);
+// The width of a new construction list: the remembered one (240 when none),
+// at least 40 pixels and at most half the window.
+int zirkListWidth(const QString& remembered, int windowWidth);

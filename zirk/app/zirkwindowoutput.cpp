@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QHash>
 #include <QImageWriter>
 #include <QLabel>
@@ -27,6 +28,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStatusBar>
@@ -87,6 +89,39 @@ void exportDrawing(ZirkWindow* window, const QString& menuText, const QString& e
 
 } // namespace
 
+bool zirkPrintView(ZirkDocument& document, const ZirkTransform& transform, const QSize& visible,
+                   QPrinter* printer, QString* error)
+{
+    printer->setFullPage(false);
+    // The page counts in screen pixels (96 to the inch), so that labels and
+    // measurements, which are laid out in the printer's own metrics, come
+    // out at the size the drawing's scale gives them; at the printer's full
+    // resolution they would be scaled twice. Lines and points still reach
+    // the printer at a finer step than a pixel.
+    printer->setResolution(96);
+    QPainter painter;
+    if (!painter.begin(printer)) {
+        if (error)
+            *error = ZirkWindow::tr("The printer could not be started.");
+        return false;
+    }
+    // The visible area at screen size, shrunk to the printable part of the
+    // page when larger, and centred on it.
+    const QRect area(QPoint(0, 0), visible);
+    const QRect target = zirkPrintTarget(painter.viewport(), visible.width(), visible.height(),
+                                         printer->logicalDpiX(), printer->logicalDpiY());
+    painter.setViewport(target);
+    painter.setWindow(area);
+    painter.setClipRect(area);
+    document.printDraw(painter, transform);
+    if (!painter.end()) {
+        if (error)
+            *error = ZirkWindow::tr("The page could not be printed.");
+        return false;
+    }
+    return true;
+}
+
 void ZirkWindow::filePrint()
 {
     ZirkView* v = view();
@@ -97,24 +132,28 @@ void ZirkWindow::filePrint()
     QPrintDialog dialog(printer, this);
     if (zirkAsker().exec(&dialog) != QDialog::Accepted)
         return;
-    printer->setFullPage(false);
-    QPainter painter;
-    if (!painter.begin(printer)) {
-        zirkWarning(this, tr("Print Failed"), tr("The printer could not be started."));
+    QString error;
+    if (!zirkPrintView(*doc, v->transform(), v->visibleSize(), printer, &error))
+        zirkWarning(this, tr("Print Failed"), error);
+}
+
+void ZirkWindow::filePrintPreview()
+{
+    ZirkView* v = view();
+    ZirkDocument* doc = document();
+    if (!v || !doc)
         return;
-    }
-    // The visible area at screen size (96 pixels to the inch), centred on
-    // the printable part of the page.
-    const QSize visible = v->visibleSize();
-    const QRect area(QPoint(0, 0), visible);
-    const QRect target = zirkPrintTarget(painter.viewport(), visible.width(), visible.height(),
-                                         printer->logicalDpiX(), printer->logicalDpiY());
-    painter.setViewport(target);
-    painter.setWindow(area);
-    painter.setClipRect(area);
-    doc->printDraw(painter, v->transform());
-    if (!painter.end())
-        zirkWarning(this, tr("Print Failed"), tr("The page could not be printed."));
+    QPrintPreviewDialog dialog(zirkDocumentPrinter(doc), this);
+    dialog.setObjectName(QStringLiteral("PrintPreviewDialog"));
+    dialog.setWindowTitle(caption(tr("Print Pre&view...")));
+    // The page as it prints; the dialog's own Print button prints it so.
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
+        ZirkView* shown = view();
+        ZirkDocument* d = document();
+        if (shown && d)
+            zirkPrintView(*d, shown->transform(), shown->visibleSize(), printer, nullptr);
+    });
+    zirkAsker().exec(&dialog);
 }
 
 void ZirkWindow::fileExportToImage()
@@ -134,8 +173,8 @@ void ZirkWindow::fileExportToImage()
     layout->addWidget(new QLabel(tr("Choose the File Format:"), &dialog));
     auto* formats = new QListWidget(&dialog);
     formats->setObjectName(QStringLiteral("formatList"));
-    for (const QByteArray& f : QImageWriter::supportedImageFormats())
-        formats->addItem(QString::fromLatin1(f));
+    for (const QString& f : zirkPictureFormats())
+        formats->addItem(f);
     const QList<QListWidgetItem*> png = formats->findItems(QStringLiteral("png"), Qt::MatchExactly);
     if (!png.isEmpty()) {
         formats->setCurrentItem(png.first());
@@ -147,10 +186,19 @@ void ZirkWindow::fileExportToImage()
     quality->setObjectName(QStringLiteral("highQualityBox"));
     layout->addWidget(quality);
     layout->addSpacing(15);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
     auto* ok = new QPushButton(tr("OK"), &dialog);
+    ok->setObjectName(QStringLiteral("buttonOk"));
     ok->setDefault(true);
-    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    buttons->addWidget(ok);
+    auto* cancel = new QPushButton(tr("Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("buttonCancel"));
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     if (zirkAsker().exec(&dialog) != QDialog::Accepted || !formats->currentItem())
         return;
 
@@ -158,10 +206,12 @@ void ZirkWindow::fileExportToImage()
     QString extension = format.toLower();
     if (extension == QLatin1String("jpeg"))
         extension = QStringLiteral("jpg");
-    const QString name = zirkAsker().saveFileName(nullptr, title, QString(),
-                                                  QStringLiteral("*.") + extension);
+    QString name = zirkAsker().saveFileName(nullptr, title, QString(),
+                                            QStringLiteral("*.") + extension);
     if (name.isEmpty())
         return;
+    // A picture without an extension is one no other program recognises.
+    name = withExtension(name, extension);
 
     const QSize visible = v->visibleSize();
     const QColor background = zirkBackgroundColor();
@@ -190,7 +240,7 @@ void ZirkWindow::fileExportToImage()
 
 void ZirkWindow::fileExportToSvg()
 {
-    exportDrawing(this, tr("Export To S&VG..."), QStringLiteral("svg"), zirkSaveSvg);
+    exportDrawing(this, tr("Export To SV&G..."), QStringLiteral("svg"), zirkSaveSvg);
 }
 
 void ZirkWindow::fileExportToPdf()

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -97,6 +98,14 @@ QRect zirkPrintTarget(const QRect& viewport, int width, int height, int dpiX, in
     QRect t(0, 0, width, height);
     t.setWidth(dpiX * width / 96);
     t.setHeight(dpiY * height / 96);
+    // A view larger than the printable area shrinks, in proportion, until it
+    // fits: a printout that cuts the drawing off helps nobody.
+    if (t.width() > viewport.width() || t.height() > viewport.height()) {
+        const double s = std::min(double(viewport.width()) / t.width(),
+                                  double(viewport.height()) / t.height());
+        t.setWidth(std::clamp(int(std::lround(t.width() * s)), 1, std::max(1, viewport.width())));
+        t.setHeight(std::clamp(int(std::lround(t.height() * s)), 1, std::max(1, viewport.height())));
+    }
     t.translate((viewport.left() + viewport.right()) / 2 - (t.left() + t.right()) / 2,
                 (viewport.top() + viewport.bottom()) / 2 - (t.top() + t.bottom()) / 2);
     return t;
@@ -253,37 +262,73 @@ QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform,
                              const QSize& size, const QColor& background,
                              const std::function<void(int)>& progress)
 {
-    const int p = (size.width() + 3) / 4;
-    const int q = (size.height() + 3) / 4;
-    QImage result(4 * p, 4 * q, QImage::Format_RGB32);
-    QImage work(4 * (p + 3), 4 * (q + 3), QImage::Format_RGB32);
-    if (result.isNull() || work.isNull())
+    const QSize out(4 * ((size.width() + 3) / 4), 4 * ((size.height() + 3) / 4));
+    QImage result(out, QImage::Format_RGB32);
+    QImage pass(out, QImage::Format_RGB32);
+    if (result.isNull() || pass.isNull())
         return QImage();
+    // Sixteen samples per pixel: the plain picture drawn sixteen times, each
+    // time moved by a quarter pixel more, and averaged. Every line keeps the
+    // width and every text the shape it has in the plain picture (drawing
+    // at four times the size would thin the lines whose width is given in
+    // device pixels and lay the texts out again at another size); only the
+    // edges come out smooth.
+    const qsizetype pixels = qsizetype(out.width()) * out.height();
+    std::vector<quint16> sum(size_t(pixels) * 3, 0);
+    const QRect whole(QPoint(0, 0), out);
     int done = 0;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            work.fill(background);
+            pass.fill(background);
             {
-                // One logical pixel covers 4 x 4 work pixels; the tile has a
-                // border of a pixel on the top left and two on the bottom right,
-                // so that smoothing at its edges sees the neighbours' drawing.
-                QPainter painter(&work);
-                painter.setWindow(p * i - 1, q * j - 1, p + 3, q + 3);
+                QPainter painter(&pass);
+                painter.setClipRect(whole);
+                painter.translate((i - 1.5) / 4.0, (j - 1.5) / 4.0);
                 doc.printDraw(painter, transform);
             }
-            const QImage small = work.scaled(p + 3, q + 3, Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation)
-                                     .convertToFormat(QImage::Format_RGB32);
-            for (int y = 0; y < q; ++y) {
-                const QRgb* from = reinterpret_cast<const QRgb*>(small.constScanLine(y + 1)) + 1;
-                QRgb* to = reinterpret_cast<QRgb*>(result.scanLine(q * j + y)) + p * i;
-                std::copy(from, from + p, to);
+            quint16* s = sum.data();
+            for (int y = 0; y < out.height(); ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(pass.constScanLine(y));
+                for (int x = 0; x < out.width(); ++x, s += 3) {
+                    s[0] += quint16(qRed(line[x]));
+                    s[1] += quint16(qGreen(line[x]));
+                    s[2] += quint16(qBlue(line[x]));
+                }
             }
             if (progress)
                 progress(++done);
         }
     }
+    const quint16* s = sum.data();
+    for (int y = 0; y < out.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < out.width(); ++x, s += 3)
+            line[x] = qRgb((s[0] + 8) / 16, (s[1] + 8) / 16, (s[2] + 8) / 16);
+    }
     return result;
+}
+
+QStringList zirkPictureFormats()
+{
+    const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
+    const QStringList common = {QStringLiteral("png"), QStringLiteral("jpeg"), QStringLiteral("bmp"),
+                                QStringLiteral("webp")};
+    const QStringList unwanted = {QStringLiteral("cur"), QStringLiteral("ico"), QStringLiteral("xbm"),
+                                  QStringLiteral("xpm"), QStringLiteral("jpg"), QStringLiteral("tif")};
+    QStringList formats;
+    for (const QString& f : common) {
+        if (writable.contains(f.toLatin1()))
+            formats.append(f);
+    }
+    for (const QByteArray& f : writable) {
+        const QString name = QString::fromLatin1(f).toLower();
+        if (!formats.contains(name) && !unwanted.contains(name))
+            formats.append(name);
+    }
+    // Without a jpeg entry (only a jpg one), jpg stands in for it.
+    if (!formats.contains(QStringLiteral("jpeg")) && writable.contains("jpg"))
+        formats.insert(std::min<qsizetype>(1, formats.size()), QStringLiteral("jpg"));
+    return formats;
 }
 
 bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& format,

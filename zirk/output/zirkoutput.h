@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -31,7 +32,8 @@ QColor zirkForegroundColor();
 
 // Where the visible area of width x height screen pixels goes on a printed
 // page whose painter viewport (the printable area) is viewport: scaled from
-// 96 dots per inch to the printer's resolution and centred on the viewport.
+// 96 dots per inch to the printer's resolution, shrunk in proportion when it
+// would not fit, and centred on the viewport.
 QRect zirkPrintTarget(const QRect& viewport, int width, int height, int dpiX, int dpiY);
 
 // The transform that shows the whole drawing centred in a picture of size,
@@ -51,12 +53,19 @@ QSize zirkDrawingSize(ZirkDocument& doc);
 QImage zirkRenderImage(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
                        const QColor& background);
 
-// The high-quality picture: drawn in 4 x 4 tiles at four times the size and
-// scaled down smoothly. The result is 4 * ceil(W / 4) x 4 * ceil(H / 4) pixels.
-// progress, when given, is called after each tile with the number done (1..16).
+// The high-quality picture: the plain picture with smooth edges (sixteen
+// samples per pixel), lines as wide and texts as large as in the plain one.
+// The result is 4 * ceil(W / 4) x 4 * ceil(H / 4) pixels. progress, when
+// given, is called after each of the sixteen passes with the number done.
 QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform,
                              const QSize& size, const QColor& background,
                              const std::function<void(int)>& progress = {});
+
+// The picture formats offered for export, as QImageWriter names them: the
+// common ones first (png, jpeg, bmp, webp when the writer has them), then
+// the others it writes, except the cursor, icon and X bitmap formats, which
+// are no pictures of a drawing. Each format once (jpeg, not also jpg).
+QStringList zirkPictureFormats();
 
 // Writes image in format (a name from QImageWriter, or empty to go by the file
 // name's extension). False, with a message for the user in *error, when the

@@ -873,6 +873,26 @@ Objekte</translation>
             <translation>Die Datei %1 sieht nicht wie eine gültige ZIRK-Datei aus.</translation>
         </message>
         <message>
+            <source>Cannot Read File</source>
+            <translation>Datei nicht lesbar</translation>
+        </message>
+        <message>
+            <source>Sorry, the file %1 cannot be read: %2.</source>
+            <translation>Die Datei %1 kann leider nicht gelesen werden: %2.</translation>
+        </message>
+        <message>
+            <source>it is a folder, not a file</source>
+            <translation>sie ist ein Ordner, keine Datei</translation>
+        </message>
+        <message>
+            <source>you are not allowed to read it</source>
+            <translation>Sie haben keine Berechtigung, sie zu lesen</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Abbrechen</translation>
+        </message>
+        <message>
             <location line="+24" />
             <source>Open</source>
             <translation>Öffnen</translation>
@@ -1000,8 +1020,8 @@ Objekte</translation>
         <message>
             <location line="-23" />
             <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+1" />
-            <source>Export To S&amp;VG...</source>
-            <translation>Als S&amp;VG exportieren...</translation>
+            <source>Export To SV&amp;G...</source>
+            <translation>Als SV&amp;G exportieren...</translation>
         </message>
         <message>
             <location line="+16" />
@@ -1082,6 +1102,10 @@ Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</transla
             <location line="+2" />
             <source>&amp;Print...</source>
             <translation>&amp;Drucken...</translation>
+        </message>
+        <message>
+            <source>Print Pre&amp;view...</source>
+            <translation>Druck&amp;vorschau...</translation>
         </message>
         <message>
             <location line="+4" />

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -187,6 +189,176 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const QString& g) { QByteArray b = fileBytes(g); b.chop(5); return b; },
                  false, "Invalid file", 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file the user may not read is not called invalid: the message says why it
+// cannot be read.
+struct UnreadableCase {
+    const char* name;
+    std::function<bool(const QString& path)> make; // false: cannot be made here
+    const char* reason;                            // part of the message
+};
+
+class UnreadableFileTest : public AppTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFileTest, SaysWhyItCannotBeRead)
+{
+    const UnreadableCase& c = GetParam();
+    writeSketch(path("good.zrk"), 2);
+    const QString name = path("file.zrk");
+    QFile::copy(path("good.zrk"), name);
+    if (!c.make(name))
+        GTEST_SKIP() << "this user reads the file anyway";
+    asker.buttons << QMessageBox::Ok;
+    EXPECT_FALSE(ZirkWindow::openFile(name, nullptr));
+    EXPECT_TRUE(ZirkWindow::windows().isEmpty());
+    ASSERT_EQ(asker.asked.size(), 1);
+    EXPECT_EQ(asker.asked[0].caption, "Cannot Read File");
+    EXPECT_TRUE(asker.asked[0].text.contains(name));
+    EXPECT_TRUE(asker.asked[0].text.contains(c.reason)) << asker.asked[0].text.toStdString();
+    QFile(name).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableFileTest,
+    ::testing::Values(
+        UnreadableCase{"folder",
+                       [](const QString& p) { return QFile::remove(p) && QDir().mkdir(p); },
+                       "folder"},
+        UnreadableCase{"noPermission",
+                       [](const QString& p) {
+                           QFile::setPermissions(p, QFileDevice::Permissions());
+                           QFile probe(p);
+                           return !probe.open(QIODevice::ReadOnly);
+                       },
+                       "not allowed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Size and place of new windows -------------------------------------------------------------
+
+struct SizeCase {
+    const char* name;
+    QString remembered;
+    QSize available;
+    QSize expected;
+};
+
+class WindowSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(WindowSizeTest, RememberedSizeWithinTheScreen)
+{
+    const SizeCase& c = GetParam();
+    EXPECT_EQ(zirkWindowSize(c.remembered, c.available), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowSizeTest,
+    ::testing::Values(SizeCase{"none", "", QSize(1280, 1000), QSize(800, 600)},
+                      SizeCase{"remembered", "1024x700", QSize(1280, 1000), QSize(1024, 700)},
+                      SizeCase{"unreadable", "wide", QSize(1280, 1000), QSize(800, 600)},
+                      SizeCase{"tiny", "10x5", QSize(1280, 1000), QSize(320, 240)},
+                      SizeCase{"largerThanTheScreen", "3000x2000", QSize(1280, 1000),
+                               QSize(1280, 1000)},
+                      SizeCase{"smallScreen", "", QSize(640, 480), QSize(640, 480)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct CascadeCase {
+    const char* name;
+    QRect previous;
+    QSize size;
+    QPoint expected;
+};
+
+class CascadeTest : public ::testing::TestWithParam<CascadeCase> {};
+
+TEST_P(CascadeTest, NextWindowStepsDownAndRightWithinTheScreen)
+{
+    const CascadeCase& c = GetParam();
+    const QRect screen(0, 0, 1280, 1000);
+    const QPoint at = zirkCascadePosition(c.previous, c.size, screen);
+    EXPECT_EQ(at, c.expected);
+    EXPECT_TRUE(screen.contains(QRect(at, c.size))) << at.x() << "," << at.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CascadeTest,
+    ::testing::Values(CascadeCase{"step", QRect(100, 50, 800, 600), QSize(800, 600), QPoint(130, 80)},
+                      CascadeCase{"atTheRightEdge", QRect(470, 50, 800, 600), QSize(800, 600),
+                                  QPoint(0, 80)},
+                      CascadeCase{"atTheBottom", QRect(100, 390, 800, 600), QSize(800, 600),
+                                  QPoint(130, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AppTest, ANewWindowTakesTheSizeOfTheLastOneAndStepsAwayFromTheOthers)
+{
+    configSet("WindowMaximized", "");
+    auto* first = new ZirkWindow;
+    first->resize(640, 470);
+    first->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first));
+    ASSERT_TRUE(first->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Nothing open: the size of the last window closed.
+    auto* a = new ZirkWindow;
+    a->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(a));
+    EXPECT_EQ(a->size(), QSize(640, 470));
+    // Beside an open window: its size, a step away from it.
+    a->resize(700, 500);
+    a->newSketch();
+    ASSERT_EQ(ZirkWindow::windows().size(), 2);
+    ZirkWindow* b = ZirkWindow::windows().last();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
+    EXPECT_EQ(b->size(), QSize(700, 500));
+    EXPECT_NE(b->frameGeometry().topLeft(), a->frameGeometry().topLeft());
+    EXPECT_EQ(b->frameGeometry().topLeft(),
+              zirkCascadePosition(a->frameGeometry(), a->frameGeometry().size(),
+                                  b->screen()->availableGeometry()));
+
+    // A maximised last window: the next one opens maximised too.
+    b->showMaximized();
+    ASSERT_TRUE(b->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(configGet("WindowMaximized"), "true");
+    deleteAllWindows();
+    auto* c = new ZirkWindow;
+    EXPECT_TRUE(c->windowState() & Qt::WindowMaximized);
+    configSet("WindowMaximized", "");
+    configSet("WindowSize", "");
+}
+
+TEST_F(AppTest, TheConstructionListIsDraggedWiderAndKeepsItsWidth)
+{
+    configSet("ConstructionListWidth", "");
+    auto* w = new ZirkWindow(new ZirkConstruction);
+    w->resize(900, 600);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    auto* splitter = qobject_cast<QSplitter*>(w->centralWidget());
+    ASSERT_NE(splitter, nullptr);
+    const int before = w->constructionList()->width();
+    // The user drags the handle 100 pixels to the left.
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(100, 0)),
+                     handle->mapToGlobal(QPointF(grip - QPoint(100, 0))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip - QPoint(100, 0));
+    const int after = w->constructionList()->width();
+    EXPECT_NEAR(after, before + 100, 2);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !configGet("ConstructionListWidth").isEmpty(); }, 3000));
+    EXPECT_EQ(configGet("ConstructionListWidth").toInt(), splitter->sizes().at(1));
+
+    // The next construction window starts with the list that wide.
+    auto* next = new ZirkWindow(new ZirkConstruction);
+    next->resize(900, 600);
+    next->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(next));
+    EXPECT_NEAR(next->constructionList()->width(), after, 2);
+    configSet("ConstructionListWidth", "");
+}
 
 TEST_F(AppTest, AConstructionOpenedIntoASketchWindowGetsTheListAndTheMenu)
 {

@@ -62,6 +62,8 @@ private slots:
     void exportWritesEachFormat();
     void exportSizes_data();
     void exportSizes();
+    void highQualityExportMatchesThePlainOne_data();
+    void highQualityExportMatchesThePlainOne();
     void exportRefuses_data();
     void exportRefuses();
     void exportOfDamagedFileWritesNothing();
@@ -144,6 +146,52 @@ void tst_CliOutput::exportSizes()
         QCOMPARE(image.pixel(0, y) & 0xffffff, white & 0xffffff);
         QCOMPARE(image.pixel(image.width() - 1, y) & 0xffffff, white & 0xffffff);
     }
+}
+
+void tst_CliOutput::highQualityExportMatchesThePlainOne_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("natural size") << QStringList();
+    // Texts wider than the picture: both cut them at the same place.
+    QTest::newRow("small") << QStringList{"--size", "301x201"};
+}
+
+// --hq draws the same picture, smoother: the same area inked (no text cut
+// further), about as much ink (no line thinned to a hairline).
+void tst_CliOutput::highQualityExportMatchesThePlainOne()
+{
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    auto exported = [&](const QStringList& more, const QString& name) {
+        const QString out = dir.filePath(name);
+        const Run r = zirkCli(QStringList{"export"} + options + more + QStringList{example("triangle.zrk"), out});
+        return r.status == 0 ? QImage(out) : QImage();
+    };
+    const QImage plain = exported({}, QStringLiteral("plain.png"));
+    const QImage hq = exported({QStringLiteral("--hq")}, QStringLiteral("hq.png"));
+    QVERIFY(!plain.isNull() && !hq.isNull());
+    QCOMPARE(hq.size(), plain.size());
+    double plainInk = 0, hqInk = 0;
+    QRect plainBox, hqBox;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const int p = qGray(plain.pixel(x, y));
+            const int h = qGray(hq.pixel(x, y));
+            plainInk += 255 - p;
+            hqInk += 255 - h;
+            if (p < 224)
+                plainBox |= QRect(x, y, 1, 1);
+            if (h < 224)
+                hqBox |= QRect(x, y, 1, 1);
+        }
+    QVERIFY2(std::abs(hqInk - plainInk) < 0.15 * plainInk,
+             qPrintable(QStringLiteral("ink %1 plain, %2 high quality").arg(plainInk).arg(hqInk)));
+    QVERIFY2(std::abs(plainBox.left() - hqBox.left()) <= 1 && std::abs(plainBox.right() - hqBox.right()) <= 1
+                 && std::abs(plainBox.top() - hqBox.top()) <= 1
+                 && std::abs(plainBox.bottom() - hqBox.bottom()) <= 1,
+             qPrintable(QStringLiteral("plain from %1,%2 to %3,%4; high quality from %5,%6 to %7,%8")
+                            .arg(plainBox.left()).arg(plainBox.top()).arg(plainBox.right()).arg(plainBox.bottom())
+                            .arg(hqBox.left()).arg(hqBox.top()).arg(hqBox.right()).arg(hqBox.bottom())));
 }
 
 void tst_CliOutput::exportRefuses_data()

@@ -27,6 +27,8 @@ private slots:
     void plainSize_data();
     void plainSize();
     void highQualityAgreesWithPlain();
+    void highQualityKeepsLineWidthsAndTexts_data();
+    void highQualityKeepsLineWidthsAndTexts();
     void outputLeavesGeometryExactlyAsItWas();
     void svgHoldsLinesAndText();
     void svgGrowsByObject();
@@ -58,9 +60,11 @@ void tst_Output::printTarget_data()
         << QRect(50, 40, 1000, 800) << 100 << 50 << 192 << 192 << QRect(450, 390, 200, 100);
     QTest::newRow("unequal resolutions") << QRect(0, 0, 2550, 3300) << 96 << 96 << 300 << 600
                                          << QRect(1125, 1350, 300, 600);
-    // Larger than the page: still centred, reaching past both sides.
+    // Larger than the page: shrunk in proportion to the printable width.
     QTest::newRow("wider than the page") << QRect(0, 0, 100, 100) << 300 << 10 << 96 << 96
-                                         << QRect(-100, 45, 300, 10);
+                                         << QRect(0, 48, 100, 3);
+    QTest::newRow("larger than the page") << QRect(0, 0, 800, 1000) << 400 << 300 << 600 << 600
+                                          << QRect(0, 200, 800, 600);
 }
 
 void tst_Output::printTarget()
@@ -158,6 +162,70 @@ void tst_Output::highQualityAgreesWithPlain()
     ZirkDocument empty;
     QCOMPARE(countNot(zirkRenderHighQuality(empty, t, size, background), bg), 0);
     QCOMPARE(countNot(zirkRenderImage(empty, t, size, background), bg), 0);
+}
+
+void tst_Output::highQualityKeepsLineWidthsAndTexts_data()
+{
+    QTest::addColumn<int>("penWidth");
+    QTest::addColumn<bool>("labels");
+    QTest::newRow("thin lines") << 0 << false;
+    QTest::newRow("normal lines") << 2 << false;
+    QTest::newRow("thick lines") << 3 << false;
+    QTest::newRow("labels") << 0 << true;
+}
+
+// The high-quality picture is the plain one, smoother: as much ink (no line
+// thinned to a hairline), over the same area (no text cut off).
+void tst_Output::highQualityKeepsLineWidthsAndTexts()
+{
+    QFETCH(int, penWidth);
+    QFETCH(bool, labels);
+    ZirkDocument doc;
+    buildTriangle(doc);
+    doc.selectOnly(doc.allRefs);
+    doc.setPenWidth(penWidth);
+    doc.selectOnly({});
+    if (!labels) {
+        for (G_ref* r : doc.allRefs)
+            r->labelVisible = false;
+    } else {
+        // Labels out at the left edge, where a text is first cut.
+        for (G_ref* r : doc.allRefs)
+            if (r->labelVisible)
+                r->label.offset = G_point(-20, 0);
+    }
+    // The drawing shifted so that A's label begins a few pixels from the edge.
+    const ZirkTransform t{-25, 0, 1};
+    const QSize size(300, 240);
+    const QImage plain = zirkRenderImage(doc, t, size, Qt::white);
+    const QImage hq = zirkRenderHighQuality(doc, t, size, Qt::white).copy(QRect(QPoint(0, 0), size));
+    auto ink = [](const QImage& image) {
+        double sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += 255 - qGray(image.pixel(x, y));
+        return sum;
+    };
+    auto inkBox = [](const QImage& image) {
+        QRect r;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 224)
+                    r = r.united(QRect(x, y, 1, 1));
+        return r;
+    };
+    const double plainInk = ink(plain);
+    const double hqInk = ink(hq);
+    QVERIFY(plainInk > 0);
+    QVERIFY2(std::abs(hqInk - plainInk) < 0.15 * plainInk,
+             qPrintable(QStringLiteral("ink %1 plain, %2 high quality").arg(plainInk).arg(hqInk)));
+    const QRect p = inkBox(plain);
+    const QRect h = inkBox(hq);
+    QVERIFY2(std::abs(p.left() - h.left()) <= 1 && std::abs(p.top() - h.top()) <= 1
+                 && std::abs(p.right() - h.right()) <= 1 && std::abs(p.bottom() - h.bottom()) <= 1,
+             qPrintable(QStringLiteral("plain %1,%2 %3x%4; high quality %5,%6 %7x%8")
+                            .arg(p.x()).arg(p.y()).arg(p.width()).arg(p.height())
+                            .arg(h.x()).arg(h.y()).arg(h.width()).arg(h.height())));
 }
 
 void tst_Output::outputLeavesGeometryExactlyAsItWas()

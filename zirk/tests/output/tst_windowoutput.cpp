@@ -10,6 +10,7 @@
 #include "app/zirkwindow.h"
 #include "app/zirkwindowoutput.h"
 #include "config/zirkconfig.h"
+#include "output/zirklanguage.h"
 #include "output/zirkoutput.h"
 #include "view/zirkview.h"
 
@@ -20,6 +21,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -73,6 +75,42 @@ QRect drawnArea(const QImage& image)
     return r;
 }
 
+// Where the ink is: the box of the pixels clearly darker than white (the
+// faintest fringes of the two rasterisers differ; the strokes do not).
+QRect inkBox(const QImage& image)
+{
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 224)
+                r = r.united(QRect(x, y, 1, 1));
+    return r;
+}
+
+// The box of the pixels where two pictures of one size clearly differ.
+QRect differenceBox(const QImage& a, const QImage& b)
+{
+    QRect r;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 100)
+                r = r.united(QRect(x, y, 1, 1));
+    return r;
+}
+
+// The first page of a PDF at 96 dots per inch, as pdftoppm draws it.
+QImage renderPdf(const QString& pdf)
+{
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    QProcess p;
+    const QString base = pdf + QStringLiteral("-page");
+    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                       QStringLiteral("-singlefile"), pdf, base});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QImage();
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class tst_WindowOutput : public QObject
@@ -83,7 +121,10 @@ private slots:
     void init();
     void cleanup();
     void printGoesToTheCentreOfThePage();
+    void printedPageMatchesThePicture_data();
+    void printedPageMatchesThePicture();
     void cancelledPrintPrintsNothing();
+    void printPreviewShowsThePage();
     void exportDialog();
     void exportSizes_data();
     void exportSizes();
@@ -92,6 +133,7 @@ private slots:
     void svgAndPdfGetTheirExtension();
     void clipboardHoldsPictureAndSvg();
     void chooseLanguage();
+    void englishCanBeChosenAgain();
     void unusableLanguageChangesNothing();
     void helpFindsThePageOrSaysWhichIsMissing();
     void preferencesFromTheMenu();
@@ -182,6 +224,119 @@ void tst_WindowOutput::printGoesToTheCentreOfThePage()
     QVERIFY(std::abs(centreOfVisible.y() - page.height() / 2) <= 12);
 }
 
+void tst_WindowOutput::printedPageMatchesThePicture_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::newRow("600 dpi, portrait") << 600 << false << QSize(500, 400);
+    QTest::newRow("1200 dpi, landscape") << 1200 << true << QSize(500, 400);
+    QTest::newRow("view wider than the page") << 1200 << false << QSize(1100, 500);
+}
+
+// Printing through the dialog's own path (a high-resolution printer writing
+// PDF) gives the picture of the view: the drawing in the same proportions,
+// the labels as large against the drawing as on screen, the whole visible
+// area on the page, centred.
+void tst_WindowOutput::printedPageMatchesThePicture()
+{
+    QFETCH(int, resolution);
+    QFETCH(bool, landscape);
+    QFETCH(QSize, windowSize);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        QSKIP("pdftoppm is not installed");
+    auto* w = new ZirkWindow;
+    w->resize(windowSize);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    ZirkDocument* doc = w->document();
+    buildTriangle(*doc);
+    // One large label, so that its height is measured to a few percent.
+    G_ref* a = doc->allRefs.first();
+    doc->selectOnly({a});
+    doc->setFontSize(30);
+    doc->selectOnly({});
+    emit doc->documentChanged();
+    const QList<G_ref*> labelled = [&] {
+        QList<G_ref*> l;
+        for (G_ref* r : doc->allRefs)
+            if (r->labelVisible)
+                l.append(r);
+        return l;
+    }();
+
+    int printed = 0;
+    auto print = [&] {
+        const QString out = dir.filePath(QStringLiteral("printed%1.pdf").arg(++printed));
+        asker.dialog = [&](QDialog* d) {
+            auto* p = qobject_cast<QPrintDialog*>(d);
+            if (!p)
+                return int(QDialog::Rejected);
+            p->printer()->setOutputFormat(QPrinter::PdfFormat);
+            p->printer()->setOutputFileName(out);
+            p->printer()->setPageSize(QPageSize(QPageSize::A4));
+            p->printer()->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            p->printer()->setResolution(resolution);
+            return int(QDialog::Accepted);
+        };
+        w->filePrint();
+        return renderPdf(out);
+    };
+    auto picture = [&] {
+        return zirkRenderImage(*doc, w->view()->transform(), w->view()->visibleSize(), Qt::white);
+    };
+    const QImage page = print();
+    const QImage screen = picture();
+    for (G_ref* r : labelled)
+        r->labelVisible = false;
+    const QImage pageBare = print();
+    const QImage screenBare = picture();
+    for (G_ref* r : labelled)
+        r->labelVisible = r == a;
+    const QImage pageOneLabel = print();
+    const QImage screenOneLabel = picture();
+    QVERIFY(!page.isNull() && !pageBare.isNull() && !pageOneLabel.isNull());
+    QVERIFY(asker.messages.isEmpty());
+    QCOMPARE(page.width() > page.height(), landscape);
+
+    // The drawing: the same shape, at one scale both ways.
+    const QRect paperFigure = inkBox(pageBare);
+    const QRect screenFigure = inkBox(screenBare);
+    QVERIFY(!paperFigure.isEmpty() && !screenFigure.isEmpty());
+    const double scale = double(paperFigure.width()) / screenFigure.width();
+    QVERIFY2(std::abs(double(paperFigure.height()) / screenFigure.height() - scale) < 0.03 * scale,
+             qPrintable(QStringLiteral("%1 %2").arg(paperFigure.height()).arg(screenFigure.height())));
+    // The visible area fits on the page (shrunk only when it would not).
+    const QSize visible = w->view()->visibleSize();
+    QVERIFY(visible.width() * scale <= page.width() + 2);
+    QVERIFY(visible.height() * scale <= page.height() + 2);
+    if (visible.width() < page.width() * 0.8 && visible.height() < page.height() * 0.8)
+        QVERIFY2(std::abs(scale - 1.0) < 0.02, qPrintable(QString::number(scale)));
+    // Centred: the visible area's centre at the page's centre.
+    const QPointF centre = QPointF(paperFigure.topLeft())
+                           + (QPointF(visible.width(), visible.height()) / 2.0
+                              - QPointF(screenFigure.topLeft())) * scale;
+    QVERIFY(std::abs(centre.x() - page.width() / 2.0) <= 12);
+    QVERIFY(std::abs(centre.y() - page.height() / 2.0) <= 12);
+
+    // The text: as high against the drawing, in the same place, as on screen.
+    const QRect paperLabel = differenceBox(pageOneLabel, pageBare);
+    const QRect screenLabel = differenceBox(screenOneLabel, screenBare);
+    QVERIFY(!paperLabel.isEmpty() && !screenLabel.isEmpty());
+    QVERIFY2(std::abs(paperLabel.height() - screenLabel.height() * scale) <= 0.05 * screenLabel.height() * scale + 1,
+             qPrintable(QStringLiteral("label %1 px high on paper, %2 on screen, scale %3")
+                            .arg(paperLabel.height()).arg(screenLabel.height()).arg(scale)));
+    const QPointF paperOffset = QPointF(paperLabel.center() - paperFigure.topLeft());
+    const QPointF screenOffset = QPointF(screenLabel.center() - screenFigure.topLeft()) * scale;
+    QVERIFY(std::abs(paperOffset.x() - screenOffset.x()) <= 3);
+    QVERIFY(std::abs(paperOffset.y() - screenOffset.y()) <= 3);
+    // Every label on the page, and nothing cut off at the edges.
+    const QRect paperAll = differenceBox(page, pageBare);
+    const QRect screenAll = differenceBox(screen, screenBare);
+    QVERIFY(std::abs(paperAll.width() - screenAll.width() * scale) <= 0.05 * screenAll.width() * scale + 2);
+    QVERIFY(std::abs(paperAll.height() - screenAll.height() * scale) <= 0.05 * screenAll.height() * scale + 2);
+}
+
 void tst_WindowOutput::cancelledPrintPrintsNothing()
 {
     ZirkWindow* w = window();
@@ -189,6 +344,26 @@ void tst_WindowOutput::cancelledPrintPrintsNothing()
     zirkDocumentPrinter(w->document())->setOutputFileName(out);
     w->filePrint(); // the dialog answers Cancel
     QVERIFY(!QFile::exists(out));
+    QVERIFY(asker.messages.isEmpty());
+}
+
+void tst_WindowOutput::printPreviewShowsThePage()
+{
+    ZirkWindow* w = window();
+    QString title;
+    int pages = -1;
+    asker.dialog = [&](QDialog* d) {
+        title = d->windowTitle();
+        auto* preview = d->findChild<QPrintPreviewWidget*>();
+        if (!preview)
+            return int(QDialog::Rejected);
+        preview->updatePreview();
+        pages = preview->pageCount();
+        return int(QDialog::Rejected);
+    };
+    w->filePrintPreview();
+    QCOMPARE(title, QStringLiteral("Print Preview..."));
+    QCOMPARE(pages, 1);
     QVERIFY(asker.messages.isEmpty());
 }
 
@@ -212,8 +387,25 @@ void tst_WindowOutput::exportDialog()
     };
     w->fileExportToImage();
     QCOMPARE(title, QStringLiteral("Export To Image..."));
-    QVERIFY(items.contains(QStringLiteral("png")));
-    QVERIFY(items.contains(QStringLiteral("jpeg")) || items.contains(QStringLiteral("jpg")));
+    QVERIFY(asker.filter.isEmpty());
+    // Cancel closes the dialog without asking for a file.
+    asker.dialog = [&](QDialog* d) {
+        auto* cancel = d->findChild<QPushButton*>(QStringLiteral("buttonCancel"));
+        if (!cancel || cancel->text() != QLatin1String("Cancel"))
+            return int(QDialog::Accepted);
+        d->setResult(QDialog::Accepted);
+        cancel->click();
+        return d->result();
+    };
+    w->fileExportToImage();
+    // The formats a teacher wants come first; cursor, icon and X bitmap
+    // formats are not offered.
+    QVERIFY(items.size() >= 2);
+    QCOMPARE(items.at(0), QStringLiteral("png"));
+    QVERIFY(items.at(1) == QLatin1String("jpeg") || items.at(1) == QLatin1String("jpg"));
+    for (const char* unwanted : {"cur", "ico", "xbm", "xpm"})
+        QVERIFY2(!items.contains(QLatin1String(unwanted)), unwanted);
+    QCOMPARE(items.removeDuplicates(), 0);
     QVERIFY(pngCurrent);
     QVERIFY(hqOff);
     QVERIFY(okDefault);
@@ -226,9 +418,13 @@ void tst_WindowOutput::exportSizes_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<bool>("highQuality");
     QTest::addColumn<QString>("filter");
-    QTest::newRow("png") << "png" << false << "*.png";
-    QTest::newRow("png, high quality") << "png" << true << "*.png";
-    QTest::newRow("jpeg") << "jpeg" << false << "*.jpg";
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("written");
+    // A name without an extension gets the format's; one with its own keeps it.
+    QTest::newRow("png") << "png" << false << "*.png" << "picture" << "picture.png";
+    QTest::newRow("png, high quality") << "png" << true << "*.png" << "picture" << "picture.png";
+    QTest::newRow("jpeg") << "jpeg" << false << "*.jpg" << "picture" << "picture.jpg";
+    QTest::newRow("own extension") << "png" << false << "*.png" << "picture.old" << "picture.old";
 }
 
 void tst_WindowOutput::exportSizes()
@@ -236,6 +432,8 @@ void tst_WindowOutput::exportSizes()
     QFETCH(QString, format);
     QFETCH(bool, highQuality);
     QFETCH(QString, filter);
+    QFETCH(QString, answer);
+    QFETCH(QString, written);
     ZirkWindow* w = window();
     const QSize visible = w->view()->visibleSize();
     asker.dialog = [&](QDialog* d) {
@@ -247,12 +445,12 @@ void tst_WindowOutput::exportSizes()
         d->findChild<QCheckBox*>(QStringLiteral("highQualityBox"))->setChecked(highQuality);
         return int(QDialog::Accepted);
     };
-    // The name is used as given: no extension is added.
-    asker.fileAnswer = dir.filePath("picture");
+    asker.fileAnswer = dir.filePath(answer);
     w->fileExportToImage();
     QCOMPARE(asker.filter, filter);
     QVERIFY2(asker.messages.isEmpty(), qPrintable(asker.messages.join('\n')));
-    const QImage image(asker.fileAnswer, format.toLatin1());
+    QVERIFY(answer == written || !QFile::exists(dir.filePath(answer)));
+    const QImage image(dir.filePath(written), format.toLatin1());
     const QSize expected = highQuality ? QSize(4 * ((visible.width() + 3) / 4), 4 * ((visible.height() + 3) / 4))
                                        : visible;
     QCOMPARE(image.size(), expected);
@@ -349,6 +547,28 @@ void tst_WindowOutput::chooseLanguage()
     configSet(QStringLiteral("Language"), QString());
     zirkLoadTranslation();
     QCOMPARE(ZirkWindow::tr("&File"), QStringLiteral("&File"));
+}
+
+// The program's own translations: after German, English can be chosen the
+// same way, and the texts are English again.
+void tst_WindowOutput::englishCanBeChosenAgain()
+{
+    const QString data = zirkDataDir();
+    QVERIFY2(QFile::exists(data + QStringLiteral("/zirk_en.qm")), qPrintable(data));
+    ZirkWindow* w = window(0);
+    asker.fileAnswer = data + QStringLiteral("/zirk_de.qm");
+    w->fileChooseLanguage();
+    QVERIFY(ZirkWindow::tr("&File") != QLatin1String("&File"));
+    asker.fileAnswer = data + QStringLiteral("/zirk_en.qm");
+    w->fileChooseLanguage();
+    QCOMPARE(configGet(QStringLiteral("Language")), QStringLiteral("zirk_en.qm"));
+    QCOMPARE(ZirkWindow::tr("&File"), QStringLiteral("&File"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    QCOMPARE(asker.messages.size(), 2);
+    QVERIFY2(asker.messages.last().startsWith(QLatin1String("Language Change: ")),
+             qPrintable(asker.messages.last()));
+    configSet(QStringLiteral("Language"), QString());
+    zirkLoadTranslation();
 }
 
 void tst_WindowOutput::unusableLanguageChangesNothing()
