@@ -334,9 +334,6 @@ struct ColourSketch
             QColor(150, 0, 150), 2);
         add(make(doc, G_POLYGON, G_POLYGON_VERTICES, {hidden(200, 40), hidden(280, 40), hidden(240, 100)}),
             "filled triangle", QColor(120, 90, 20), 0, Qt::SolidPattern);
-        // The picture's corners, so that the fit keeps the coordinates above.
-        freePoint(doc, 0, 0)->visible = false;
-        freePoint(doc, 400, 300)->visible = false;
     }
 };
 
@@ -346,7 +343,9 @@ TEST(Tikz, CompiledPictureMatchesThePictureExport)
         GTEST_SKIP() << "pdflatex or pdftoppm missing";
     ColourSketch sketch;
     const QSize size(400, 300);
-    const ZirkTransform t = zirkFitDrawing(sketch.doc, size);
+    // At zoom 1 the points sit on whole pixels, where both pictures agree
+    // on the rounding.
+    const ZirkTransform t;
     const QImage picture = zirkRenderImage(sketch.doc, t, size, Qt::white);
     QTemporaryDir dir;
     QString error;
