@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -163,7 +164,7 @@ TEST(AnimationPath, RaysAndLinesRunWithinTheArea)
     const ZirkAnimationPath rp(ray, ray.getCurveParam(G_point(0, 0)), area);
     ASSERT_TRUE(rp.isValid());
     EXPECT_NEAR(rp.length(), 70, 1e-9);
-    EXPECT_NEAR(ray.getPointOnCurve(rp.paramAfter(50)).x, -30, 1e-6);
+    EXPECT_NEAR(ray.getPointOnCurve(rp.paramAfter(30)).x, -30, 1e-6);
     // A ray that points away from the area does not move.
     const G_ray away(G_point(200, 0), G_point(1, 0));
     EXPECT_FALSE(ZirkAnimationPath(away, 0.5, area).isValid());
@@ -268,7 +269,8 @@ double share(QRgb pixel, const QColor& c)
     const double len2 = dr * dr + dg * dg + db * db;
     const double t = (pr * dr + pg * dg + pb * db) / len2;
     const double er = pr - t * dr, eg = pg - t * dg, eb = pb - t * db;
-    if (t <= 0.15 || std::sqrt(er * er + eg * eg + eb * eb) > 40)
+    // Faint edges of other colours point elsewhere: judge by the angle.
+    if (t <= 0.3 || std::sqrt(er * er + eg * eg + eb * eb) > 0.2 * std::sqrt(pr * pr + pg * pg + pb * pb))
         return 0;
     return std::min(t, 1.0);
 }
@@ -355,6 +357,11 @@ TEST(Tikz, CompiledPictureMatchesThePictureExport)
     const QImage tikz = compile(dir, "s", &log);
     ASSERT_FALSE(tikz.isNull()) << log.toStdString();
     ASSERT_EQ(tikz.size(), size);
+    if (qEnvironmentVariableIsSet("ZIRK_KEEP_FIGURES")) {
+        picture.save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("picture.png"));
+        tikz.save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("tikz.png"));
+        QFile::copy(dir.filePath("s.tex"), QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("s.tex"));
+    }
     for (const auto& [name, colour] : sketch.objects) {
         const Ink a = inkOf(picture, colour);
         const Ink b = inkOf(tikz, colour);
