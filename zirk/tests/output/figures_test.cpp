@@ -426,6 +426,10 @@ TEST(Tikz, EveryKindOfObjectCompiles)
     QString log;
     const QImage picture = compile(dir, "whole", &log);
     ASSERT_FALSE(picture.isNull()) << log.toStdString();
+    if (qEnvironmentVariableIsSet("ZIRK_KEEP_FIGURES")) {
+        picture.save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("whole.png"));
+        zirkRenderImage(doc, t, size, Qt::white).save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("whole-picture.png"));
+    }
     EXPECT_EQ(picture.size(), size);
 
     const QByteArray body = zirkTikz(doc, t, size, Qt::white, true);
@@ -524,6 +528,8 @@ TEST(Gif, FramesReadBackWithThePointWhereTheAnimationPutsIt)
     QString error;
     ASSERT_TRUE(zirkSaveAnimatedGif(sketch.doc, animation, t, size, Qt::white, frames, 25, path, &error))
         << error.toStdString();
+    if (qEnvironmentVariableIsSet("ZIRK_KEEP_FIGURES"))
+        QFile::copy(path, QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("running.gif"));
     const Frames f = readGif(path);
     ASSERT_EQ(f.images.size(), frames);
     EXPECT_EQ(f.size, size);
@@ -596,6 +602,11 @@ TEST(AnimatedSvg, MovingObjectsCarryTheirPositionsOverTheCycle)
     }
     animation.restore();
     const QByteArray svg = zirkAnimatedSvg(sketch.doc, animation, t, size, Qt::white, frames, 4);
+    if (qEnvironmentVariableIsSet("ZIRK_KEEP_FIGURES")) {
+        QFile keep(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("running.svg"));
+        if (keep.open(QIODevice::WriteOnly))
+            keep.write(svg);
+    }
     QXmlStreamReader xml(svg);
     bool inMoving = false;
     QStringList movingTags;
