@@ -412,8 +412,11 @@ TEST(Tikz, EveryKindOfObjectCompiles)
     doc.selectOnly(G_refs{ab});
     doc.measureLength();
 
+    // The triangle in the middle; the huge circle passes through C.
     const QSize size(300, 240);
-    const ZirkTransform t = zirkFitDrawing(doc, size);
+    ZirkTransform t;
+    t.offsetX = 50;
+    t.offsetY = 50;
     QTemporaryDir dir;
     QFile whole(dir.filePath("whole.tex"));
     ASSERT_TRUE(whole.open(QIODevice::WriteOnly));
