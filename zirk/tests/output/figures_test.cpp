@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <gif_lib.h>
@@ -638,6 +639,66 @@ TEST(AnimatedSvg, MovingObjectsCarryTheirPositionsOverTheCycle)
     for (int i = 0; i < frames; ++i)
         EXPECT_NEAR(values.at(i).toDouble(), xs[i], 0.01) << i;
     EXPECT_EQ(values.last(), values.first());
+}
+
+// The animated SVG in a real browser, photographed at the start of the cycle
+// and half way through: the point is where zirk's own frames put it.
+TEST(AnimatedSvg, PlaysInABrowser)
+{
+    QString browser = tool("chromium");
+    if (browser.isEmpty())
+        browser = tool("chromium-browser");
+    if (browser.isEmpty())
+        GTEST_SKIP() << "chromium missing";
+    RunningPoint sketch;
+    const QSize size(320, 120);
+    const ZirkTransform t = zirkFitDrawing(sketch.doc, size);
+    ZirkAnimation animation({sketch.runner}, QRectF(0, 0, 400, 200));
+    // 8 frames at 4 per second: a cycle of 2 seconds.
+    const QByteArray svg = zirkAnimatedSvg(sketch.doc, animation, t, size, Qt::white, 8, 4);
+    QTemporaryDir dir;
+    // The SVG inline in a page that stops its clock at a chosen time (the
+    // SVG itself has no script): what the browser shows then, whatever the
+    // time the page took to load.
+    QByteArray inner = svg.mid(svg.indexOf("<svg"));
+    auto shot = [&](double seconds, const QString& name) {
+        QFile page(dir.filePath(name + ".html"));
+        if (!page.open(QIODevice::WriteOnly))
+            return QImage();
+        page.write("<!DOCTYPE html><html><body style=\"margin:0\">" + inner
+                   + "<script>const s = document.querySelector('svg'); s.pauseAnimations(); s.setCurrentTime("
+                   + QByteArray::number(seconds) + ");</script></body></html>");
+        page.close();
+        QString log;
+        // Headless windows lose some height to the frame: a larger window,
+        // cut to the picture.
+        const bool ok = run(dir.path(), browser,
+                            {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                             "--user-data-dir=" + dir.filePath("profile"), "--window-size=640,480",
+                             "--virtual-time-budget=200", "--screenshot=" + dir.filePath(name + ".png"),
+                             QUrl::fromLocalFile(page.fileName()).toString()},
+                            &log);
+        EXPECT_TRUE(ok) << log.toStdString();
+        return QImage(dir.filePath(name + ".png")).convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), size));
+    };
+    const QImage start = shot(0, "start");
+    const QImage half = shot(1, "half");
+    ASSERT_FALSE(start.isNull());
+    ASSERT_FALSE(half.isNull());
+    if (qEnvironmentVariableIsSet("ZIRK_KEEP_FIGURES")) {
+        start.save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("browser-start.png"));
+        half.save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("browser-half.png"));
+    }
+    EXPECT_NE(start, half);
+    for (const auto& [image, phase] : {std::pair{start, 0.0}, std::pair{half, 0.5}}) {
+        animation.showPhase(phase);
+        const Ink want = inkOf(zirkRenderImage(sketch.doc, t, size, Qt::white), QColor(255, 0, 0));
+        animation.restore();
+        const Ink got = inkOf(image, QColor(255, 0, 0));
+        ASSERT_GT(got.weight, 0) << phase;
+        EXPECT_NEAR(got.centre.x(), want.centre.x(), 1.5) << phase;
+        EXPECT_NEAR(got.centre.y(), want.centre.y(), 1.5) << phase;
+    }
 }
 
 } // namespace
