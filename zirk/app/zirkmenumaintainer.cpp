@@ -304,6 +304,9 @@ void ZirkMenuMaintainer::buildFile()
     m->addEntry(new ZirkMenuItem(T("E&xport To Image..."), 0, ReceiverWindow, "fileExportToImage()"));
     m->addEntry(new ZirkMenuItem(T("Export To SV&G..."), 0, ReceiverWindow, "fileExportToSvg()"));
     m->addEntry(new ZirkMenuItem(T("Export To PD&F..."), 0, ReceiverWindow, "fileExportToPdf()"));
+    m->addEntry(new ZirkMenuItem(T("Export To &TikZ..."), 0, ReceiverWindow, "fileExportToTikz()"));
+    m->addEntry(new ZirkMenuItem(T("Export Animated &GIF..."), 0, ReceiverWindow, "fileExportAnimatedGif()"));
+    m->addEntry(new ZirkMenuItem(T("Export Animate&d SVG..."), 0, ReceiverWindow, "fileExportAnimatedSvg()"));
     m->addEntry(new ZirkMenuItem(T("Cop&y To Clipboard"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ReceiverWindow,
                                  "fileCopyToClipboard()"));
     m->addSeparator();

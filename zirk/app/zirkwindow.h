@@ -83,6 +83,9 @@ public slots:
     void fileExportToImage();
     void fileExportToSvg();
     void fileExportToPdf();
+    void fileExportToTikz();
+    void fileExportAnimatedGif();
+    void fileExportAnimatedSvg();
     void fileCopyToClipboard();
     void fileChooseLanguage();
     void fileOpenRecent(int id);

@@ -319,3 +319,75 @@ void ZirkWindow::helpAbout()
             .arg(version, QDir::toNativeSeparators(zirkLanguageDir())),
         QMessageBox::Ok, QMessageBox::Ok);
 }
+
+// ---------------------------------------------------------------- figures
+// TikZ for LaTeX documents, and the selected points on curves running one
+// cycle as an animated GIF or SVG.
+#include "document/zirkanimation.h"
+#include "document/zirkpainting.h"
+#include "output/zirkanimatedsvg.h"
+#include "output/zirkgif.h"
+#include "output/zirktikz.h"
+
+namespace {
+
+bool saveTikzDocument(ZirkDocument& doc, const ZirkTransform& t, const QSize& size, const QColor& background,
+                      const QString& fileName, QString* error)
+{
+    return zirkSaveTikz(doc, t, size, background, false, fileName, error);
+}
+
+// Frames of one cycle and their rate in the window's animated exports.
+constexpr int animationFrames = 60;
+constexpr double animationRate = 30;
+
+void exportAnimation(ZirkWindow* window, const QString& menuText, const QString& extension)
+{
+    ZirkView* v = window->view();
+    ZirkDocument* doc = window->document();
+    if (!v || !doc)
+        return;
+    QList<G_ref*> points;
+    for (G_ref* r : doc->selectedRefs)
+        if (ZirkAnimation::animatable(r))
+            points.append(r);
+    const QSize size = v->visibleSize();
+    const ZirkTransform t = v->transform();
+    const G_point topLeft = zirkToWorld(t, G_point(0, 0));
+    const G_point bottomRight = zirkToWorld(t, G_point(size.width(), size.height()));
+    ZirkAnimation animation(points, QRectF(QPointF(topLeft.x, topLeft.y), QPointF(bottomRight.x, bottomRight.y)).normalized());
+    if (animation.isEmpty()) {
+        zirkWarning(window, caption(menuText), ZirkWindow::tr("Select the points on curves that should move."));
+        return;
+    }
+    QString name = zirkAsker().saveFileName(window, caption(menuText), QString(), QStringLiteral("*.") + extension);
+    if (name.isEmpty())
+        return;
+    name = withExtension(name, extension);
+    QString error;
+    const bool written =
+        extension == QLatin1String("gif")
+            ? zirkSaveAnimatedGif(*doc, animation, t, size, zirkBackgroundColor(), animationFrames, animationRate, name, &error)
+            : zirkSaveAnimatedSvg(*doc, animation, t, size, zirkBackgroundColor(), animationFrames, animationRate, name, &error);
+    if (!written)
+        zirkWarning(window, ZirkWindow::tr("Export Failed"), error);
+    else
+        window->statusBarMessage(ZirkWindow::tr("%1: %2 bytes").arg(QDir::toNativeSeparators(name)).arg(QFileInfo(name).size()));
+}
+
+} // namespace
+
+void ZirkWindow::fileExportToTikz()
+{
+    exportDrawing(this, tr("Export To &TikZ..."), QStringLiteral("tex"), saveTikzDocument);
+}
+
+void ZirkWindow::fileExportAnimatedGif()
+{
+    exportAnimation(this, tr("Export Animated &GIF..."), QStringLiteral("gif"));
+}
+
+void ZirkWindow::fileExportAnimatedSvg()
+{
+    exportAnimation(this, tr("Export Animate&d SVG..."), QStringLiteral("svg"));
+}

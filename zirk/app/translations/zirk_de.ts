@@ -840,6 +840,30 @@ Objekte</translation>
             <translation>die Zeichnung ließ sich nicht umwandeln</translation>
         </message>
         <message>
+            <source>there is nothing to draw</source>
+            <translation>es gibt nichts zu zeichnen</translation>
+        </message>
+        <message>
+            <source>Select the points on curves that should move.</source>
+            <translation>Wählen Sie die Punkte auf Kurven aus, die sich bewegen sollen.</translation>
+        </message>
+        <message>
+            <source>%1: %2 bytes</source>
+            <translation>%1: %2 Bytes</translation>
+        </message>
+        <message>
+            <source>Export To &amp;TikZ...</source>
+            <translation>Als &amp;TikZ exportieren...</translation>
+        </message>
+        <message>
+            <source>Export Animated &amp;GIF...</source>
+            <translation>Als animiertes &amp;GIF exportieren...</translation>
+        </message>
+        <message>
+            <source>Export Animate&amp;d SVG...</source>
+            <translation>Als animierte&amp;s SVG exportieren...</translation>
+        </message>
+        <message>
             <location filename="../zirkwindow.cpp" line="+123" />
             <source>zirk: Untitled</source>
             <translation>zirk: Unbenannt</translation>
