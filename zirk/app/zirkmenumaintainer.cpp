@@ -305,7 +305,7 @@ void ZirkMenuMaintainer::buildFile()
     m->addEntry(new ZirkMenuItem(T("Export To SV&G..."), 0, ReceiverWindow, "fileExportToSvg()"));
     m->addEntry(new ZirkMenuItem(T("Export To PD&F..."), 0, ReceiverWindow, "fileExportToPdf()"));
     m->addEntry(new ZirkMenuItem(T("Export To &TikZ..."), 0, ReceiverWindow, "fileExportToTikz()"));
-    m->addEntry(new ZirkMenuItem(T("Export Animated &GIF..."), 0, ReceiverWindow, "fileExportAnimatedGif()"));
+    m->addEntry(new ZirkMenuItem(T("Export Animated G&IF..."), 0, ReceiverWindow, "fileExportAnimatedGif()"));
     m->addEntry(new ZirkMenuItem(T("Export Animate&d SVG..."), 0, ReceiverWindow, "fileExportAnimatedSvg()"));
     m->addEntry(new ZirkMenuItem(T("Cop&y To Clipboard"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ReceiverWindow,
                                  "fileCopyToClipboard()"));

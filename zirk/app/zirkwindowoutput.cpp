@@ -384,7 +384,7 @@ void ZirkWindow::fileExportToTikz()
 
 void ZirkWindow::fileExportAnimatedGif()
 {
-    exportAnimation(this, tr("Export Animated &GIF..."), QStringLiteral("gif"));
+    exportAnimation(this, tr("Export Animated G&IF..."), QStringLiteral("gif"));
 }
 
 void ZirkWindow::fileExportAnimatedSvg()

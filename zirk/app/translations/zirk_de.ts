@@ -856,8 +856,8 @@ Objekte</translation>
             <translation>Als &amp;TikZ exportieren...</translation>
         </message>
         <message>
-            <source>Export Animated &amp;GIF...</source>
-            <translation>Als animiertes &amp;GIF exportieren...</translation>
+            <source>Export Animated G&amp;IF...</source>
+            <translation>Als animiertes G&amp;IF exportieren...</translation>
         </message>
         <message>
             <source>Export Animate&amp;d SVG...</source>
