@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <set>
 
 namespace {
@@ -36,9 +36,16 @@ TEST(PortLayout, ValueRowsBecomeUniqueValidSymbols) {
   std::set<std::string> symbols{"in_l", "in_r", "out_l", "out_r", "events"};
   std::set<uint32_t> indices{layout.audio_in[0], layout.audio_in[1], layout.audio_out[0], layout.audio_out[1],
                              layout.events};
-  const std::regex valid("[a-z_][a-z0-9_]*");
+  // A Turtle port symbol: [a-z_][a-z0-9_]* (std::regex would do, but GCC 12
+  // warns inside its own header about it).
+  const auto valid = [](const std::string& s) {
+    if (s.empty() || !(std::islower(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    for (unsigned char c : s)
+      if (!(std::islower(c) || std::isdigit(c) || c == '_')) return false;
+    return true;
+  };
   for (const auto& port : layout.controls) {
-    EXPECT_TRUE(std::regex_match(port.symbol, valid)) << port.symbol;
+    EXPECT_TRUE(valid(port.symbol)) << port.symbol;
     EXPECT_TRUE(symbols.insert(port.symbol).second) << "duplicate " << port.symbol;
     EXPECT_TRUE(indices.insert(port.index).second) << "duplicate index " << port.index;
     const pi::ParameterInfo& row = kRows[port.row];
