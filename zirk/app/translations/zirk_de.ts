@@ -4,7 +4,7 @@
     <context>
         <name>G_measureObject</name>
         <message>
-            <location filename="../../graph/g_valueobject.cpp" line="+172" />
+            <location filename="../../graph/g_valueobject.cpp" line="+184" />
             <source>Distance {%1} {%2}</source>
             <translation>Abstand {%1} {%2}</translation>
         </message>
@@ -52,7 +52,7 @@
     <context>
         <name>G_ref</name>
         <message>
-            <location filename="../../graph/g_ref.cpp" line="+371" />
+            <location filename="../../graph/g_ref.cpp" line="+372" />
             <source>Point</source>
             <translation>Punkt</translation>
         </message>
@@ -130,7 +130,13 @@
     <context>
         <name>G_valueObject</name>
         <message>
-            <location filename="../../graph/g_valueobject.cpp" line="-98" />
+            <location filename="../../graph/g_valueobject.cpp" line="-107" />
+            <source>C</source>
+            <comment>The locale whose number format values are shown in, such as de_DE</comment>
+            <translation>de_DE</translation>
+        </message>
+        <message>
+            <location line="+10" />
             <source>undefined</source>
             <translation>undefiniert</translation>
         </message>
@@ -138,7 +144,7 @@
     <context>
         <name>MatrixDialog</name>
         <message>
-            <location filename="../../formula/edit/matrixdialog.cpp" line="+11" />
+            <location filename="../../formula/edit/matrixdialog.cpp" line="+13" />
             <source>Matrix Dialog</source>
             <translation>Matrix</translation>
         </message>
@@ -171,32 +177,37 @@
     <context>
         <name>ZirkCalculateEditor</name>
         <message>
-            <location filename="../../formula/edit/editortoolbar.cpp" line="+113" />
+            <location filename="../../formula/edit/editortoolbar.cpp" line="+127" />
+            <location line="+12" />
             <source>Cut (Ctrl + X)</source>
             <translation>Ausschneiden (Strg + X)</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="-11" />
+            <location line="+12" />
             <source>Copy (Ctrl + C)</source>
             <translation>Kopieren (Strg + C)</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="-11" />
+            <location line="+12" />
             <source>Paste (Ctrl + V)</source>
             <translation>Einfügen (Strg + V)</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="-11" />
+            <location line="+12" />
             <source>Undo (Ctrl + Z)</source>
             <translation>Rückgängig (Strg + Z)</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="-11" />
+            <location line="+12" />
             <source>Redo (Ctrl + R)</source>
             <translation>Wiederherstellen (Strg + R)</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="-11" />
             <source>Power (Ctrl + 6)</source>
             <translation>Potenz (Strg + 6)</translation>
         </message>
@@ -212,22 +223,34 @@
         </message>
         <message>
             <location line="+1" />
+            <location line="+12" />
             <source>Fraction (Ctrl + /)</source>
             <translation>Bruch (Strg + /)</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="-11" />
+            <location line="+12" />
             <source>Root (Ctrl + 2)</source>
             <translation>Wurzel (Strg + 2)</translation>
         </message>
         <message>
-            <location filename="../../dialogs/zirkcalculateeditor.cpp" line="+90" />
-            <location line="+96" />
+            <location filename="../../dialogs/zirkcalculateeditor.cpp" line="+88" />
+            <source>Calculate</source>
+            <translation>Berechnen</translation>
+        </message>
+        <message>
+            <location line="+0" />
+            <source>Edit Calculation</source>
+            <translation>Berechnung bearbeiten</translation>
+        </message>
+        <message>
+            <location line="+5" />
+            <location line="+89" />
             <source>Value is undefined</source>
             <translation>Wert ist undefiniert</translation>
         </message>
         <message>
-            <location line="-91" />
+            <location line="-84" />
             <source>OK</source>
             <translation>OK</translation>
         </message>
@@ -237,12 +260,12 @@
             <translation>Abbrechen</translation>
         </message>
         <message>
-            <location line="+90" />
+            <location line="+83" />
             <source>Value is %1</source>
             <translation>Wert ist %1</translation>
         </message>
         <message>
-            <location line="+40" />
+            <location line="+52" />
             <source>Insert %1 %2</source>
             <comment>For example, "Insert Measurement M1"</comment>
             <translation>%1 %2 einfügen</translation>
@@ -256,67 +279,27 @@
     <context>
         <name>ZirkConstructionList</name>
         <message>
-            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+126" />
+            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+127" />
             <source>%1 is the translation of %2 by the vector from %3 to %4</source>
             <translation>%1 ist die Verschiebung von %2 um den Vektor von %3 nach %4</translation>
         </message>
         <message>
-            <location line="+1" />
-            <source>%1 is the rotation of %2 about %3 by angle %4</source>
-            <translation>%1 ist die Drehung von %2 um %3 mit dem Winkel %4</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 is the image of %2 scaled about %3 by the ratio %4:%5</source>
-            <translation>%1 ist das Bild von %2, gestreckt von %3 aus im Verhältnis %4:%5</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 is the image of %2 scaled about %3 by ratio %4</source>
-            <translation>%1 ist das Bild von %2, gestreckt von %3 aus mit dem Verhältnis %4</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 is the reflection of %2 about %3</source>
-            <translation>%1 ist das Spiegelbild von %2 an %3</translation>
-        </message>
-        <message>
-            <location line="+1" />
+            <location line="+6" />
             <source>%1 is free</source>
             <translation>%1 ist frei</translation>
         </message>
         <message>
-            <location line="+1" />
-            <source>%1 is on %2</source>
-            <translation>%1 liegt auf %2</translation>
-        </message>
-        <message>
-            <location line="+1" />
+            <location line="+2" />
             <source>%1 is the intersection of %2 and %3</source>
             <translation>%1 ist der Schnittpunkt von %2 und %3</translation>
         </message>
         <message>
-            <location line="+1" />
-            <source>%1 is the 2nd intersection of %2 and %3</source>
-            <translation>%1 ist der 2. Schnittpunkt von %2 und %3</translation>
-        </message>
-        <message>
-            <location line="+1" />
+            <location line="+2" />
             <source>%1 is the midpoint of %2</source>
             <translation>%1 ist der Mittelpunkt von %2</translation>
         </message>
         <message>
-            <location line="+1" />
-            <source>%1 is the endpoint of %2</source>
-            <translation>%1 ist der Endpunkt von %2</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 is the 2nd endpoint of %2</source>
-            <translation>%1 ist der 2. Endpunkt von %2</translation>
-        </message>
-        <message>
-            <location line="+1" />
+            <location line="+3" />
             <source>%1 is the center of %2</source>
             <translation>%1 ist der Mittelpunkt von %2</translation>
         </message>
@@ -326,22 +309,7 @@
             <translation>%1 hat die Endpunkte %2 und %3</translation>
         </message>
         <message>
-            <location line="+1" />
-            <source>%1 is from %2 through %3</source>
-            <translation>%1 geht von %2 durch %3</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 bisects angle %2 %3 %4</source>
-            <translation>%1 halbiert den Winkel %2 %3 %4</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 is between %2 and %3</source>
-            <translation>%1 geht durch %2 und %3</translation>
-        </message>
-        <message>
-            <location line="+1" />
+            <location line="+4" />
             <source>%1 is parallel to %2 through %3</source>
             <translation>%1 ist parallel zu %2 durch %3</translation>
         </message>
@@ -356,37 +324,7 @@
             <translation>%1 hat den Mittelpunkt %2 und geht durch %3</translation>
         </message>
         <message>
-            <location line="+1" />
-            <source>%1 has center at %2 and radius %3</source>
-            <translation>%1 hat den Mittelpunkt %2 und den Radius %3</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 passes through points %2, %3, and %4</source>
-            <translation>%1 geht durch die Punkte %2, %3 und %4</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 has vertices at points %2</source>
-            <translation>%1 hat die Ecken %2</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 is defined by %2</source>
-            <translation>%1 ist bestimmt durch %2</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 is traced by %2, driven by %3</source>
-            <translation>%1 wird von %2 gezeichnet, bewegt von %3</translation>
-        </message>
-        <message>
-            <location line="+1" />
-            <source>%1 is the distance between %2 and %3</source>
-            <translation>%1 ist der Abstand zwischen %2 und %3</translation>
-        </message>
-        <message>
-            <location line="+1" />
+            <location line="+9" />
             <source>%1 is the length of %2</source>
             <translation>%1 ist die Länge von %2</translation>
         </message>
@@ -401,12 +339,7 @@
             <translation>%1 ist der Winkel von %2</translation>
         </message>
         <message>
-            <location line="+1" />
-            <source>%1 is the angle between points %1, %2, and %3</source>
-            <translation>%1 ist der Winkel zwischen den Punkten %1, %2 und %3</translation>
-        </message>
-        <message>
-            <location line="+1" />
+            <location line="+2" />
             <source>%1 is the ratio of %2 to %3</source>
             <translation>%1 ist das Verhältnis von %2 zu %3</translation>
         </message>
@@ -421,9 +354,119 @@
             <translation>%1 ist die Fläche von %2</translation>
         </message>
         <message>
+            <location line="-36" />
+            <source>%1 and %2</source>
+            <translation>%1 und %2</translation>
+        </message>
+        <message>
+            <location line="+2" />
+            <source>%1 is the rotation of %2 about %3 by the angle at %4 from %5 to %6</source>
+            <translation>%1 ist die Drehung von %2 um %3 um den Winkel bei %4 von %5 nach %6</translation>
+        </message>
+        <message>
             <location line="+1" />
-            <source>%1 involves %2</source>
-            <translation>%1 verwendet %2</translation>
+            <source>%1 is the rotation of %2 about %3 by %4</source>
+            <translation>%1 ist die Drehung von %2 um %3 um %4</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the image of %2 scaled about %3 by the ratio of %4 to %5</source>
+            <translation>%1 ist das Bild von %2, gestreckt von %3 aus im Verhältnis von %4 zu %5</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the image of %2 scaled about %3 by %4</source>
+            <translation>%1 ist das Bild von %2, gestreckt von %3 aus mit dem Faktor %4</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the reflection of %2 in %3</source>
+            <translation>%1 ist das Spiegelbild von %2 an %3</translation>
+        </message>
+        <message>
+            <location line="+2" />
+            <source>%1 lies on %2</source>
+            <translation>%1 liegt auf %2</translation>
+        </message>
+        <message>
+            <location line="+2" />
+            <source>%1 is the second intersection of %2 and %3</source>
+            <translation>%1 ist der zweite Schnittpunkt von %2 und %3</translation>
+        </message>
+        <message>
+            <location line="+2" />
+            <source>%1 is the start point of %2</source>
+            <translation>%1 ist der Anfangspunkt von %2</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the end point of %2</source>
+            <translation>%1 ist der Endpunkt von %2</translation>
+        </message>
+        <message>
+            <location line="+3" />
+            <source>%1 starts at %2 and passes through %3</source>
+            <translation>%1 beginnt in %2 und geht durch %3</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 bisects the angle at %3 between %2 and %4</source>
+            <translation>%1 halbiert den Winkel bei %3 zwischen %2 und %4</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 passes through %2 and %3</source>
+            <translation>%1 geht durch %2 und %3</translation>
+        </message>
+        <message>
+            <location line="+4" />
+            <source>%1 is centered at %2 with the length of %3 as its radius</source>
+            <translation>%1 hat den Mittelpunkt %2 und die Länge von %3 als Radius</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 passes through %2, %3 and %4</source>
+            <translation>%1 geht durch %2, %3 und %4</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 has the vertices %2</source>
+            <translation>%1 hat die Ecken %2</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the inside of %2</source>
+            <translation>%1 ist das Innere von %2</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the sector of %2</source>
+            <translation>%1 ist der Kreisausschnitt von %2</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the region between %2 and its chord</source>
+            <translation>%1 ist die Fläche zwischen %2 und seiner Sehne</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the path of %2 as %3 moves</source>
+            <translation>%1 ist die Bahn von %2, wenn sich %3 bewegt</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>%1 is the distance from %2 to %3</source>
+            <translation>%1 ist der Abstand von %2 zu %3</translation>
+        </message>
+        <message>
+            <location line="+4" />
+            <source>%1 is the angle at %3 from %2 to %4</source>
+            <translation>%1 ist der Winkel bei %3 von %2 nach %4</translation>
+        </message>
+        <message>
+            <location line="+4" />
+            <source>%1 is calculated from %2</source>
+            <translation>%1 wird berechnet aus %2</translation>
         </message>
         <message>
             <location line="+1" />
@@ -499,8 +542,8 @@
             <translation>Die Datei %1 ist beschädigt oder unvollständig und wurde nicht geöffnet.</translation>
         </message>
         <message>
-            <location filename="../../dialogs/zirklabeldialog.cpp" line="+18" />
-            <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="+61" />
+            <location filename="../../dialogs/zirklabeldialog.cpp" line="+25" />
+            <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="+62" />
             <source>OK</source>
             <translation>OK</translation>
         </message>
@@ -509,6 +552,29 @@
             <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="+1" />
             <source>Cancel</source>
             <translation>Abbrechen</translation>
+        </message>
+    </context>
+    <context>
+        <name>ZirkLabelDialog</name>
+        <message>
+            <location filename="../../formula/edit/editortoolbar.cpp" line="-4" />
+            <source>Subscript (Ctrl + -)</source>
+            <translation>Tiefgestellt (Strg + -)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Superscript (Ctrl + 6)</source>
+            <translation>Hochgestellt (Strg + 6)</translation>
+        </message>
+        <message>
+            <location line="+1" />
+            <source>Greek letters on or off (Ctrl + G)</source>
+            <translation>Griechische Buchstaben ein oder aus (Strg + G)</translation>
+        </message>
+        <message>
+            <location filename="../../dialogs/zirklabeldialog.cpp" line="-10" />
+            <source>Change Label</source>
+            <translation>Beschriftung ändern</translation>
         </message>
     </context>
     <context>
@@ -557,7 +623,7 @@
     <context>
         <name>ZirkRecovery</name>
         <message>
-            <location filename="../zirkrecovery.cpp" line="+283" />
+            <location filename="../zirkrecovery.cpp" line="+289" />
             <source>an untitled document</source>
             <translation>ein unbenanntes Dokument</translation>
         </message>
@@ -580,7 +646,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
     <context>
         <name>ZirkRecursionDialog</name>
         <message>
-            <location filename="../../document/zirkplay.cpp" line="+492" />
+            <location filename="../../document/zirkplay.cpp" line="+493" />
             <source>Will produce too many objects.</source>
             <translation>Würde zu viele Objekte erzeugen.</translation>
         </message>
@@ -614,6 +680,11 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
         <name>ZirkSampleChangeDialog</name>
         <message>
             <location filename="../../dialogs/zirksamplechangedialog.cpp" line="+23" />
+            <source>Number of Samples</source>
+            <translation>Anzahl der Stützpunkte</translation>
+        </message>
+        <message>
+            <location line="+1" />
             <source>Samples in locus:</source>
             <translation>Stützpunkte der Ortslinie:</translation>
         </message>
@@ -631,7 +702,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
     <context>
         <name>ZirkSelectionGroupDialog</name>
         <message>
-            <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="-34" />
+            <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="-35" />
             <source>All Points</source>
             <translation>Alle Punkte</translation>
         </message>
@@ -696,12 +767,17 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
             <translation>Alle Berechnungen</translation>
         </message>
         <message>
-            <location line="+14" />
+            <location line="+15" />
             <source>Enter new group name:</source>
             <translation>Name der neuen Gruppe:</translation>
         </message>
         <message>
-            <location line="+38" />
+            <location line="+28" />
+            <source>Selection Groups</source>
+            <translation>Auswahlgruppen</translation>
+        </message>
+        <message>
+            <location line="+11" />
             <source>Select</source>
             <translation>Auswählen</translation>
         </message>
@@ -711,17 +787,19 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
             <translation>Abwählen</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="-47" />
+            <location line="+48" />
             <source>New Group</source>
             <translation>Neue Gruppe</translation>
         </message>
         <message>
             <location line="+1" />
+            <location line="+174" />
             <source>Delete Group</source>
             <translation>Gruppe löschen</translation>
         </message>
         <message>
-            <location line="+1" />
+            <location line="-173" />
             <source>Close</source>
             <translation>Schließen</translation>
         </message>
@@ -753,7 +831,7 @@ Objekte</translation>
     <context>
         <name>ZirkView</name>
         <message>
-            <location filename="../../document/zirkreconstrain.cpp" line="+123" />
+            <location filename="../../document/zirkreconstrain.cpp" line="+120" />
             <source>Reconstrain %1 %2 to %3 %4</source>
             <extracomment>The point being dragged, then what it will be attached to, e.g. "Reconstrain Point A to Circle c_1"</extracomment>
             <translation>%1 %2 an %3 %4 binden</translation>
@@ -769,12 +847,13 @@ Objekte</translation>
             <translation>%1 %2 frei machen</translation>
         </message>
         <message>
-            <location filename="../../view/zirkview.cpp" line="+424" />
+            <location filename="../../document/zirkdocument.cpp" line="+150" />
+            <location filename="../../view/zirkview.cpp" line="+407" />
             <source>Untitled</source>
             <translation>Unbenannt</translation>
         </message>
         <message>
-            <location line="+148" />
+            <location filename="../../view/zirkview.cpp" line="+148" />
             <source>Pan</source>
             <translation>Verschieben</translation>
         </message>
@@ -819,12 +898,12 @@ Objekte</translation>
     <context>
         <name>ZirkWindow</name>
         <message>
-            <location filename="../../output/zirkoutput.cpp" line="+26" />
+            <location filename="../../output/zirkoutput.cpp" line="+27" />
             <source>Could not write %1: %2</source>
             <translation>%1 konnte nicht geschrieben werden: %2</translation>
         </message>
         <message>
-            <location line="+233" />
+            <location line="+270" />
             <source>unknown picture format</source>
             <translation>unbekanntes Bildformat</translation>
         </message>
@@ -834,13 +913,12 @@ Objekte</translation>
             <translation>das Bild ist zu groß</translation>
         </message>
         <message>
-            <location line="+57" />
-            <location line="+34" />
+            <location line="-246" />
             <source>the drawing could not be converted</source>
             <translation>die Zeichnung ließ sich nicht umwandeln</translation>
         </message>
         <message>
-            <location filename="../zirkwindow.cpp" line="+123" />
+            <location filename="../zirkwindow.cpp" line="+121" />
             <source>zirk: Untitled</source>
             <translation>zirk: Unbenannt</translation>
         </message>
@@ -873,7 +951,7 @@ Objekte</translation>
             <translation>Die Datei %1 sieht nicht wie eine gültige ZIRK-Datei aus.</translation>
         </message>
         <message>
-            <location line="+24" />
+            <location line="+26" />
             <source>Open</source>
             <translation>Öffnen</translation>
         </message>
@@ -923,8 +1001,8 @@ Objekte</translation>
             <translation>Die Datei %1 existiert bereits. Möchten Sie sie ersetzen?</translation>
         </message>
         <message>
-            <location line="+96" />
-            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="-165" />
+            <location line="+16" />
+            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="-169" />
             <source>Copy As Construction</source>
             <translation>Als Konstruktion kopieren</translation>
         </message>
@@ -949,7 +1027,7 @@ Objekte</translation>
             <translation>Ordner für Schnell abspielen</translation>
         </message>
         <message>
-            <location filename="../zirkwindowoutput.cpp" line="-175" />
+            <location filename="../zirkwindowoutput.cpp" line="-153" />
             <location line="+14" />
             <source>Print Failed</source>
             <translation>Drucken fehlgeschlagen</translation>
@@ -966,7 +1044,7 @@ Objekte</translation>
         </message>
         <message>
             <location line="+9" />
-            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+2" />
+            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+2" />
             <source>E&amp;xport To Image...</source>
             <translation>Als B&amp;ild exportieren...</translation>
         </message>
@@ -991,27 +1069,26 @@ Objekte</translation>
             <translation>Exportiere, bitte warten...</translation>
         </message>
         <message>
-            <location line="+10" />
-            <location line="+16" />
-            <location line="+16" />
+            <location line="-93" />
+            <location line="+103" />
             <source>Export Failed</source>
             <translation>Export fehlgeschlagen</translation>
         </message>
         <message>
-            <location line="-23" />
-            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+1" />
+            <location line="+5" />
+            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+1" />
             <source>Export To S&amp;VG...</source>
             <translation>Als S&amp;VG exportieren...</translation>
         </message>
         <message>
-            <location line="+16" />
-            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+1" />
+            <location line="+5" />
+            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+1" />
             <source>Export To PD&amp;F...</source>
             <translation>Als PD&amp;F exportieren...</translation>
         </message>
         <message>
-            <location line="+30" />
-            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="+2" />
+            <location line="+23" />
+            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+2" />
             <source>Choose &amp;Language...</source>
             <translation>Sp&amp;rache wählen...</translation>
         </message>
@@ -1044,7 +1121,7 @@ Ebene Geometrie: bewegliche Konstruktionen, Messungen, Berechnungen und aufgezei
 Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</translation>
         </message>
         <message>
-            <location filename="../../../../../../tmp/tmp.S3fX0v47Ls/helper_texts.cpp" line="-13" />
+            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="-13" />
             <source>&amp;File</source>
             <translation>&amp;Datei</translation>
         </message>
