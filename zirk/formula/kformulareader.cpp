@@ -193,13 +193,29 @@ private:
     int depth = 0;
 };
 
+// References are read through the caller's function, not as boxes: the
+// parse only needs something to link them to.
+class NoFormulas : public ReferenceFetcher
+{
+public:
+    explicit NoFormulas(KFormula* empty) : empty(empty) {}
+    KFormula* formulaAt(int) override { return empty; }
+    double valueAt(int) override { return 0; }
+
+private:
+    KFormula* empty;
+};
+
 } // namespace
 
 QString KFormula::formulaToReader(const QString& formula, const std::function<QString(int)>& reference)
 {
     if (formula.isEmpty())
         return QString();
+    KFormula empty(false);
+    empty.parse(QString());
     KFormula f(false);
+    f.setReferenceFetcher(new NoFormulas(&empty));
     f.parse(formula);
     Reader reader(reference);
     return reader.read(f.root());

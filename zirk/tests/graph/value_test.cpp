@@ -14,6 +14,7 @@
 #include <QDataStream>
 #include <QImage>
 #include <QPainter>
+#include <QCoreApplication>
 #include <QTranslator>
 
 #include <cmath>
