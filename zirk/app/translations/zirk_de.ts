@@ -279,7 +279,7 @@
     <context>
         <name>ZirkConstructionList</name>
         <message>
-            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+127" />
+            <location filename="../../../../../../tmp/tmp.rfFyuhUsWh/helper_texts.cpp" line="+127" />
             <source>%1 is the translation of %2 by the vector from %3 to %4</source>
             <translation>%1 ist die Verschiebung von %2 um den Vektor von %3 nach %4</translation>
         </message>
@@ -1002,7 +1002,7 @@ Objekte</translation>
         </message>
         <message>
             <location line="+16" />
-            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="-169" />
+            <location filename="../../../../../../tmp/tmp.rfFyuhUsWh/helper_texts.cpp" line="-169" />
             <source>Copy As Construction</source>
             <translation>Als Konstruktion kopieren</translation>
         </message>
@@ -1044,7 +1044,7 @@ Objekte</translation>
         </message>
         <message>
             <location line="+9" />
-            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+2" />
+            <location filename="../../../../../../tmp/tmp.rfFyuhUsWh/helper_texts.cpp" line="+2" />
             <source>E&amp;xport To Image...</source>
             <translation>Als B&amp;ild exportieren...</translation>
         </message>
@@ -1076,19 +1076,19 @@ Objekte</translation>
         </message>
         <message>
             <location line="+5" />
-            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+1" />
+            <location filename="../../../../../../tmp/tmp.rfFyuhUsWh/helper_texts.cpp" line="+1" />
             <source>Export To S&amp;VG...</source>
             <translation>Als S&amp;VG exportieren...</translation>
         </message>
         <message>
             <location line="+5" />
-            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+1" />
+            <location filename="../../../../../../tmp/tmp.rfFyuhUsWh/helper_texts.cpp" line="+1" />
             <source>Export To PD&amp;F...</source>
             <translation>Als PD&amp;F exportieren...</translation>
         </message>
         <message>
             <location line="+23" />
-            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="+2" />
+            <location filename="../../../../../../tmp/tmp.rfFyuhUsWh/helper_texts.cpp" line="+2" />
             <source>Choose &amp;Language...</source>
             <translation>Sp&amp;rache wählen...</translation>
         </message>
@@ -1121,7 +1121,7 @@ Ebene Geometrie: bewegliche Konstruktionen, Messungen, Berechnungen und aufgezei
 Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</translation>
         </message>
         <message>
-            <location filename="../../../../../../tmp/tmp.S5y7nxk9Ci/helper_texts.cpp" line="-13" />
+            <location filename="../../../../../../tmp/tmp.rfFyuhUsWh/helper_texts.cpp" line="-13" />
             <source>&amp;File</source>
             <translation>&amp;Datei</translation>
         </message>

@@ -710,7 +710,7 @@ void TestDialogs::labelDialogSizeAndText()
 
 void TestDialogs::labelDialogToolBar()
 {
-    ZirkLabelDialog dialog(QString());
+    ZirkLabelDialog dialog{QString()};
     QCOMPARE(dialog.windowTitle(), ZirkLabelDialog::tr("Change Label"));
     EditorToolBar* bar = dialog.toolBar();
     QVERIFY(bar);

@@ -672,7 +672,7 @@ TEST(Sentences, RecursionObjects)
     c.constructionRecurse();
     G_ref* loop = c.loops.first();
     const ZirkSentence got = zirkConstructionSentence(&c, c.allRefs.indexOf(loop));
-    EXPECT_EQ(readable(got), QStringLiteral("%1. Loop on Point #0, Segment #1.").arg(c.allRefs.indexOf(loop) + 1));
+    EXPECT_EQ(readable(got), QStringLiteral("%1. Loop on Point #0 and Segment #1.").arg(c.allRefs.indexOf(loop) + 1));
     EXPECT_TRUE(sameRefs(got.refs, G_refs({m, t})));
 }
 
