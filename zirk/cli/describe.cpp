@@ -11,7 +11,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include <memory>
@@ -33,31 +32,14 @@ std::unique_ptr<ZirkConstruction> asConstruction(ZirkDocument& sketch)
     return construction;
 }
 
-// The sentence as plain text: each reference replaced by its label, the
-// formula groups written as the user would type them.
+// The sentence as a reader sees it: each reference read as its label, the
+// formula groups as one would write them on a line (s₁, not s_(1)).
 QString plainSentence(const ZirkSentence& sentence)
 {
-    QString text;
-    text.reserve(sentence.text.size());
-    for (const QChar c : sentence.text) {
-        const int k = c.unicode() - zirkSentenceRefBase;
-        if (k >= 0 && k < sentence.refs.count())
-            text += sentence.refs.at(k)->label.text();
-        else
-            text += c;
-    }
-    // Numeric subscripts (s_(1)) read best as subscript digits (s₁); the
-    // rest stays as the user types it.
-    static const QRegularExpression subscript(QStringLiteral("_\\((\\d+)\\)"));
-    QString plain = KFormula::formulaToPlain(text);
-    QRegularExpressionMatch m;
-    while ((m = subscript.match(plain)).hasMatch()) {
-        QString digits = m.captured(1);
-        for (QChar& c : digits)
-            c = QChar(0x2080 + c.digitValue());
-        plain.replace(m.capturedStart(), m.capturedLength(), digits);
-    }
-    return plain;
+    return KFormula::formulaToReader(sentence.text, [&sentence](int k) {
+        return k >= 0 && k < sentence.refs.count() ? KFormula::formulaToReader(sentence.refs.at(k)->label.text())
+                                                   : QString();
+    });
 }
 
 } // namespace

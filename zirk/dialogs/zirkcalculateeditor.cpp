@@ -85,6 +85,7 @@ ZirkCalculateEditor::ZirkCalculateEditor(ZirkView* view, const QString& initial,
         view->setMenusEnabled(false);
     }
 
+    setWindowTitle(creating ? tr("Calculate") : tr("Edit Calculation"));
     auto* column = new QVBoxLayout(this);
     mEditor = new KFormulaEdit(this, nullptr, {}, true);
     auto* bar = new EditorToolBar(mEditor, this);
@@ -178,7 +179,7 @@ void ZirkCalculateEditor::formulaChanged(const QString&)
         defined = error == FORMULA_OK && std::isfinite(value);
     }
     mOk->setEnabled(defined);
-    mValue->setText(defined ? tr("Value is %1").arg(value, 0, 'f', 4) : tr("Value is undefined"));
+    mValue->setText(defined ? tr("Value is %1").arg(G_valueObject::valueText(value)) : tr("Value is undefined"));
 }
 
 G_ref* ZirkCalculateEditor::objectAt(const QPoint& position) const
@@ -231,7 +232,7 @@ bool ZirkCalculateEditor::eventFilter(QObject* watched, QEvent* event)
             mView->setCursor(Qt::UpArrowCursor);
             emit mView->statusBarMessage(
                 tr("Insert %1 %2", "For example, \"Insert Measurement M1\"")
-                    .arg(G_ref::typeName(ref->type), KFormula::formulaToPlain(ref->label.text())));
+                    .arg(G_ref::typeName(ref->type), KFormula::formulaToReader(ref->label.text())));
         } else {
             mView->unsetCursor();
             emit mView->statusBarMessage(tr("Ready"));

@@ -35,6 +35,14 @@ void zirkInstallDialogs()
     hooks.showSelectionGroups = [](ZirkDocument* document) {
         ZirkSelectionGroupDialog::showFor(document, ZirkView::currentView(document));
     };
+    hooks.visibleView = [](ZirkDocument* document, ZirkTransform* transform, QSize* size) {
+        const ZirkView* view = ZirkView::currentView(document);
+        if (!view)
+            return false;
+        *transform = view->transform();
+        *size = view->visibleSize();
+        return true;
+    };
 
     ZirkViewHooks& view = ZirkView::hooks();
     view.editCalculation = [](ZirkView* v, G_ref* calculation, QString* formula, G_refs* parents) {

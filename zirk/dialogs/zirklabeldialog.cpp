@@ -1,5 +1,6 @@
 #include "dialogs/zirklabeldialog.h"
 
+#include "formula/edit/editortoolbar.h"
 #include "formula/edit/kformulaedit.h"
 
 #include <QCoreApplication>
@@ -7,12 +8,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ZirkLabelDialog::ZirkLabelDialog(const QString& text) : QDialog(nullptr)
 {
     setModal(true);
+    setWindowTitle(tr("Change Label"));
     auto* column = new QVBoxLayout(this);
     mEditor = new KFormulaEdit(this);
     mEditor->setText(text);
+    // The structures a label may have, each naming its key in the tool tip.
+    mToolBar = new EditorToolBar(mEditor, this, EditorToolBar::Label);
+    column->addWidget(mToolBar);
     column->addWidget(mEditor, 1);
     auto* row = new QHBoxLayout;
     auto* ok = new QPushButton(QCoreApplication::translate("ZirkDocument", "OK"), this);
@@ -26,7 +33,8 @@ ZirkLabelDialog::ZirkLabelDialog(const QString& text) : QDialog(nullptr)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     const QSize f = mEditor->formulaSize();
-    resize(std::max(300, f.width() + 20), std::max(200, f.height() + ok->sizeHint().height() + 20));
+    resize(std::max({300, f.width() + 20, mToolBar->sizeHint().width() + 20}),
+           std::max(200, f.height() + ok->sizeHint().height() + 20) + mToolBar->sizeHint().height());
     mEditor->setFocus();
 }
 

@@ -2,10 +2,11 @@
 
 #include <QDialog>
 
+class EditorToolBar;
 class KFormulaEdit;
 
-// The dialog in which a label is typed: a formula editor (not evaluating)
-// with OK and Cancel.
+// The dialog in which a label is typed: the label tool bar, a formula editor
+// (not evaluating) and OK and Cancel.
 class ZirkLabelDialog : public QDialog
 {
     Q_OBJECT
@@ -14,6 +15,7 @@ public:
     // text in formula notation.
     explicit ZirkLabelDialog(const QString& text);
     KFormulaEdit* editor() const { return mEditor; }
+    EditorToolBar* toolBar() const { return mToolBar; }
     // The edited text in formula notation.
     QString text() const;
 
@@ -22,4 +24,5 @@ public:
 
 private:
     KFormulaEdit* mEditor;
+    EditorToolBar* mToolBar;
 };

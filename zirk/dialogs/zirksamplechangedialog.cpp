@@ -20,6 +20,7 @@ ZirkSampleChangeDialog::ZirkSampleChangeDialog(G_ref* locus, ZirkDocument* docum
     : QDialog(nullptr), mLocus(locus), mDocument(document), mOriginal(samplesOf(locus))
 {
     setModal(true);
+    setWindowTitle(tr("Number of Samples"));
     auto* label = new QLabel(tr("Samples in locus:"), this);
     label->setGeometry(10, 10, 100, 30);
     mSpin = new QSpinBox(this);

@@ -45,6 +45,7 @@ bool askGroupName(QString* name)
 {
     QDialog dialog;
     dialog.setModal(true);
+    dialog.setWindowTitle(ZirkSelectionGroupDialog::tr("New Group"));
     auto* column = new QVBoxLayout(&dialog);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(8);
@@ -79,6 +80,7 @@ ZirkSelectionGroupDialog::ZirkSelectionGroupDialog(ZirkDocument* document, QWidg
     : QDialog(view), mDocument(document), mView(view)
 {
     setModal(false);
+    setWindowTitle(tr("Selection Groups"));
     auto* row = new QHBoxLayout(this);
     mList = new QListWidget(this);
     mList->setMinimumSize(140, 300);
@@ -266,7 +268,7 @@ void ZirkSelectionGroupDialog::deleteGroup()
 {
     if (!mDocument)
         return;
-    if (QMessageBox::information(this, QStringLiteral("zirk"), tr("Are you sure you want to delete the selected group(s)?"),
+    if (QMessageBox::information(this, tr("Delete Group"), tr("Are you sure you want to delete the selected group(s)?"),
                                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     // Take the groups first: removing items by index while walking the list

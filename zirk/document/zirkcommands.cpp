@@ -263,8 +263,10 @@ void ZirkDocument::measure(int kind, const G_refs& parents)
 {
     G_ref* first = selectedRefs.first();
     G_ref* made = createRef(G_MEASURE, kind, parents);
-    if (made && made->object)
+    if (made && made->object) {
         made->object->translate(placementNear(first));
+        keepInView(made, false);
+    }
     selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }

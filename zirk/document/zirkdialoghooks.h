@@ -1,7 +1,9 @@
 #pragma once
 
+#include "document/zirkdocument.h"
 #include "graph/g_refs.h"
 
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -31,5 +33,9 @@ struct ZirkDialogHooks
     std::function<void(ZirkDocument*, G_ref* locus)> changeNumberOfSamples;
     // Shows, or raises, the document's selection group dialog.
     std::function<void(ZirkDocument*)> showSelectionGroups;
+    // How the document's current view shows it: its mapping and the size of
+    // the area it draws in, in pixels; false when no view shows it. New
+    // measurements and calculations are kept inside that area.
+    std::function<bool(ZirkDocument*, ZirkTransform* transform, QSize* size)> visibleView;
 };
 ZirkDialogHooks& zirkDialogHooks();

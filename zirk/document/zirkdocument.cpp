@@ -2,7 +2,9 @@
 
 #include "document/refsearch.h"
 #include "document/selectiongroup.h"
+#include "document/zirkfile.h"
 #include "document/zirkundo.h"
+#include "geometry/streamlimits.h"
 
 #include "graph/g_assert.h"
 #include "graph/g_drawstyle.h"
@@ -13,6 +15,11 @@
 
 #include "config/zirkconfig.h"
 #include "formula/kformula.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QFile>
 
 #include <algorithm>
 #include <unordered_map>
@@ -93,6 +100,59 @@ void ZirkDocument::setModified(bool on)
     modified = on;
     if (on && !was)
         emit documentModified();
+    if (!on) {
+        mSavedGroups = undoGroups();
+        mSavedFile = mFileName;
+        mSavedComparable = !mFileName.isEmpty() || (allRefs.isEmpty() && mGroups.isEmpty());
+    }
+}
+
+int ZirkDocument::undoGroups() const
+{
+    int groups = 0;
+    for (const G_undoRecord* r : mUndo) {
+        if (r->groupEnd)
+            ++groups;
+    }
+    if (!mUndo.isEmpty() && !mUndo.first()->groupEnd)
+        ++groups;
+    return groups;
+}
+
+bool ZirkDocument::matchesSaved()
+{
+    if (mSavedFile.isEmpty())
+        return allRefs.isEmpty() && mGroups.isEmpty();
+    // The file is the saved state itself: what is written now must equal it
+    // byte for byte (a file changed since by someone else never matches).
+    QFile file(mSavedFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray now;
+    {
+        QBuffer buffer(&now);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream out(&buffer);
+        out.setVersion(zirkFileStreamVersion);
+        out << *this;
+        if (out.status() != QDataStream::Ok)
+            return false;
+    }
+    return file.size() == now.size() && file.readAll() == now;
+}
+
+void ZirkDocument::undoMoved()
+{
+    if (mSavedComparable && undoGroups() == mSavedGroups && matchesSaved()) {
+        if (modified) {
+            modified = false;
+            // The windows show the name without the mark again, as after a save.
+            emit documentSaved(mFileName.isEmpty() ? QCoreApplication::translate("ZirkView", "Untitled")
+                                                   : mFileName);
+        }
+    } else {
+        setModified(true);
+    }
 }
 
 void ZirkDocument::addRef(G_ref* ref)
@@ -385,6 +445,7 @@ void ZirkDocument::editUndo()
     if (!mRedo.isEmpty())
         mRedo.first()->groupEnd = true;
     emit documentChanged();
+    undoMoved();
 }
 
 void ZirkDocument::editRedo()
@@ -394,6 +455,7 @@ void ZirkDocument::editRedo()
     replay(mRedo);
     redoing = false;
     emit documentChanged();
+    undoMoved();
 }
 
 // --- Edit commands -----------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 
 class G_drawstyle;
@@ -67,7 +68,9 @@ public:
     // --- State ---------------------------------------------------------------
     bool isModified() const { return modified; }
     // Sets or clears the modified flag; emits documentModified() when it turns
-    // on.
+    // on. Clearing it says that the document now equals its file (or, without
+    // a file, the empty sketch it started as): undo and redo that come back
+    // to this state clear the flag again, and leaving it sets it.
     void setModified(bool on);
     QString fileName() const { return mFileName; }
     void setFileName(const QString& name) { mFileName = name; }
@@ -306,6 +309,10 @@ public:
 private:
     // Where a new measurement of ref goes: beside what it measures, at random.
     G_point placementNear(G_ref* ref) const;
+    // Moves a new value object's text just far enough that all of it lies
+    // inside what the current view shows. With fromViewCorner its position
+    // counts in pixels from the view's top-left corner first.
+    void keepInView(G_ref* value, bool fromViewCorner);
     // One style property replaced: on every selected object, or on the style
     // of new objects when nothing is selected.
     template <class Change>
@@ -315,6 +322,12 @@ private:
     // Images of the selection under a transformation kind with extra parents.
     void transformSelection(int kind, const G_refs& extra);
     void replay(QList<G_undoRecord*>& stack);
+    // After an undo or redo: unmodified exactly when back at the saved state.
+    void undoMoved();
+    // Undo groups on the undo stack, an open one included.
+    int undoGroups() const;
+    // Whether the document would write the very bytes of the saved state.
+    bool matchesSaved();
     void setLabelsVisible(int how); // 0 hide, 1 show, 2 toggle
     // The yellow marks of the chosen transformation objects, on objects
     // already mapped to the widget.
@@ -325,6 +338,12 @@ private:
     QHash<int, int> mLabelCounters;
     G_drawstyle* mDrawstyle;
     bool modified = false;
+    // The saved state: how many undo groups led to it, and the file that
+    // holds it (none: it was the empty sketch). Comparable is false when it
+    // cannot be told again (saved as a non-empty sketch without a file).
+    int mSavedGroups = 0;
+    QString mSavedFile;
+    bool mSavedComparable = true;
     bool mRecording = true;
     QString mFileName;
     QList<SelectionGroup*> mGroups;
@@ -335,6 +354,12 @@ private:
     // Where removed nodes stood, so that undo puts them back in place.
     ZirkRemovals mRemovals;
 };
+
+// The centre a text of the given size (pixels) gets so that, drawn at
+// centre through transform, all of it lies inside a view of the given size:
+// centre itself when it already does, else the nearest such place.
+G_point zirkKeepTextInView(const G_point& centre, const QSize& text, const ZirkTransform& transform,
+                           const QSize& view);
 
 // Reports a command called while its predicate is false, in the form of the
 // internal consistency warnings.

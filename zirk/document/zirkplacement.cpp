@@ -2,6 +2,7 @@
 // the document for.
 #include "document/zirkdocument.h"
 
+#include "document/zirkdialoghooks.h"
 #include "document/zirkpainting.h"
 
 #include "graph/g_assert.h"
@@ -11,6 +12,7 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -33,6 +35,46 @@ G_point ZirkDocument::placementNear(G_ref* ref) const
     return centre + G_point(dx, dy);
 }
 
+G_point zirkKeepTextInView(const G_point& centre, const QSize& text, const ZirkTransform& transform,
+                           const QSize& view)
+{
+    if (transform.zoom <= 0 || view.isEmpty())
+        return centre;
+    // In pixels: the text keeps its size whatever the zoom.
+    const double x = (centre.x + transform.offsetX) * transform.zoom;
+    const double y = (centre.y + transform.offsetY) * transform.zoom;
+    auto clamp = [](double v, double half, double length) {
+        const double margin = 4;
+        // A text wider than the view starts at its left (top) edge.
+        if (2 * (half + margin) >= length)
+            return half + std::min(margin, std::max(0.0, (length - 2 * half) / 2));
+        return std::clamp(v, half + margin, length - half - margin);
+    };
+    const double cx = clamp(x, text.width() / 2.0, view.width());
+    const double cy = clamp(y, text.height() / 2.0, view.height());
+    if (cx == x && cy == y)
+        return centre;
+    return G_point(cx / transform.zoom - transform.offsetX, cy / transform.zoom - transform.offsetY);
+}
+
+void ZirkDocument::keepInView(G_ref* value, bool fromViewCorner)
+{
+    if (!value || !value->object)
+        return;
+    auto* text = dynamic_cast<G_valueObject*>(value->object);
+    const ZirkDialogHooks& hooks = zirkDialogHooks();
+    ZirkTransform transform;
+    QSize view;
+    if (!text || !hooks.visibleView || !hooks.visibleView(this, &transform, &view) || transform.zoom <= 0)
+        return;
+    G_point centre = text->position;
+    // A calculation measures nothing: its place counts from the corner of
+    // what the view shows, in pixels, so that it lands in sight.
+    if (fromViewCorner)
+        centre = G_point(centre.x / transform.zoom - transform.offsetX, centre.y / transform.zoom - transform.offsetY);
+    const G_point kept = zirkKeepTextInView(centre, text->textRect().size(), transform, view);
+    value->object->translate(kept - text->position);
+}
 
 void ZirkDocument::selectInRect(const QRect& rect, const ZirkTransform& transform)
 {
@@ -73,6 +115,7 @@ G_ref* ZirkDocument::createCalculation(const QString& formula, const G_refs& par
     const int y = std::rand() % 200 + 100;
     const int x = std::rand() % 300 + 100;
     calc->object->translate(G_point(x, y));
+    keepInView(calc, true);
     selectOnly(G_refs{calc});
     emit documentChanged();
     return calc;

@@ -15,7 +15,7 @@ namespace {
 
 QString nameOf(const G_ref* r)
 {
-    return KFormula::formulaToPlain(r->label.text());
+    return KFormula::formulaToReader(r->label.text());
 }
 
 // The definition the point has now differs from the one in the record.

@@ -17,6 +17,12 @@ QString tr(const char* text)
     return QCoreApplication::translate("ZirkConstructionList", text);
 }
 
+// "a and b", for the last item of a list.
+QString andJoin(const QString& a, const QString& b)
+{
+    return zirkFillPlaceholder(zirkFillPlaceholder(tr("%1 and %2"), a), b);
+}
+
 // Collects the label formulas a sentence refers to.
 class Builder
 {
@@ -37,15 +43,18 @@ public:
         return zirkFillPlaceholder(zirkFillPlaceholder(QStringLiteral("%1 %2"), G_ref::typeName(r->type)),
                                    label);
     }
-    // The type-and-label texts of the objects, separated by ", ".
+    // The type-and-label texts of the objects as a reader lists them:
+    // separated by ", ", the last one joined with "and".
     QString list(const G_refs& objects)
     {
         QString s;
         for (int i = 0; i < objects.count(); ++i) {
             if (i == 0)
                 s = typeAndLabel(objects.at(i));
-            else
+            else if (i + 1 < objects.count())
                 s += zirkFillPlaceholder(QStringLiteral(", %1"), typeAndLabel(objects.at(i)));
+            else
+                s = andJoin(s, typeAndLabel(objects.at(i)));
         }
         return s;
     }
@@ -86,29 +95,28 @@ QString describe(G_ref* r, const QString& roleText, Builder& b)
             return fill(t, {roleText, a, c, d});
         }
         case G_ROTATED: {
-            const QString t = tr("%1 is the rotation of %2 about %3 by angle %4");
-            const QString a = tl(0), c = tl(1);
-            QString angle;
             if (n == 5) {
-                const QString p2 = tl(2), p3 = tl(3), p4 = tl(4);
-                angle = fill(QStringLiteral("%1 %2 %3"), {p2, p3, p4});
-            } else {
-                angle = tl(2);
+                // The angle of three points: its vertex is the middle one.
+                const QString t = tr("%1 is the rotation of %2 about %3 by the angle at %4 from %5 to %6");
+                const QString a = tl(0), c = tl(1), v = tl(3), from = tl(2), to = tl(4);
+                return fill(t, {roleText, a, c, v, from, to});
             }
+            const QString t = tr("%1 is the rotation of %2 about %3 by %4");
+            const QString a = tl(0), c = tl(1), angle = tl(2);
             return fill(t, {roleText, a, c, angle});
         }
         case G_SCALED:
             if (n == 4) {
-                const QString t = tr("%1 is the image of %2 scaled about %3 by the ratio %4:%5");
+                const QString t = tr("%1 is the image of %2 scaled about %3 by the ratio of %4 to %5");
                 const QString a = tl(0), c = tl(1), d = tl(2), e = tl(3);
                 return fill(t, {roleText, a, c, d, e});
             } else {
-                const QString t = tr("%1 is the image of %2 scaled about %3 by ratio %4");
+                const QString t = tr("%1 is the image of %2 scaled about %3 by %4");
                 const QString a = tl(0), c = tl(1), d = tl(2);
                 return fill(t, {roleText, a, c, d});
             }
         default: {
-            const QString t = tr("%1 is the reflection of %2 about %3");
+            const QString t = tr("%1 is the reflection of %2 in %3");
             const QString a = tl(0), c = tl(1);
             return fill(t, {roleText, a, c});
         }
@@ -130,49 +138,51 @@ QString describe(G_ref* r, const QString& roleText, Builder& b)
     case G_POINT:
         switch (kind) {
         case G_POINT_FREE: return fill(tr("%1 is free"), {roleText});
-        case G_POINT_ON_CURVE: return one("%1 is on %2");
+        case G_POINT_ON_CURVE: return one("%1 lies on %2");
         case G_POINT_INTERSECTION1: return two("%1 is the intersection of %2 and %3", 0, 1);
-        case G_POINT_INTERSECTION2: return two("%1 is the 2nd intersection of %2 and %3", 0, 1);
+        case G_POINT_INTERSECTION2: return two("%1 is the second intersection of %2 and %3", 0, 1);
         case G_POINT_MIDPOINT: return one("%1 is the midpoint of %2");
-        case G_POINT_START: return one("%1 is the endpoint of %2");
-        case G_POINT_END: return one("%1 is the 2nd endpoint of %2");
+        case G_POINT_START: return one("%1 is the start point of %2");
+        case G_POINT_END: return one("%1 is the end point of %2");
         case G_POINT_CENTRE: return one("%1 is the center of %2");
         default: return roleText;
         }
     case G_SEGMENT: return two("%1 has endpoints %2 and %3", 0, 1);
     case G_RAY:
         if (kind == G_RAY_TWO_POINTS)
-            return two("%1 is from %2 through %3", 0, 1);
-        return three("%1 bisects angle %2 %3 %4");
+            return two("%1 starts at %2 and passes through %3", 0, 1);
+        // The middle point is the vertex.
+        return three("%1 bisects the angle at %3 between %2 and %4");
     case G_LINE:
         if (kind == G_LINE_TWO_POINTS)
-            return two("%1 is between %2 and %3", 0, 1);
+            return two("%1 passes through %2 and %3", 0, 1);
         if (kind == G_LINE_PARALLEL)
             return two("%1 is parallel to %2 through %3", 1, 0);
         return two("%1 is perpendicular to %2 through %3", 1, 0);
     case G_CIRCLE:
         if (kind == G_CIRCLE_TWO_POINTS)
             return two("%1 is centered at %2 and passes through %3", 0, 1);
-        return two("%1 has center at %2 and radius %3", 0, 1);
-    case G_ARC: return three("%1 passes through points %2, %3, and %4");
+        return two("%1 is centered at %2 with the length of %3 as its radius", 0, 1);
+    case G_ARC: return three("%1 passes through %2, %3 and %4");
     case G_POLYGON: {
         const QString all = b.list(r->parents);
-        return fill(tr("%1 has vertices at points %2"), {roleText, all});
+        return fill(tr("%1 has the vertices %2"), {roleText, all});
     }
-    case G_CIRCLEINTERIOR:
-    case G_ARCSECTOR:
-    case G_ARCSEGMENT: return one("%1 is defined by %2");
-    case G_LOCUS: return two("%1 is traced by %2, driven by %3", 1, 0);
+    case G_CIRCLEINTERIOR: return one("%1 is the inside of %2");
+    case G_ARCSECTOR: return one("%1 is the sector of %2");
+    case G_ARCSEGMENT: return one("%1 is the region between %2 and its chord");
+    case G_LOCUS: return two("%1 is the path of %2 as %3 moves", 1, 0);
     case G_MEASURE:
         switch (kind) {
-        case G_MEASURE_DISTANCE: return two("%1 is the distance between %2 and %3", 0, 1);
+        case G_MEASURE_DISTANCE: return two("%1 is the distance from %2 to %3", 0, 1);
         case G_MEASURE_LENGTH: return one("%1 is the length of %2");
         case G_MEASURE_RADIUS: return one("%1 is the radius of %2");
         case G_MEASURE_ANGLE:
             if (parent(r, 0) && parent(r, 0)->type == G_ARC)
                 return one("%1 is the angle of %2");
-            // The first %1 takes R, the second the first point.
-            return three("%1 is the angle between points %1, %2, and %3");
+            // The middle point is the vertex; the angle turns from the
+            // first point to the last.
+            return three("%1 is the angle at %3 from %2 to %4");
         case G_MEASURE_RATIO: return two("%1 is the ratio of %2 to %3", 0, 1);
         case G_MEASURE_SLOPE: return one("%1 is the slope of %2");
         case G_MEASURE_AREA: return one("%1 is the area of %2");
@@ -183,7 +193,7 @@ QString describe(G_ref* r, const QString& roleText, Builder& b)
             return fill(QStringLiteral("%1"), {roleText});
         {
             const QString all = b.list(r->parents);
-            return fill(tr("%1 involves %2"), {roleText, all});
+            return fill(tr("%1 is calculated from %2"), {roleText, all});
         }
     default: return roleText;
     }

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QPainter>
 #include <QPen>
 #include <QPolygon>
@@ -49,27 +50,19 @@ QRect symmetricAboutAxis(QRect r)
 
 int centreX(const QRect& r) { return (r.left() + r.right()) / 2; }
 
-// Greek letters and signs are typed as letters of the classic symbol font
-// encoding; on this platform we show the matching Unicode characters so the
-// result does not depend on having a font with that private encoding.
-QChar symbolToUnicode(ushort c)
-{
-    static const ushort upper[26] = {0x391, 0x392, 0x3A7, 0x394, 0x395, 0x3A6, 0x393, 0x397, 0x399,
-                                     0x3D1, 0x39A, 0x39B, 0x39C, 0x39D, 0x39F, 0x3A0, 0x398, 0x3A1,
-                                     0x3A3, 0x3A4, 0x3A5, 0x3C2, 0x3A9, 0x39E, 0x3A8, 0x396};
-    static const ushort lower[26] = {0x3B1, 0x3B2, 0x3C7, 0x3B4, 0x3B5, 0x3C6, 0x3B3, 0x3B7, 0x3B9,
-                                     0x3D5, 0x3BA, 0x3BB, 0x3BC, 0x3BD, 0x3BF, 0x3C0, 0x3B8, 0x3C1,
-                                     0x3C3, 0x3C4, 0x3C5, 0x3D6, 0x3C9, 0x3BE, 0x3C8, 0x3B6};
-    if (c >= 'A' && c <= 'Z')
-        return QChar(upper[c - 'A']);
-    if (c >= 'a' && c <= 'z')
-        return QChar(lower[c - 'a']);
-    return QChar(c);
-}
-
 QFont symbolFont(int size)
 {
+    // A "symbol" font with the classic private encoding has no Unicode
+    // Greek letters, and nothing would be drawn: then the letters come from
+    // an ordinary serif font.
+    static const bool symbolHasGreek =
+        QRawFont::fromFont(QFont(QStringLiteral("symbol"))).supportsCharacter(QChar(0x3B1));
     QFont f(QStringLiteral("symbol"));
+    if (!symbolHasGreek) {
+        f = QFont();
+        f.setStyleHint(QFont::Serif);
+        f.setFamilies({QStringLiteral("serif")});
+    }
     f.setPointSize(size);
     return f;
 }
@@ -245,7 +238,7 @@ void box::layoutSymbol(QPainter& p)
     const QRect plus = sfm.boundingRect(QLatin1Char('+'));
     const int shift = -(plus.top() + plus.bottom()) / 2;
     rely = shift;
-    rect = sfm.boundingRect(symbolToUnicode(ushort(c - SYMBOL_BASE))).translated(0, shift);
+    rect = sfm.boundingRect(formulachars::symbolToUnicode(ushort(c - SYMBOL_BASE))).translated(0, shift);
 }
 
 void box::calculate(QPainter& p, int fontsize, const QFont* f)
@@ -502,7 +495,7 @@ void box::drawSymbol(QPainter& p, int x, int y)
     default:
         if (c >= SYMBOL_BASE + 32) {
             p.setFont(symbolFont(s));
-            p.drawText(x, y + rely, QString(symbolToUnicode(ushort(c - SYMBOL_BASE))));
+            p.drawText(x, y + rely, QString(formulachars::symbolToUnicode(ushort(c - SYMBOL_BASE))));
         }
         break;
     }

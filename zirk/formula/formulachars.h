@@ -64,6 +64,11 @@ bool isScriptOperator(ushort c);
 bool isBigOperator(ushort c);
 bool isCalculatorOperator(ushort c);
 
+// Greek letters and signs are typed as letters of the classic symbol font
+// encoding (SYMBOL_BASE + c); the matching Unicode character of c, or c
+// itself when it has none.
+QChar symbolToUnicode(ushort c);
+
 inline bool isReference(int c) { return c >= REFERENCE_BASE && c <= REFERENCE_BASE + MAX_REFERENCE_INDEX; }
 inline bool isSymbol(int c) { return c >= SYMBOL_BASE; }
 

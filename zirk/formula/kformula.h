@@ -16,6 +16,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 #include <memory>
 
 class KFormula;
@@ -96,6 +98,14 @@ public:
 
     static QString plainToFormula(const QString& text);
     static QString formulaToPlain(const QString& formula);
+    // The formula as a reader sees it, on one line of ordinary text:
+    // subscripts and powers as raised and lowered characters where Unicode
+    // has them, Greek letters and signs as their characters, fractions and
+    // roots as written by hand ("s₁", "α²", "√(x+1)"). No markup is left.
+    // A reference character reads as what reference answers for its index
+    // (nothing without it).
+    static QString formulaToReader(const QString& formula,
+                                   const std::function<QString(int)>& reference = {});
     static int findMatchingBracket(const QString& s, int index);
 
     // Longest string parsed with its structure; longer ones show as plain text,

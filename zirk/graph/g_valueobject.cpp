@@ -82,11 +82,22 @@ G_valueObject::G_valueObject(G_ref* ref, bool evaluating)
     display.setReferenceFetcher(new OwnDescriptionFetcher(this));
 }
 
+QLocale G_valueObject::numberLocale()
+{
+    // The translation says which locale it is for, so that numbers follow
+    // the language chosen in the program rather than the system's.
+    const QString name = QCoreApplication::translate(
+        "G_valueObject", "C", "The locale whose number format values are shown in, such as de_DE");
+    QLocale locale = name == QLatin1String("C") ? QLocale::c() : QLocale(name);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 QString G_valueObject::valueText(double v)
 {
     if (isUndefined(v))
         return QCoreApplication::translate("G_valueObject", "undefined");
-    return QString::number(v, 'f', 4);
+    return numberLocale().toString(v, 'f', 4);
 }
 
 QRect G_valueObject::textRect() const

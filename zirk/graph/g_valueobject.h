@@ -6,6 +6,7 @@
 
 #include "formula/kformula.h"
 
+#include <QLocale>
 #include <QString>
 
 // A number shown as text in the drawing: its description, " = " and its
@@ -37,8 +38,12 @@ public:
     const QString& displayText() const { return mDisplayText; }
     // The display formula's size centred on position (rounded).
     QRect textRect() const;
-    // The shown text for a value: 4 decimals, or "undefined".
+    // The shown text for a value: 4 decimals in the number format of the
+    // language the program speaks (3.1416, in German 3,1416), or "undefined".
     static QString valueText(double value);
+    // The locale whose number format shown values use: the one the installed
+    // translation names, the plain C format without one.
+    static QLocale numberLocale();
     static bool isUndefined(double v) { return !(v > -G_INVALID_COORD && v < G_INVALID_COORD); }
     // Lays the texts out in the node's font; relayout redoes every box (the
     // font changed), otherwise only what changed is laid out.

@@ -90,7 +90,7 @@ void smoothPainter(QPainter& painter)
 
 QString plainName(const G_ref* r)
 {
-    return KFormula::formulaToPlain(r->label.text());
+    return KFormula::formulaToReader(r->label.text());
 }
 
 } // namespace

@@ -90,6 +90,17 @@ QIcon picture(int which)
         p.drawPolyline(sign);
         break;
     }
+    case 10: // subscript
+        p.drawText(QRectF(1, 1, 12, 14), Qt::AlignCenter, QStringLiteral("x"));
+        f.setPixelSize(9);
+        p.setFont(f);
+        p.drawText(QRectF(11, 11, 10, 10), Qt::AlignCenter, QStringLiteral("i"));
+        break;
+    case 11: // Greek
+        f.setPixelSize(16);
+        p.setFont(f);
+        p.drawText(QRectF(0, 0, 22, 22), Qt::AlignCenter, QString(QChar(0x3B1)));
+        break;
     default:
         break;
     }
@@ -98,7 +109,7 @@ QIcon picture(int which)
 
 } // namespace
 
-EditorToolBar::EditorToolBar(KFormulaEdit* editor, QWidget* parent) : QWidget(parent)
+EditorToolBar::EditorToolBar(KFormulaEdit* editor, QWidget* parent, Kind kind) : QWidget(parent)
 {
     setMinimumHeight(32);
     auto* row = new QHBoxLayout(this);
@@ -106,28 +117,53 @@ EditorToolBar::EditorToolBar(KFormulaEdit* editor, QWidget* parent) : QWidget(pa
     row->setSpacing(4);
     struct Entry
     {
+        const char* context;
         const char* tip;
         int value;
+        int picture;
     };
-    static const Entry entries[] = {
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Cut (Ctrl + X)"), 0},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Copy (Ctrl + C)"), 1},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Paste (Ctrl + V)"), 2},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Undo (Ctrl + Z)"), 3},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Redo (Ctrl + R)"), 4},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Power (Ctrl + 6)"), SUPERSCRIPT},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Parentheses (()"), PAREN},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Absolute value (|)"), ABSOLUTE},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Fraction (Ctrl + /)"), FRACTION},
-        {QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Root (Ctrl + 2)"), ROOT},
+    // A value of -1 marks the Greek switch, which inserts nothing.
+    static const Entry calculation[] = {
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Cut (Ctrl + X)"), 0, 0},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Copy (Ctrl + C)"), 1, 1},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Paste (Ctrl + V)"), 2, 2},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Undo (Ctrl + Z)"), 3, 3},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Redo (Ctrl + R)"), 4, 4},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Power (Ctrl + 6)"), SUPERSCRIPT, 5},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Parentheses (()"), PAREN, 6},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Absolute value (|)"), ABSOLUTE, 7},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Fraction (Ctrl + /)"), FRACTION, 8},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Root (Ctrl + 2)"), ROOT, 9},
+    };
+    static const Entry label[] = {
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Cut (Ctrl + X)"), 0, 0},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Copy (Ctrl + C)"), 1, 1},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Paste (Ctrl + V)"), 2, 2},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Undo (Ctrl + Z)"), 3, 3},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Redo (Ctrl + R)"), 4, 4},
+        {"ZirkLabelDialog", QT_TRANSLATE_NOOP("ZirkLabelDialog", "Subscript (Ctrl + -)"), SUBSCRIPT, 10},
+        {"ZirkLabelDialog", QT_TRANSLATE_NOOP("ZirkLabelDialog", "Superscript (Ctrl + 6)"), SUPERSCRIPT, 5},
+        {"ZirkLabelDialog", QT_TRANSLATE_NOOP("ZirkLabelDialog", "Greek letters on or off (Ctrl + G)"), -1, 11},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Fraction (Ctrl + /)"), FRACTION, 8},
+        {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Root (Ctrl + 2)"), ROOT, 9},
     };
     int i = 0;
-    for (const Entry& e : entries) {
-        auto* b = new EditorButton(picture(i), QCoreApplication::translate("ZirkCalculateEditor", e.tip), e.value, this);
+    for (const Entry& e : kind == Label ? label : calculation) {
+        auto* b = new EditorButton(picture(e.picture), QCoreApplication::translate(e.context, e.tip), e.value, this);
         row->addWidget(b);
         mButtons.append(b);
-        if (editor)
+        if (e.value < 0) {
+            mGreek = b;
+            b->setCheckable(true);
+            if (editor) {
+                b->setChecked(editor->core().greek());
+                connect(b, &EditorButton::valueClicked, editor, &KFormulaEdit::toggleGreek);
+                // Ctrl+G in the editor moves the button along.
+                connect(editor, &KFormulaEdit::greekChanged, b, &QToolButton::setChecked);
+            }
+        } else if (editor) {
             connect(b, &EditorButton::valueClicked, editor, &KFormulaEdit::insertChar);
+        }
         if (i == 2 || i == 4)
             row->addSpacing(5);
         ++i;

@@ -1,5 +1,7 @@
-// The buttons above a calculation: each sends its value to the editor's
+// The buttons above a formula editor: each sends its value to the editor's
 // insertChar(int), where 0..4 are the commands cut, copy, paste, undo, redo.
+// Above a label the structures a label has are offered instead of the
+// calculator's, and one button switches Greek letters on and off.
 #ifndef ZIRK_FORMULA_EDIT_EDITORTOOLBAR_H
 #define ZIRK_FORMULA_EDIT_EDITORTOOLBAR_H
 
@@ -32,11 +34,15 @@ class EditorToolBar : public QWidget
     Q_OBJECT
 
 public:
-    EditorToolBar(KFormulaEdit* editor, QWidget* parent = nullptr);
+    enum Kind { Calculation, Label };
+    EditorToolBar(KFormulaEdit* editor, QWidget* parent = nullptr, Kind kind = Calculation);
     const QList<EditorButton*>& buttons() const { return mButtons; }
+    // The Greek letters button of a label bar; none above a calculation.
+    EditorButton* greekButton() const { return mGreek; }
 
 private:
     QList<EditorButton*> mButtons;
+    EditorButton* mGreek = nullptr;
 };
 
 #endif

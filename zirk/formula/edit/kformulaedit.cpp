@@ -56,6 +56,14 @@ void KFormulaEdit::setText(const QString& formula)
     update();
 }
 
+void KFormulaEdit::toggleGreek()
+{
+    const bool was = mCore.greek();
+    mCore.toggleGreek();
+    if (mCore.greek() != was)
+        emit greekChanged(mCore.greek());
+}
+
 QString KFormulaEdit::text() const { return KFormula::formulaToPlain(mCore.text()); }
 
 QSize KFormulaEdit::sizeHint() const
@@ -216,7 +224,7 @@ void KFormulaEdit::keyPressEvent(QKeyEvent* e)
         case Qt::Key_V: mCore.paste(); break;
         case Qt::Key_Z: mCore.undo(); break;
         case Qt::Key_R: mCore.redo(); break;
-        case Qt::Key_G: mCore.toggleGreek(); break;
+        case Qt::Key_G: toggleGreek(); break;
         // Some layouts report Ctrl+_ and Ctrl+^ as the shifted keys themselves.
         case Qt::Key_Minus: code = shift ? LEFT_SUBSCRIPT : SUBSCRIPT; break;
         case Qt::Key_Underscore: code = LEFT_SUBSCRIPT; break;

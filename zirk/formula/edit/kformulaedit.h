@@ -55,10 +55,13 @@ public slots:
     void insertChar(int c);
     void toggleCursor();
     void computeCache();
+    // Greek mode on or off (label editors only: a calculation has none).
+    void toggleGreek();
 
 signals:
     void sizeHint(QSize size);
     void formulaChanged(const QString& plain);
+    void greekChanged(bool on);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

@@ -4,6 +4,7 @@
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
+#include "formula/formulachars.h"
 
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
@@ -136,6 +137,37 @@ TEST(ZirkCli, DumpsEveryObjectInFileOrder)
     EXPECT_DOUBLE_EQ(third.value("value").toDouble(), 100);
     EXPECT_EQ(third.value("text").toString(), "Length s_(1)/3 = 100.0000");
     EXPECT_FALSE(third.contains("x"));
+}
+
+// describe words each object as a sentence one reads aloud: labels as
+// they are seen (subscripts and Greek letters as characters, no markup) and
+// an angle of three points named by its vertex.
+TEST(ZirkCli, DescribeReadsNaturally)
+{
+    QTemporaryDir dir;
+    ZirkDocument doc;
+    G_ref* a = freePoint(doc, 0, 0);
+    G_ref* b = freePoint(doc, 100, 0);
+    G_ref* c = freePoint(doc, 0, 100);
+    G_ref* alpha = freePoint(doc, 50, 50);
+    alpha->label.setText(QString(QChar(ushort(SYMBOL_BASE + 'a'))) + QStringLiteral("_(1)"));
+    make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+    make(doc, G_MEASURE, G_MEASURE_ANGLE, {b, a, c});
+    make(doc, G_POLYGON, G_POLYGON_VERTICES, {a, b, c});
+    const QString path = dir.filePath("words.zrk");
+    ASSERT_TRUE(saveZirkFile(doc, path));
+
+    const CliRun run = runCli({"describe", path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    const QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), doc.allRefs.count());
+    EXPECT_EQ(lines.at(3), QStringLiteral("4. Point \u03b1\u2081 is free."));
+    EXPECT_EQ(lines.at(4), QStringLiteral("5. Segment s\u2081 has endpoints Point A and Point B."));
+    EXPECT_EQ(lines.at(5), QStringLiteral("6. Measurement M1 is the angle at Point A from Point B to Point C."));
+    EXPECT_EQ(lines.at(6), QStringLiteral("7. Polygon P1 has the vertices Point A, Point B and Point C."));
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(QLatin1String("_(")) || line.contains(QLatin1Char('{'))) << line.toStdString();
+    }
 }
 
 // The bundled example holds what it is said to hold, against values worked

@@ -9,6 +9,7 @@
 #include "document/selectiongroup.h"
 #include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
+#include "formula/edit/editortoolbar.h"
 #include "formula/edit/kformulaedit.h"
 #include "formula/formulachars.h"
 #include "graph/g_kinds.h"
@@ -135,6 +136,8 @@ private slots:
     void samplesOkMarksModified();
 
     void labelDialogSizeAndText();
+    void labelDialogToolBar();
+    void dialogsSayWhatTheyAre();
 };
 
 void TestDialogs::init()
@@ -571,7 +574,7 @@ void TestDialogs::groupNewAndDeleteSeveral()
     soon([] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
-        QCOMPARE(box->windowTitle(), QStringLiteral("zirk"));
+        QCOMPARE(box->windowTitle(), ZirkSelectionGroupDialog::tr("Delete Group"));
         QCOMPARE(box->text(), QStringLiteral("Are you sure you want to delete the selected group(s)?"));
         box->button(QMessageBox::No)->click();
     });
@@ -683,8 +686,10 @@ void TestDialogs::labelDialogSizeAndText()
     ZirkLabelDialog dialog(text);
     QCOMPARE(dialog.text(), text);
     QVERIFY(!dialog.editor()->isEvaluating());
-    QCOMPARE(dialog.width(), 300);
-    QCOMPARE(dialog.height(), 200);
+    // Room for the tool bar above the editor.
+    const QSize bar = dialog.toolBar()->sizeHint();
+    QCOMPARE(dialog.width(), std::max(300, bar.width() + 20));
+    QCOMPARE(dialog.height(), 200 + bar.height());
     QString wide;
     for (int i = 0; i < 30; ++i)
         wide += QStringLiteral("wide");
@@ -701,6 +706,77 @@ void TestDialogs::labelDialogSizeAndText()
     });
     QVERIFY(ZirkLabelDialog::run(text, &result));
     QCOMPARE(result, text + QStringLiteral("x"));
+}
+
+void TestDialogs::labelDialogToolBar()
+{
+    ZirkLabelDialog dialog{QString()};
+    QCOMPARE(dialog.windowTitle(), ZirkLabelDialog::tr("Change Label"));
+    EditorToolBar* bar = dialog.toolBar();
+    QVERIFY(bar);
+    // Every structure a label has, each tool tip naming its key.
+    struct Button
+    {
+        int value;
+        const char* key;
+    };
+    const Button wanted[] = {{SUBSCRIPT, "Ctrl + -"}, {SUPERSCRIPT, "Ctrl + 6"}, {FRACTION, "Ctrl + /"},
+                             {ROOT, "Ctrl + 2"}};
+    for (const Button& w : wanted) {
+        EditorButton* found = nullptr;
+        for (EditorButton* b : bar->buttons()) {
+            if (b->value() == w.value)
+                found = b;
+        }
+        QVERIFY2(found, w.key);
+        QVERIFY2(found->toolTip().contains(QLatin1String(w.key)), qPrintable(found->toolTip()));
+    }
+    QVERIFY(bar->greekButton());
+    QVERIFY(bar->greekButton()->toolTip().contains(QLatin1String("Ctrl + G")));
+
+    // s, Subscript, 1: a lowered 1.
+    KFormulaEdit* editor = dialog.editor();
+    QTest::keyClick(editor, Qt::Key_S);
+    for (EditorButton* b : bar->buttons()) {
+        if (b->value() == SUBSCRIPT)
+            b->click();
+    }
+    QTest::keyClick(editor, Qt::Key_1);
+    QCOMPARE(KFormula::formulaToReader(dialog.text()), QStringLiteral("s\u2081"));
+    // Greek on from the button: a typed letter is a Greek one; Ctrl+G turns
+    // it off again and the button follows.
+    QTest::keyClick(editor, Qt::Key_End);
+    bar->greekButton()->click();
+    QVERIFY(bar->greekButton()->isChecked());
+    QTest::keyClick(editor, Qt::Key_A);
+    QTest::keyClick(editor, Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(!bar->greekButton()->isChecked());
+    QTest::keyClick(editor, Qt::Key_A);
+    QCOMPARE(KFormula::formulaToReader(dialog.text()), QStringLiteral("s\u2081\u03b1a"));
+}
+
+void TestDialogs::dialogsSayWhatTheyAre()
+{
+    Sketch s;
+    LocusSketch locus;
+    QStringList captions;
+    auto caption = [&captions](const QDialog& d) {
+        QVERIFY(!d.windowTitle().isEmpty());
+        QVERIFY(d.windowTitle() != QStringLiteral("zirk"));
+        QVERIFY2(!captions.contains(d.windowTitle()), qPrintable(d.windowTitle()));
+        captions << d.windowTitle();
+    };
+    {
+        ZirkCalculateEditor calculate(s.view, QString(), {}, true, nullptr, s.doc);
+        caption(calculate);
+    }
+    {
+        ZirkCalculateEditor edit(s.view, QString(), {}, false, s.calc, s.doc);
+        caption(edit);
+    }
+    caption(ZirkSampleChangeDialog(locus.locus, &locus.doc));
+    caption(ZirkSelectionGroupDialog(s.doc, s.view));
+    caption(ZirkLabelDialog(QString()));
 }
 
 QTEST_MAIN(TestDialogs)

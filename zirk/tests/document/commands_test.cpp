@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "document/zirkdialoghooks.h"
 #include "graph/g_valueobject.h"
 
+#include <QRectF>
 #include <QSignalSpy>
 
 #include <cstdlib>
@@ -270,6 +272,84 @@ TEST(Commands, MeasurementsSitNextToWhatTheyMeasure)
     // The line through (100, 0) and (0, 100) rises to the right on screen
     // (y grows downwards).
     EXPECT_DOUBLE_EQ(slope->getValue(), 1);
+}
+
+// The text rectangle (pixels) a value object shows in a view.
+QRectF shownRect(const G_valueObject* v, const ZirkTransform& t)
+{
+    const QRect r = v->textRect();
+    const QPointF centre((v->position.x + t.offsetX) * t.zoom, (v->position.y + t.offsetY) * t.zoom);
+    return QRectF(centre.x() - r.width() / 2.0, centre.y() - r.height() / 2.0, r.width(), r.height());
+}
+
+TEST(Placement, TextIsMovedJustIntoTheView)
+{
+    const QSize view(400, 300);
+    const QSize text(120, 30);
+    struct Case
+    {
+        G_point centre;
+        ZirkTransform transform;
+    };
+    const Case cases[] = {
+        {{200, 150}, {0, 0, 1}},      // inside already
+        {{390, 150}, {0, 0, 1}},      // past the right edge
+        {{-50, -40}, {0, 0, 1}},      // beyond the top left corner
+        {{200, 500}, {0, 0, 1}},      // below
+        {{260, 100}, {-100, 0, 2}},   // zoomed and scrolled: x 320 pixels
+        {{1000, 90}, {-100, -20, 0.5}},
+    };
+    for (const Case& c : cases) {
+        const G_point kept = zirkKeepTextInView(c.centre, text, c.transform, view);
+        const double x = (kept.x + c.transform.offsetX) * c.transform.zoom;
+        const double y = (kept.y + c.transform.offsetY) * c.transform.zoom;
+        const QRectF shown(x - text.width() / 2.0, y - text.height() / 2.0, text.width(), text.height());
+        EXPECT_TRUE(QRectF(QPointF(0, 0), view).contains(shown)) << c.centre.x << "," << c.centre.y;
+        // Only what sticks out moves.
+        const double ox = (c.centre.x + c.transform.offsetX) * c.transform.zoom;
+        const double oy = (c.centre.y + c.transform.offsetY) * c.transform.zoom;
+        if (ox - text.width() / 2.0 >= 0 && ox + text.width() / 2.0 <= view.width())
+            EXPECT_DOUBLE_EQ(kept.x, c.centre.x);
+        if (oy - text.height() / 2.0 >= 0 && oy + text.height() / 2.0 <= view.height())
+            EXPECT_DOUBLE_EQ(kept.y, c.centre.y);
+    }
+    // A text wider than the view starts at its left edge.
+    const G_point wide = zirkKeepTextInView({500, 100}, QSize(600, 30), {0, 0, 1}, view);
+    EXPECT_GE(wide.x - 300, 0);
+    EXPECT_LT(wide.x - 300, 10);
+}
+
+TEST(Placement, NewValuesStayInsideTheCurrentView)
+{
+    ZirkDialogHooks& hooks = zirkDialogHooks();
+    const ZirkDialogHooks saved = hooks;
+    // A small view whose right edge cuts the segment s (0..100) and which
+    // is scrolled far from where calculations are placed.
+    ZirkTransform transform{-20, 60, 1.5};
+    const QSize view(420, 220);
+    hooks.visibleView = [&](ZirkDocument*, ZirkTransform* t, QSize* size) {
+        *t = transform;
+        *size = view;
+        return true;
+    };
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        Scene scene;
+        std::srand(seed);
+        scene.selectNames({"s"});
+        scene.doc.measureLength();
+        auto* length = dynamic_cast<G_valueObject*>(scene.doc.allRefs.last()->object);
+        ASSERT_NE(length, nullptr);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), view).contains(shownRect(length, transform))) << seed;
+
+        transform.offsetX = -4000;
+        G_ref* calc = scene.doc.createCalculation(QStringLiteral("1+1"), G_refs());
+        ASSERT_NE(calc, nullptr);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), view).contains(
+            shownRect(dynamic_cast<G_valueObject*>(calc->object), transform)))
+            << seed;
+        transform.offsetX = -20;
+    }
+    hooks = saved;
 }
 
 TEST(Commands, CalculationOfASelectedValue)

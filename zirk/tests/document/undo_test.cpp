@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -110,10 +112,121 @@ TEST(Undo, HideComesBackVisibleButNotSelected)
     doc.editUndo();
     EXPECT_TRUE(a->visible);
     EXPECT_FALSE(a->selected);
-    // Undoing a hide does not mark the document modified.
-    EXPECT_FALSE(doc.isModified());
+    // Undoing the hide leaves the state last marked saved.
+    EXPECT_TRUE(doc.isModified());
     doc.editRedo();
     EXPECT_FALSE(a->visible);
+}
+
+// Saves as the window does: the file, then the document says it equals it.
+void saveAs(ZirkDocument& doc, const QString& path)
+{
+    ASSERT_TRUE(saveZirkFile(doc, path));
+    doc.setFileName(path);
+    doc.setModified(false);
+}
+
+TEST(Undo, UndoingBackToTheSavedStateClearsModified)
+{
+    QTemporaryDir dir;
+    ZirkDocument doc;
+    G_ref* a = freePoint(doc, 0, 0);
+    G_ref* b = freePoint(doc, 40, 0);
+    saveAs(doc, dir.filePath(QStringLiteral("saved.zrk")));
+    QSignalSpy saved(&doc, &ZirkDocument::documentSaved);
+    QSignalSpy modified(&doc, &ZirkDocument::documentModified);
+
+    // One step away and back, in both directions.
+    doc.selectOnly({a, b});
+    doc.newSegment();
+    EXPECT_TRUE(doc.isModified());
+    doc.editUndo();
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(saved.count(), 1);
+    doc.editRedo();
+    EXPECT_TRUE(doc.isModified());
+    doc.editUndo();
+    EXPECT_FALSE(doc.isModified());
+    // Behind the saved state: modified, and back by redo.
+    doc.editUndo();
+    EXPECT_TRUE(doc.isModified());
+    doc.editRedo();
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(saved.count(), 3);
+    EXPECT_EQ(modified.count(), 3);
+
+    // Records that do not add or remove objects leave the state too.
+    doc.selectOnly({a});
+    doc.editHide();
+    doc.editUndo();
+    EXPECT_FALSE(doc.isModified());
+    doc.editRedo();
+    EXPECT_TRUE(doc.isModified());
+    doc.editUndo();
+    EXPECT_FALSE(doc.isModified());
+}
+
+TEST(Undo, ChangesUndoCannotReachKeepTheDocumentModified)
+{
+    QTemporaryDir dir;
+    {
+        // A drag is not recorded: undo and redo never give back the saved file.
+        ZirkDocument doc;
+        G_ref* a = freePoint(doc, 0, 0);
+        G_ref* b = freePoint(doc, 40, 0);
+        saveAs(doc, dir.filePath(QStringLiteral("drag.zrk")));
+        doc.selectOnly({a, b});
+        doc.newSegment();
+        a->object->translate(G_point(5, 5));
+        G_refs moved;
+        moved.topologicalSort(G_refs{a});
+        moved.updateAll();
+        emit doc.documentChanged();
+        doc.setModified(true);
+        doc.editUndo();
+        EXPECT_TRUE(doc.isModified());
+        doc.editRedo();
+        doc.editUndo();
+        EXPECT_TRUE(doc.isModified());
+    }
+    {
+        // A new command after undoing past the saved state drops the way
+        // back: the same number of steps is another sketch.
+        ZirkDocument doc;
+        freePoint(doc, 0, 0);
+        freePoint(doc, 40, 0);
+        saveAs(doc, dir.filePath(QStringLiteral("branch.zrk")));
+        doc.editUndo();
+        freePoint(doc, 80, 80);
+        doc.editUndo();
+        doc.editRedo();
+        EXPECT_TRUE(doc.isModified());
+    }
+    {
+        // A file changed behind the document's back is not its saved state.
+        ZirkDocument doc;
+        G_ref* a = freePoint(doc, 0, 0);
+        const QString path = dir.filePath(QStringLiteral("changed.zrk"));
+        saveAs(doc, path);
+        doc.selectOnly({a});
+        doc.editHide();
+        ZirkDocument other;
+        freePoint(other, 9, 9);
+        ASSERT_TRUE(saveZirkFile(other, path));
+        doc.editUndo();
+        EXPECT_TRUE(doc.isModified());
+    }
+}
+
+TEST(Undo, ANewSketchIsUnmodifiedWhenUndoneToEmpty)
+{
+    ZirkDocument doc;
+    freePoint(doc, 0, 0);
+    EXPECT_TRUE(doc.isModified());
+    doc.editUndo();
+    EXPECT_FALSE(doc.isModified());
+    doc.editRedo();
+    EXPECT_TRUE(doc.isModified());
 }
 
 TEST(Undo, LabelTextChangeAndBack)

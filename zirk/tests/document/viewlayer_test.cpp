@@ -313,7 +313,7 @@ TEST(Reconstrain, OntoALaterCircleWithItsOwnUndoStep)
     ASSERT_TRUE(drag.begin(&doc, p));
     EXPECT_TRUE(sameRefs(doc.selectedRefs, G_refs({p})));
     drag.moveBy(G_point(80, 130)); // (100, 150), the bottom of the circle
-    EXPECT_EQ(drag.statusText(ZirkTransform{}), QStringLiteral("Reconstrain Point A to Circle c_(1)"));
+    EXPECT_EQ(drag.statusText(ZirkTransform{}), QStringLiteral("Reconstrain Point A to Circle c\u2081"));
     drag.drop(ZirkTransform{});
     EXPECT_FALSE(drag.active());
     EXPECT_EQ(p->kind, G_POINT_ON_CURVE);
@@ -488,7 +488,7 @@ TEST(Sentences, RolesStatusAndDefinitions)
         {1, "2. Given{}({2} Point #0.", {b}},
         {2, "3. Segment #0 has endpoints Point #1 and Point #2.", {s, a, b}},
         {3, "4. Final Point #0 is the midpoint of Segment #1.", {m, s}},
-        {5, "6. Point #0 {}({not constructed} is on Circle #1.", {p, k}},
+        {5, "6. Point #0 {}({not constructed} lies on Circle #1.", {p, k}},
     };
     for (const Case& x : cases) {
         const ZirkSentence got = zirkConstructionSentence(&c, x.index);
@@ -500,12 +500,12 @@ TEST(Sentences, RolesStatusAndDefinitions)
     EXPECT_TRUE(readable(zirkConstructionSentence(&c, 7)).startsWith(QStringLiteral("8. Given{}({3} Ray #0")));
     // A hidden point: "hidden" among its words.
     EXPECT_TRUE(readable(zirkConstructionSentence(&c, 6)).contains(QStringLiteral("hidden}")));
-    // The angle between three points names the measurement first, then the
-    // points in parent order.
+    // The angle of three points names the measurement first, then the
+    // points in parent order, the vertex first in the words.
     EXPECT_EQ(readable(zirkConstructionSentence(&c, 8)).section(QLatin1Char(' '), 0, 0),
               QStringLiteral("9."));
     EXPECT_TRUE(readable(zirkConstructionSentence(&c, 8))
-                    .endsWith(QStringLiteral("is the angle between points Point #1, Point #2, and Point #3.")));
+                    .endsWith(QStringLiteral("is the angle at Point #2 from Point #1 to Point #3.")));
     EXPECT_EQ(zirkConstructionSentence(&c, 99).text, QString());
 }
 
@@ -557,42 +557,42 @@ TEST(Sentences, EveryDescriptionTemplate)
     };
     const Row rows[] = {
         {G_POINT, G_TRANSLATED, {C, A, B}, "Point #0 is the translation of Point #1 by the vector from Point #2 to Point #3.", {C, A, B}},
-        {G_POINT, G_ROTATED, {C, A, B, A, D}, "Point #0 is the rotation of Point #1 about Point #2 by angle Point #3 Point #4 Point #5.", {C, A, B, A, D}},
-        {G_POINT, G_ROTATED, {C, A, m}, "Point #0 is the rotation of Point #1 about Point #2 by angle Measurement #3.", {C, A, m}},
-        {G_POINT, G_SCALED, {C, A, s, t}, "Point #0 is the image of Point #1 scaled about Point #2 by the ratio Segment #3:Segment #4.", {C, A, s, t}},
-        {G_POINT, G_SCALED, {C, A, m}, "Point #0 is the image of Point #1 scaled about Point #2 by ratio Measurement #3.", {C, A, m}},
-        {G_SEGMENT, G_REFLECTED, {t, l}, "Segment #0 is the reflection of Segment #1 about Line #2.", {t, l}},
+        {G_POINT, G_ROTATED, {C, A, B, A, D}, "Point #0 is the rotation of Point #1 about Point #2 by the angle at Point #3 from Point #4 to Point #5.", {C, A, A, B, D}},
+        {G_POINT, G_ROTATED, {C, A, m}, "Point #0 is the rotation of Point #1 about Point #2 by Measurement #3.", {C, A, m}},
+        {G_POINT, G_SCALED, {C, A, s, t}, "Point #0 is the image of Point #1 scaled about Point #2 by the ratio of Segment #3 to Segment #4.", {C, A, s, t}},
+        {G_POINT, G_SCALED, {C, A, m}, "Point #0 is the image of Point #1 scaled about Point #2 by Measurement #3.", {C, A, m}},
+        {G_SEGMENT, G_REFLECTED, {t, l}, "Segment #0 is the reflection of Segment #1 in Line #2.", {t, l}},
         {G_POINT, G_POINT_FREE, {}, "Point #0 is free.", {}},
-        {G_POINT, G_POINT_ON_CURVE, {s}, "Point #0 is on Segment #1.", {s}},
+        {G_POINT, G_POINT_ON_CURVE, {s}, "Point #0 lies on Segment #1.", {s}},
         {G_POINT, G_POINT_INTERSECTION1, {l, k}, "Point #0 is the intersection of Line #1 and Circle #2.", {l, k}},
-        {G_POINT, G_POINT_INTERSECTION2, {l, k}, "Point #0 is the 2nd intersection of Line #1 and Circle #2.", {l, k}},
+        {G_POINT, G_POINT_INTERSECTION2, {l, k}, "Point #0 is the second intersection of Line #1 and Circle #2.", {l, k}},
         {G_POINT, G_POINT_MIDPOINT, {s}, "Point #0 is the midpoint of Segment #1.", {s}},
-        {G_POINT, G_POINT_START, {s}, "Point #0 is the endpoint of Segment #1.", {s}},
-        {G_POINT, G_POINT_END, {s}, "Point #0 is the 2nd endpoint of Segment #1.", {s}},
+        {G_POINT, G_POINT_START, {s}, "Point #0 is the start point of Segment #1.", {s}},
+        {G_POINT, G_POINT_END, {s}, "Point #0 is the end point of Segment #1.", {s}},
         {G_POINT, G_POINT_CENTRE, {k}, "Point #0 is the center of Circle #1.", {k}},
         {G_SEGMENT, G_SEGMENT_TWO_POINTS, {C, D}, "Segment #0 has endpoints Point #1 and Point #2.", {C, D}},
-        {G_RAY, G_RAY_TWO_POINTS, {C, D}, "Ray #0 is from Point #1 through Point #2.", {C, D}},
-        {G_RAY, G_RAY_BISECTOR, {A, C, B}, "Ray #0 bisects angle Point #1 Point #2 Point #3.", {A, C, B}},
-        {G_LINE, G_LINE_TWO_POINTS, {C, D}, "Line #0 is between Point #1 and Point #2.", {C, D}},
+        {G_RAY, G_RAY_TWO_POINTS, {C, D}, "Ray #0 starts at Point #1 and passes through Point #2.", {C, D}},
+        {G_RAY, G_RAY_BISECTOR, {A, C, B}, "Ray #0 bisects the angle at Point #2 between Point #1 and Point #3.", {A, C, B}},
+        {G_LINE, G_LINE_TWO_POINTS, {C, D}, "Line #0 passes through Point #1 and Point #2.", {C, D}},
         {G_LINE, G_LINE_PARALLEL, {D, s}, "Line #0 is parallel to Segment #1 through Point #2.", {s, D}},
         {G_LINE, G_LINE_PERPENDICULAR, {D, s}, "Line #0 is perpendicular to Segment #1 through Point #2.", {s, D}},
         {G_CIRCLE, G_CIRCLE_TWO_POINTS, {C, D}, "Circle #0 is centered at Point #1 and passes through Point #2.", {C, D}},
-        {G_CIRCLE, G_CIRCLE_RADIUS, {C, s}, "Circle #0 has center at Point #1 and radius Segment #2.", {C, s}},
-        {G_ARC, G_ARC_THREE_POINTS, {B, C, A}, "Arc #0 passes through points Point #1, Point #2, and Point #3.", {B, C, A}},
-        {G_POLYGON, G_POLYGON_VERTICES, {A, B, C, D}, "Polygon #0 has vertices at points Point #1, Point #2, Point #3, Point #4.", {A, B, C, D}},
-        {G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {k}, "Circle Interior #0 is defined by Circle #1.", {k}},
-        {G_ARCSECTOR, G_FILLED_FROM_CURVE, {a}, "Arc Sector #0 is defined by Arc #1.", {a}},
-        {G_ARCSEGMENT, G_FILLED_FROM_CURVE, {a}, "Arc Segment #0 is defined by Arc #1.", {a}},
-        {G_LOCUS, G_LOCUS_TRACE, {P, Q}, "Locus #0 is traced by Point #1, driven by Point #2.", {Q, P}},
-        {G_MEASURE, G_MEASURE_DISTANCE, {A, B}, "Measurement #0 is the distance between Point #1 and Point #2.", {A, B}},
+        {G_CIRCLE, G_CIRCLE_RADIUS, {C, s}, "Circle #0 is centered at Point #1 with the length of Segment #2 as its radius.", {C, s}},
+        {G_ARC, G_ARC_THREE_POINTS, {B, C, A}, "Arc #0 passes through Point #1, Point #2 and Point #3.", {B, C, A}},
+        {G_POLYGON, G_POLYGON_VERTICES, {A, B, C, D}, "Polygon #0 has the vertices Point #1, Point #2, Point #3 and Point #4.", {A, B, C, D}},
+        {G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {k}, "Circle Interior #0 is the inside of Circle #1.", {k}},
+        {G_ARCSECTOR, G_FILLED_FROM_CURVE, {a}, "Arc Sector #0 is the sector of Arc #1.", {a}},
+        {G_ARCSEGMENT, G_FILLED_FROM_CURVE, {a}, "Arc Segment #0 is the region between Arc #1 and its chord.", {a}},
+        {G_LOCUS, G_LOCUS_TRACE, {P, Q}, "Locus #0 is the path of Point #1 as Point #2 moves.", {Q, P}},
+        {G_MEASURE, G_MEASURE_DISTANCE, {A, B}, "Measurement #0 is the distance from Point #1 to Point #2.", {A, B}},
         {G_MEASURE, G_MEASURE_LENGTH, {s}, "Measurement #0 is the length of Segment #1.", {s}},
         {G_MEASURE, G_MEASURE_RADIUS, {k}, "Measurement #0 is the radius of Circle #1.", {k}},
         {G_MEASURE, G_MEASURE_ANGLE, {a}, "Measurement #0 is the angle of Arc #1.", {a}},
-        {G_MEASURE, G_MEASURE_ANGLE, {A, C, B}, "Measurement #0 is the angle between points Point #1, Point #2, and Point #3.", {A, C, B}},
+        {G_MEASURE, G_MEASURE_ANGLE, {A, C, B}, "Measurement #0 is the angle at Point #2 from Point #1 to Point #3.", {A, C, B}},
         {G_MEASURE, G_MEASURE_RATIO, {s, t}, "Measurement #0 is the ratio of Segment #1 to Segment #2.", {s, t}},
         {G_MEASURE, G_MEASURE_SLOPE, {l}, "Measurement #0 is the slope of Line #1.", {l}},
         {G_MEASURE, G_MEASURE_AREA, {poly}, "Measurement #0 is the area of Polygon #1.", {poly}},
-        {G_CALCULATE, 0, {m, m}, "Calculation #0 involves Measurement #1, Measurement #2.", {m, m}},
+        {G_CALCULATE, 0, {m, m}, "Calculation #0 is calculated from Measurement #1 and Measurement #2.", {m, m}},
         {G_CALCULATE, 0, {}, "Calculation #0.", {}},
     };
     for (const Row& row : rows) {
@@ -672,7 +672,7 @@ TEST(Sentences, RecursionObjects)
     c.constructionRecurse();
     G_ref* loop = c.loops.first();
     const ZirkSentence got = zirkConstructionSentence(&c, c.allRefs.indexOf(loop));
-    EXPECT_EQ(readable(got), QStringLiteral("%1. Loop on Point #0, Segment #1.").arg(c.allRefs.indexOf(loop) + 1));
+    EXPECT_EQ(readable(got), QStringLiteral("%1. Loop on Point #0 and Segment #1.").arg(c.allRefs.indexOf(loop) + 1));
     EXPECT_TRUE(sameRefs(got.refs, G_refs({m, t})));
 }
 
@@ -693,7 +693,7 @@ TEST(Reconstrain, OntoTheCrossingOfTwoLines)
     ASSERT_TRUE(drag.begin(&doc, p));
     drag.moveBy(G_point(91, 89));
     EXPECT_EQ(drag.statusText(t),
-              QStringLiteral("Reconstrain Point A to the intersection of Line l_(1) and Line l_(2)"));
+              QStringLiteral("Reconstrain Point A to the intersection of Line l\u2081 and Line l\u2082"));
     drag.drop(t);
     EXPECT_EQ(p->kind, G_POINT_INTERSECTION1);
     EXPECT_TRUE(sameRefs(p->parents, G_refs({h, v})));

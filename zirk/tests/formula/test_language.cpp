@@ -311,6 +311,53 @@ TEST(FormulaToPlain, IndexedRootAndHiddenGroups)
     EXPECT_EQ(KFormula::formulaToPlain(F(QStringLiteral("a↓⟨1⟩"))), QStringLiteral("a_(1)"));
 }
 
+// Labels as a reader sees them in status texts and sentences: typed
+// notation (or editor structure) in, one line of ordinary text out.
+struct ReaderCase {
+    const char16_t* formula; // F() spelling; a leading ! means typed plain notation
+    const char16_t* reader;
+};
+
+class ReaderText : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReaderText, ShowsNoMarkup)
+{
+    const ReaderCase& c = GetParam();
+    QString in = QString::fromUtf16(c.formula);
+    in = in.startsWith(QLatin1Char('!')) ? KFormula::plainToFormula(in.mid(1)) : F(in);
+    const QString got = KFormula::formulaToReader(in);
+    EXPECT_EQ(got, QString::fromUtf16(c.reader)) << QString::fromUtf16(c.formula).toStdString();
+    for (const QChar ch : got) {
+        EXPECT_FALSE(ch == QLatin1Char('{') || ch == QLatin1Char('}') || ch.unicode() == JUXTAPOSE
+                     || (ch.unicode() >= 1000 && ch.unicode() < 1200) || ch.unicode() >= SYMBOL_BASE)
+            << got.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, ReaderText,
+    ::testing::Values(ReaderCase{u"!s_(4)", u"s₄"}, ReaderCase{u"!s_(12)", u"s₁₂"},
+                      ReaderCase{u"!A'", u"A'"}, ReaderCase{u"!M1", u"M1"},
+                      ReaderCase{u"$a", u"α"}, ReaderCase{u"$p$a", u"πα"},
+                      ReaderCase{u"$a↓{1}", u"α₁"}, ReaderCase{u"$D", u"Δ"},
+                      ReaderCase{u"a↓⟨1⟩", u"a₁"}, ReaderCase{u"!x^(2)", u"x²"},
+                      ReaderCase{u"!P_(i)^(2)", u"Pᵢ²"}, ReaderCase{u"!x^(n+1)", u"xⁿ⁺¹"},
+                      // no lowered or raised form: written after the base
+                      ReaderCase{u"!P_(AB)", u"PAB"}, ReaderCase{u"!x^(Q)", u"x^Q"},
+                      ReaderCase{u"!(a)/(b)", u"a/b"}, ReaderCase{u"!(a+1)/(2)", u"(a+1)/2"},
+                      ReaderCase{u"!sqrt(x)", u"√x"}, ReaderCase{u"!sqrt(x+1)", u"√(x+1)"},
+                      ReaderCase{u"{3}√{x}", u"∛x"}, ReaderCase{u"!abs(x)", u"|x|"},
+                      ReaderCase{u"!(x+1)", u"(x+1)"}, ReaderCase{u"{∑}⇓{}", u"∑"},
+                      ReaderCase{u"", u""}));
+
+TEST(ReaderText, ReferencesReadAsTheirObjects)
+{
+    const QString got = KFormula::formulaToReader(F(QStringLiteral("@0+@1")), [](int i) {
+        return i == 0 ? QStringLiteral("a₁") : QStringLiteral("b");
+    });
+    EXPECT_EQ(got, QStringLiteral("a₁+b"));
+}
+
 TEST(PlainToFormula, TypedCalculationEvaluates)
 {
     KFormula f(true);

@@ -14,6 +14,8 @@
 #include <QDataStream>
 #include <QImage>
 #include <QPainter>
+#include <QCoreApplication>
+#include <QTranslator>
 
 #include <cmath>
 #include <numbers>
@@ -197,6 +199,48 @@ TEST_F(Values, ValueTextHasFourDecimals)
     EXPECT_EQ(G_valueObject::valueText(-2), QStringLiteral("-2.0000"));
     EXPECT_EQ(G_valueObject::valueText(1e37), QStringLiteral("undefined"));
     EXPECT_EQ(G_valueObject::valueText(-1e38), QStringLiteral("undefined"));
+}
+
+// A translation that names the locale of its numbers, as the German one does.
+class LocaleNaming : public QTranslator
+{
+public:
+    explicit LocaleNaming(const QString& locale) : locale(locale) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        return QByteArray(context) == "G_valueObject" && QByteArray(source) == "C" ? locale : QString();
+    }
+    QString locale;
+};
+
+TEST_F(Values, ValueTextFollowsTheLanguagesNumberFormat)
+{
+    struct Case
+    {
+        const char* locale;
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"de_DE", 3.14159265, "3,1416"},
+        {"de_DE", 12345.5, "12345,5000"}, // no thousands separator
+        {"en_US", 12345.5, "12345.5000"},
+        {"fr_FR", 0.5, "0,5000"},
+    };
+    for (const Case& c : cases) {
+        LocaleNaming translation{QString::fromLatin1(c.locale)};
+        QCoreApplication::installTranslator(&translation);
+        EXPECT_EQ(G_valueObject::valueText(c.value), QString::fromUtf8(c.text)) << c.locale;
+        QCoreApplication::removeTranslator(&translation);
+    }
+    // The shown text of a measurement uses it too.
+    LocaleNaming german{QStringLiteral("de_DE")};
+    QCoreApplication::installTranslator(&german);
+    G_ref* d = measure(G_MEASURE_DISTANCE, {g.point(0, 0), g.point(0.5, 0)});
+    QCoreApplication::removeTranslator(&german);
+    EXPECT_EQ(shown(d), QStringLiteral(" = 0,5000"));
+    EXPECT_EQ(G_valueObject::valueText(0.5), QStringLiteral("0.5000"));
 }
 
 TEST_F(Values, CalculationFollowsItsInputThroughUndefinedAndBack)

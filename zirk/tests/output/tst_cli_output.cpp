@@ -279,9 +279,9 @@ void tst_CliOutput::describeConstruction()
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QStringLiteral("1. Given(1) Point A."));
     QCOMPARE(lines[2], QStringLiteral("3. Given(3) Point C."));
-    QVERIFY2(lines[9].startsWith(QLatin1String("10. Final Polygon P1 has vertices at points Point A, Point B, Point C")),
+    QVERIFY2(lines[9].startsWith(QLatin1String("10. Final Polygon P1 has the vertices Point A, Point B and Point C")),
              qPrintable(lines[9]));
-    QVERIFY2(lines[10].startsWith(QLatin1String("11. Loop on Point A, Point D, Point F")),
+    QVERIFY2(lines[10].startsWith(QLatin1String("11. Loop on Point A, Point D and Point F")),
              qPrintable(lines[10]));
 }
 
