@@ -557,7 +557,12 @@
     <context>
         <name>ZirkRecovery</name>
         <message>
-            <location filename="../zirkrecovery.cpp" line="+283" />
+            <location filename="../zirkrecovery.cpp" line="+201" />
+            <source>No recovery copy could be written to %1. Save your work.</source>
+            <translation>Es konnte keine Wiederherstellungskopie in %1 geschrieben werden. Speichern Sie Ihre Arbeit.</translation>
+        </message>
+        <message>
+            <location line="+82" />
             <source>an untitled document</source>
             <translation>ein unbenanntes Dokument</translation>
         </message>

@@ -2,6 +2,7 @@
 // copies and the preferences fail without losing anything. disks.sh mounts a
 // small filesystem for this program and names it in ZIRK_ROBUST_DISK; the
 // program fills it or turns it read-only around each test.
+#include "app/zirkrecovery.h"
 #include "app/zirkwindow.h"
 #include "tests/app/scriptedasker.h"
 
@@ -151,6 +152,28 @@ TEST_P(DiskTest, ExportFailuresAreReported)
         asker.buttons.clear();
     }
     EXPECT_TRUE(files().isEmpty()) << files().join(' ').toStdString();
+}
+
+TEST_P(DiskTest, AFailingRecoveryCopyIsSaidOnceInTheStatusBar)
+{
+    ZirkRecovery keeper(disk + QStringLiteral("/recovery"));
+    keeper.delay = 10;
+    keeper.maxDelay = 50;
+    auto* window = new ZirkWindow(bigSketch(300));
+    const QString said = "No recovery copy could be written";
+    QStringList messages;
+    QObject::connect(window->statusBar(), &QStatusBar::messageChanged,
+                     [&](const QString& m) { messages << m; });
+    breakDisk();
+    for (int change = 0; change < 4; ++change) {
+        freePoint(*window->document(), 500 + change, 500);
+        window->document()->setModified(true);
+        emit window->document()->documentModified();
+        QTest::qWait(120);
+    }
+    EXPECT_EQ(messages.filter(said).size(), 1) << messages.join('\n').toStdString();
+    EXPECT_TRUE(asker.asked.isEmpty());
+    EXPECT_TRUE(keeper.copyOf(window->document()).isEmpty());
 }
 
 TEST_P(DiskTest, AFailedPreferencesWriteLeavesTheOldOnes)
