@@ -6,6 +6,7 @@
 // to the same bytes, undo back to where it started and redo to where it was.
 //
 //   gui-soak --seed S (--steps N | --minutes M) [--check-every K] [--replay-out FILE]
+//            [--trace on]
 //   gui-soak --replay FILE
 // A failure (a broken rule, or a sanitizer's report) prints the seed and the
 // step and writes a replay file: the arguments that run the same steps again.
@@ -51,6 +52,14 @@ quint64 gSeed = 1;
 qint64 gStep = 0;
 QString gReplayOut = QStringLiteral("gui-soak.replay");
 QString gScratch;
+
+bool gTrace = false; // --trace: every step on stderr
+
+void trace(const QString& what)
+{
+    if (gTrace)
+        std::fprintf(stderr, "step %lld: %s\n", static_cast<long long>(gStep), qPrintable(what));
+}
 
 int pick(int n) { return n <= 0 ? 0 : int(gRandom() % quint64(n)); }
 
@@ -152,17 +161,20 @@ void step()
     if (!view)
         return;
     ZirkDocument* doc = w->document();
-    switch (pick(12)) {
-    case 0: case 1: // a point
+    switch (pick(14)) {
+    case 0: case 1: case 2: case 3: // a point
         QTest::mouseClick(view, Qt::RightButton, someModifiers(), somewhere(view));
+        trace(QStringLiteral("right click"));
         break;
-    case 2: case 3: // select
+    case 4: case 5: // select
         QTest::mouseClick(view, Qt::LeftButton, someModifiers(), somewhere(view));
+        trace(QStringLiteral("click"));
         break;
-    case 4: { // a drag: moves what is under the mouse, or a rubber band
+    case 6: { // a drag: moves what is under the mouse, or a rubber band
         const Qt::KeyboardModifiers m = someModifiers();
         QPoint p = somewhere(view);
         QTest::mousePress(view, Qt::LeftButton, m, p);
+        const int state = view->interactionState();
         for (int i = 0, n = 1 + pick(4); i < n; ++i) {
             p += QPoint(pick(61) - 30, pick(61) - 30);
             QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton,
@@ -170,20 +182,25 @@ void step()
             QApplication::sendEvent(view, &move);
         }
         QTest::mouseRelease(view, Qt::LeftButton, m, p);
+        trace(QStringLiteral("drag with modifiers %1, view state %2").arg(int(m)).arg(state));
         break;
     }
-    case 5: case 6: case 7: { // a menu command
+    case 7: case 8: case 9: { // a menu command
         w->updateMenus();
         QList<QAction*> actions;
         for (ZirkMenuItem* item : w->menuMaintainer()->allItems())
             if (item->action() && item->action()->isEnabled() && !skipped(item->slot()))
                 actions << item->action();
-        if (!actions.isEmpty())
-            actions.at(pick(int(actions.size())))->trigger();
+        if (!actions.isEmpty()) {
+            QAction* a = actions.at(pick(int(actions.size())));
+            trace(QStringLiteral("menu ") + a->text());
+            a->trigger();
+        }
         break;
     }
-    case 8: { // an undo or redo storm
+    case 10: { // an undo or redo storm
         const bool undo = pick(2);
+        trace(undo ? QStringLiteral("undo storm") : QStringLiteral("redo storm"));
         for (int i = 0, n = 1 + pick(8); i < n; ++i) {
             if (undo && doc->canEditUndo())
                 doc->editUndo();
@@ -192,18 +209,23 @@ void step()
         }
         break;
     }
-    case 9: // another view of this document, or a window less
+    case 11: // another view of this document, or a window less
         if (ZirkWindow::windows().size() < 4 && pick(2)) {
+            trace(QStringLiteral("new view"));
             w->newView();
         } else if (ZirkWindow::windows().size() > 1) {
             // Closing asks to save when it is the last view; the asker decides.
+            trace(QStringLiteral("close"));
             w->close();
         }
         break;
     default: { // a key the view handles
         static const int keys[] = {Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Left, Qt::Key_Up,
                                    Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Shift};
-        QTest::keyClick(view, Qt::Key(keys[pick(int(std::size(keys)))]), someModifiers());
+        const Qt::KeyboardModifiers m = someModifiers();
+        const int key = keys[pick(int(std::size(keys)))];
+        trace(QStringLiteral("key %1 %2").arg(QKeySequence(key).toString()).arg(int(m)));
+        QTest::keyClick(view, Qt::Key(key), m);
         break;
     }
     }
@@ -245,7 +267,10 @@ void check()
             ++undone;
         }
         if (documentBytes(*doc) != gStart.value(doc))
-            fail(QStringLiteral("undoing everything does not give back the start"));
+            fail(QStringLiteral("undoing everything does not give back the start (%1 bytes, "
+                                "expected %2)")
+                     .arg(documentBytes(*doc).size())
+                     .arg(gStart.value(doc).size()));
         while (doc->canEditRedo() && undone-- > 0)
             doc->editRedo();
         if (documentBytes(*doc) != bytes)
@@ -302,6 +327,8 @@ int main(int argc, char** argv)
             every = qMax(1, v.toInt());
         else if (k == QLatin1String("--replay-out"))
             gReplayOut = v;
+        else if (k == QLatin1String("--trace"))
+            gTrace = v == QLatin1String("on");
     }
     if (steps < 0 && minutes <= 0) {
         std::fprintf(stderr, "usage: gui-soak --seed S (--steps N | --minutes M) [--check-every K]"
