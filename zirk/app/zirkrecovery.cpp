@@ -1,6 +1,7 @@
 #include "app/zirkrecovery.h"
 
 #include "app/zirkasker.h"
+#include "app/zirkwindow.h"
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
@@ -160,9 +161,12 @@ void ZirkRecovery::timeout()
     auto it = mEntries.find(document);
     if (it == mEntries.end())
         return;
-    if (document->isModified())
-        write(document, it.value());
-    else
+    if (document->isModified()) {
+        if (write(document, it.value()))
+            mFailureShown = false;
+        else
+            writeFailed(document);
+    } else
         remove(it.value());
 }
 
@@ -178,12 +182,26 @@ bool ZirkRecovery::write(ZirkDocument* document, Entry& entry)
     if (!name.open(QIODevice::WriteOnly))
         return false;
     name.write(document->fileName().toUtf8());
-    if (!name.commit())
+    if (!name.flush() || !name.commit())
         return false;
     if (!saveZirkFile(*document, copy))
         return false;
     entry.copy = copy;
     return true;
+}
+
+void ZirkRecovery::writeFailed(ZirkDocument* document)
+{
+    // Said once in the status bar, not in a box on every change: the user
+    // can go on working, and saving still works where the disk allows it.
+    if (mFailureShown)
+        return;
+    mFailureShown = true;
+    const QString text =
+        tr("No recovery copy could be written to %1. Save your work.").arg(mFolder);
+    for (ZirkWindow* window : ZirkWindow::windows())
+        if (window->document() == document)
+            window->statusBarMessage(text);
 }
 
 void ZirkRecovery::remove(Entry& entry)
@@ -305,6 +323,14 @@ int ZirkRecovery::offerOrphans(const std::function<void(ZirkDocument*)>& show)
             }
             show(document);
             ++shown;
+            // The old copy goes below: put the work on disk under this
+            // session first, or a kill within the next minute would lose it.
+            const auto it = mEntries.find(document);
+            if (it != mEntries.end()) {
+                it->timer->stop();
+                if (!write(document, it.value()))
+                    continue; // keep the old copy: it is the only one
+            }
         }
         discard(r);
     }

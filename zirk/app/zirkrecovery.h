@@ -99,6 +99,7 @@ private:
     void schedule(ZirkDocument* document);
     bool ensureSession();
     bool write(ZirkDocument* document, Entry& entry);
+    void writeFailed(ZirkDocument* document);
     void remove(Entry& entry);
     void forget(QObject* document);
 
@@ -107,5 +108,6 @@ private:
     std::unique_ptr<QLockFile> mLock;
     QHash<ZirkDocument*, Entry> mEntries;
     int mNext = 0;
+    bool mFailureShown = false; // since the last copy that was written
     QSocketNotifier* mNotifier = nullptr;
 };

@@ -80,6 +80,12 @@ void ZirkConfig::write() const
     QTextStream out(&file);
     out << serialize();
     out.flush();
+    // A full disk shows only here; commit() would not notice and would put
+    // an empty file in place of the old one.
+    if (out.status() != QTextStream::Ok || !file.flush()) {
+        file.cancelWriting();
+        return;
+    }
     file.commit();
 }
 

@@ -379,7 +379,9 @@ bool saveZirkFile(ZirkDocument& doc, const QString& path)
     QDataStream out(&file);
     out.setVersion(zirkFileStreamVersion);
     out << doc;
-    if (out.status() != QDataStream::Ok) {
+    // What is still buffered goes out here: commit() would not notice a
+    // full disk refusing it, and would put an empty file in place.
+    if (out.status() != QDataStream::Ok || !file.flush()) {
         file.cancelWriting();
         return false;
     }

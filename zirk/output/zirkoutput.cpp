@@ -40,6 +40,10 @@ bool saveThrough(const QString& fileName, QString* error,
         reason = file.errorString();
     } else {
         reason = write(&file);
+        // What is still buffered goes out here: commit() would not notice a
+        // full disk refusing it.
+        if (reason.isEmpty() && !file.flush())
+            reason = file.errorString();
         if (!reason.isEmpty())
             file.cancelWriting();
         else if (!file.commit())

@@ -279,7 +279,7 @@
 <context>
     <name>ZirkConstructionList</name>
     <message>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="+165"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+165"/>
         <source>%1 is the translation of %2 by the vector from %3 to %4</source>
         <translation>%1 ist die Verschiebung von %2 um den Vektor von %3 nach %4</translation>
     </message>
@@ -623,7 +623,12 @@
 <context>
     <name>ZirkRecovery</name>
     <message>
-        <location filename="../zirkrecovery.cpp" line="+289"/>
+        <location filename="../zirkrecovery.cpp" line="+201"/>
+        <source>No recovery copy could be written to %1. Save your work.</source>
+        <translation>Es konnte keine Wiederherstellungskopie in %1 geschrieben werden. Speichern Sie Ihre Arbeit.</translation>
+    </message>
+    <message>
+        <location line="+106"/>
         <source>an untitled document</source>
         <translation>ein unbenanntes Dokument</translation>
     </message>
@@ -906,7 +911,7 @@ Objekte</translation>
         <translation>%1 konnte nicht geschrieben werden: %2</translation>
     </message>
     <message>
-        <location filename="../../output/zirkoutput.cpp" line="+314"/>
+        <location filename="../../output/zirkoutput.cpp" line="+318"/>
         <source>unknown picture format</source>
         <translation>unbekanntes Bildformat</translation>
     </message>
@@ -1036,7 +1041,7 @@ Objekte</translation>
     </message>
     <message>
         <location line="+16"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="-173"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="-173"/>
         <source>Copy As Construction</source>
         <translation>Als Konstruktion kopieren</translation>
     </message>
@@ -1077,13 +1082,13 @@ Objekte</translation>
     </message>
     <message>
         <location line="+29"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="+2"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+2"/>
         <source>Print Pre&amp;view...</source>
         <translation>Druck&amp;vorschau...</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+1"/>
         <source>E&amp;xport To Image...</source>
         <translation>Als B&amp;ild exportieren...</translation>
     </message>
@@ -1114,7 +1119,7 @@ Objekte</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+1"/>
         <source>Export To SV&amp;G...</source>
         <translation>Als SV&amp;G exportieren...</translation>
     </message>
@@ -1130,19 +1135,19 @@ Objekte</translation>
     </message>
     <message>
         <location line="+7"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="+2"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+2"/>
         <source>Export To &amp;TikZ...</source>
         <translation>Als &amp;TikZ exportieren...</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+1"/>
         <source>Export Animated G&amp;IF...</source>
         <translation>Als animiertes G&amp;IF exportieren...</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+1"/>
         <source>Export Animate&amp;d SVG...</source>
         <translation>Als animierte&amp;s SVG exportieren...</translation>
     </message>
@@ -1155,13 +1160,13 @@ Objekte</translation>
     </message>
     <message>
         <location line="-125"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="-3"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="-3"/>
         <source>Export To PD&amp;F...</source>
         <translation>Als PD&amp;F exportieren...</translation>
     </message>
     <message>
         <location line="+23"/>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="+5"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+5"/>
         <source>Choose &amp;Language...</source>
         <translation>Sp&amp;rache wählen...</translation>
     </message>
@@ -1194,7 +1199,7 @@ Ebene Geometrie: bewegliche Konstruktionen, Messungen, Berechnungen und aufgezei
 Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</translation>
     </message>
     <message>
-        <location filename="../../../../../tmp/tmp.RLvDlMsyaj/helper_texts.cpp" line="-51"/>
+        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="-51"/>
         <source>Intersection Point: select two curves (segments, rays, lines, circles or arcs)</source>
         <translation>Schnittpunkt: zwei Kurven auswählen (Strecken, Strahlen, Geraden, Kreise oder Bögen)</translation>
     </message>

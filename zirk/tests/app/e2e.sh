@@ -150,6 +150,7 @@ wait "$zpid" 2>/dev/null || true
 zpid=
 copies=$(find "$HOME/.zirk-recovery" -name '*.zrk' | wc -l)
 [ "$copies" -eq 1 ] || fail "expected one recovery copy, found $copies"
+old_copy=$(find "$HOME/.zirk-recovery" -name '*.zrk')
 start_zirk
 box=$(window "Recover Work") || fail "the recovery question"
 sleep 0.3
@@ -157,8 +158,10 @@ import -window root "$out/recover-question.png"
 xdotool windowactivate --sync "$box" 2>/dev/null || true
 keys Return
 wid=$(window "zirk: Untitled\*") || fail "the recovered document"
-# Accepted: the old copy is gone (the document is watched again as new work).
-[ "$(find "$HOME/.zirk-recovery" -name '*.zrk' | wc -l)" -eq 0 ] || fail "the accepted copy is still there"
+# Accepted: the old copy is gone; the work has a copy of this run's at once
+# (a kill right now would lose nothing).
+[ -e "$old_copy" ] && fail "the accepted copy is still there"
+[ "$(find "$HOME/.zirk-recovery" -name '*.zrk' | wc -l)" -eq 1 ] || fail "the recovered work has no copy"
 xdotool windowactivate --sync "$wid" 2>/dev/null || true
 sleep 0.5
 import -window root "$out/recovered.png"

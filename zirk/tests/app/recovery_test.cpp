@@ -133,6 +133,31 @@ TEST_F(RecoveryTest, AcceptedCopiesOpenModifiedUnderTheirNameDeclinedOnesAreRemo
     qDeleteAll(shown);
 }
 
+TEST_F(RecoveryTest, AcceptedWorkIsCopiedAgainBeforeItsOldCopyGoes)
+{
+    const QString session = QDir(folder()).filePath("session-3-3");
+    ZirkDocument a;
+    freePoint(a, 1, 1);
+    freePoint(a, 5, 1);
+    leaveCopy(session, 1, a, "");
+    keeper->delay = 60 * 1000; // no timer helps: a kill may come at once
+    keeper->maxDelay = 5 * 60 * 1000;
+    ScriptedAsker asker;
+    asker.buttons << QMessageBox::Yes;
+    std::unique_ptr<ZirkDocument> shown;
+    keeper->offerOrphans([&](ZirkDocument* d) {
+        shown.reset(d);
+        keeper->watch(d);
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_FALSE(QDir(session).exists());
+    const QString copy = keeper->copyOf(shown.get());
+    ASSERT_FALSE(copy.isEmpty());
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), documentBytes(*shown));
+}
+
 TEST_F(RecoveryTest, ADamagedCopyIsReportedAndKept)
 {
     const QString session = QDir(folder()).filePath("session-2-2");
