@@ -308,10 +308,12 @@ TEST(Placement, TextIsMovedJustIntoTheView)
         // Only what sticks out moves.
         const double ox = (c.centre.x + c.transform.offsetX) * c.transform.zoom;
         const double oy = (c.centre.y + c.transform.offsetY) * c.transform.zoom;
-        if (ox - text.width() / 2.0 >= 0 && ox + text.width() / 2.0 <= view.width())
+        if (ox - text.width() / 2.0 >= 0 && ox + text.width() / 2.0 <= view.width()) {
             EXPECT_DOUBLE_EQ(kept.x, c.centre.x);
-        if (oy - text.height() / 2.0 >= 0 && oy + text.height() / 2.0 <= view.height())
+        }
+        if (oy - text.height() / 2.0 >= 0 && oy + text.height() / 2.0 <= view.height()) {
             EXPECT_DOUBLE_EQ(kept.y, c.centre.y);
+        }
     }
     // A text wider than the view starts at its left edge.
     const G_point wide = zirkKeepTextInView({500, 100}, QSize(600, 30), {0, 0, 1}, view);
