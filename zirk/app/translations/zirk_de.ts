@@ -812,8 +812,8 @@ Objekte</translation>
         </message>
         <message>
             <location line="+5" />
-            <source>Ready</source>
-            <translation>Bereit</translation>
+            <source>Right-click to place a point; drag to select</source>
+            <translation>Rechtsklick setzt einen Punkt; Ziehen wählt aus</translation>
         </message>
     </context>
     <context>
