@@ -15,8 +15,6 @@
 #include <QSet>
 #include <QString>
 
-#include <functional>
-
 class G_drawstyle;
 struct G_paintSettings;
 class QPainter;
@@ -110,12 +108,6 @@ public:
     // settings show it, and the labels over everything. Stored data comes back unchanged (see
     // ZirkMappedToView).
     void paint(QPainter& painter, const ZirkTransform& transform, const G_paintSettings& settings);
-    // paint spread over bands of the painter's window drawn at once by as
-    // many threads, each band set up by setup first as the painter would
-    // be; the same pixels. painter's window must be its device's rectangle.
-    void paintBands(QPainter& painter, const ZirkTransform& transform,
-                    const G_paintSettings& settings, int bands,
-                    const std::function<void(QPainter&)>& setup);
     // Draws a point just made over a picture of the sketch as it was before
     // (with the same selection apart from the point), when that gives the
     // pixels paint gives: the point is the newest object and the newest

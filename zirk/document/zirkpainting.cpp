@@ -12,16 +12,11 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QSet>
 
-#include <algorithm>
 #include <cmath>
-#include <future>
-#include <mutex>
-#include <vector>
 
 namespace {
 
@@ -243,21 +238,10 @@ bool labelShown(const G_ref* r)
 // bottom, points on top, and the labels over everything so that no fill
 // washes them out. Within each layer the members of selection are drawn
 // last, in selection order.
-//
-// Several painters may run this at once over the same objects, each on a
-// band of its own: texts (value objects and labels) lay themselves out as
-// they draw, so with a lock given they are drawn one painter at a time.
 void paintRefs(QPainter& painter, const G_paintSettings& settings, const G_refs& refs,
-               const G_refs& selection, std::mutex* texts = nullptr)
+               const G_refs& selection)
 {
-    auto draw = [&](G_ref* r) {
-        if (texts && (r->type & (G_MEASURE | G_CALCULATE))) {
-            const std::lock_guard<std::mutex> lock(*texts);
-            r->object->draw(painter, settings);
-        } else {
-            r->object->draw(painter, settings);
-        }
-    };
+    auto draw = [&](G_ref* r) { r->object->draw(painter, settings); };
     auto layer = [&](auto inLayer) {
         for (G_ref* r : refs) {
             if (shown(r) && !r->selected && inLayer(r))
@@ -271,9 +255,6 @@ void paintRefs(QPainter& painter, const G_paintSettings& settings, const G_refs&
     layer([](const G_ref* r) { return (r->type & G_FILLED) != 0; });
     layer([](const G_ref* r) { return r->type != G_POINT && !(r->type & G_FILLED); });
     layer([](const G_ref* r) { return r->type == G_POINT; });
-    std::unique_lock<std::mutex> lock;
-    if (texts)
-        lock = std::unique_lock<std::mutex>(*texts);
     for (G_ref* r : refs) {
         if (labelShown(r))
             r->drawLabel(painter);
@@ -345,68 +326,6 @@ void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform,
     ZirkMappedToView mapped(allRefs, transform);
     drawChosenMarks(painter);
     paintRefs(painter, settings, allRefs, selectedRefs);
-}
-
-void ZirkDocument::paintBands(QPainter& painter, const ZirkTransform& transform,
-                              const G_paintSettings& settings, int bands,
-                              const std::function<void(QPainter&)>& setup)
-{
-    const QRect whole = painter.window();
-    bands = std::clamp(bands, 1, std::max(1, whole.height() / 64));
-    // A value's mark lays it out on a pixmap, which only the main thread
-    // may do.
-    if (chosenAngle.count() == 1 || chosenRatio.count() == 1)
-        bands = 1;
-    if (bands == 1) {
-        setup(painter);
-        paint(painter, transform, settings);
-        return;
-    }
-    // Each band is drawn with a margin all round that is cut off again, so
-    // that what lies just outside a band (a wide pen, a point's border)
-    // still reaches into it as it reaches into the whole picture.
-    const int margin = 32;
-    struct Band
-    {
-        QRect inner;
-        QImage image;
-    };
-    std::vector<Band> parts(size_t(bands), Band{});
-    for (int i = 0; i < bands; ++i) {
-        const int top = whole.top() + whole.height() * i / bands;
-        const int bottom = whole.top() + whole.height() * (i + 1) / bands;
-        parts[size_t(i)].inner = QRect(whole.left(), top, whole.width(), bottom - top);
-    }
-    std::mutex texts;
-    ZirkMappedToView mapped(allRefs, transform);
-    auto drawBand = [&](Band& band) {
-        const QRect window = band.inner.adjusted(-margin, -margin, margin, margin);
-        band.image = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
-        band.image.fill(settings.background);
-        QPainter p(&band.image);
-        // The same coordinates as the whole picture: culling against the
-        // painter's window and every pixel phase stay as they are.
-        p.setWindow(window);
-        setup(p);
-        {
-            const std::lock_guard<std::mutex> lock(texts);
-            drawChosenMarks(p);
-        }
-        paintRefs(p, settings, allRefs, selectedRefs, &texts);
-    };
-    std::vector<std::future<void>> running;
-    for (size_t i = 1; i < parts.size(); ++i)
-        running.push_back(std::async(std::launch::async, drawBand, std::ref(parts[i])));
-    drawBand(parts[0]);
-    for (auto& f : running)
-        f.wait();
-    painter.save();
-    painter.resetTransform();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const Band& band : parts)
-        painter.drawImage(band.inner.topLeft(), band.image,
-                          QRect(QPoint(margin, margin), band.inner.size()));
-    painter.restore();
 }
 
 bool ZirkDocument::paintOnTop(QPainter& painter, const ZirkTransform& transform,

@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QThread>
 
 #include <cmath>
 
@@ -337,11 +336,8 @@ void ZirkView::redrawBuffer()
         mBuffer.fill(state().paintSettings.background);
         if (mDocument) {
             QPainter painter(&mBuffer);
-            // Large sketches are drawn in bands, one per core; a small one
-            // is drawn sooner than the bands are handed out.
-            const int bands = mDocument->allRefs.count() >= 2000 ? QThread::idealThreadCount() : 1;
-            mDocument->paintBands(painter, transform(), state().paintSettings, std::min(bands, 4),
-                                  smoothPainter);
+            smoothPainter(painter);
+            mDocument->paint(painter, transform(), state().paintSettings);
         }
     }
     updateScrollBars();
