@@ -1,5 +1,5 @@
-// Moving one free point: topologicalSort of its dependants plus updateAll, as
-// every mouse move of a drag does.
+// Moving one free point: topologicalSort of its dependants plus updateAll
+// per frame, and a drag that sorts once and then only updates.
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 
@@ -67,6 +67,40 @@ void moveRoot(benchmark::State& state, void (*build)(Sketch&, int))
         state.SkipWithError("sort missed dependants");
     state.SetComplexityN(state.range(0));
 }
+
+// A drag as the document runs it: the dependants are sorted once at the
+// first move and every frame only updates that list. The counter is the
+// time per updated object.
+void dragRoot(benchmark::State& state, void (*build)(Sketch&, int))
+{
+    Sketch s;
+    build(s, int(state.range(0)));
+    G_refs list;
+    list.topologicalSort(G_refs{s.root});
+    double dx = 0.5;
+    for (auto _ : state) {
+        s.root->object->translate(G_point(dx, 0));
+        dx = -dx;
+        list.updateAll();
+        benchmark::DoNotOptimize(list.last()->exists);
+    }
+    state.counters["per_object"] = benchmark::Counter(double(list.count()),
+                                                      benchmark::Counter::kIsIterationInvariantRate
+                                                          | benchmark::Counter::kInvert);
+}
+
+void BM_DragChain(benchmark::State& state)
+{
+    dragRoot(state, buildChain);
+}
+
+void BM_DragFanOut(benchmark::State& state)
+{
+    dragRoot(state, buildFan);
+}
+
+BENCHMARK(BM_DragChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragFanOut)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_MovePointChain(benchmark::State& state)
 {

@@ -1,9 +1,11 @@
 // The view on the offscreen platform at 1600 x 1200: a full repaint of a
 // sketch of 1,000 and 10,000 mixed objects, one drag frame (mouse move ->
-// drag -> updateAll -> repaint) of a point with 1,000 and 10,000 dependants,
-// and a redraw of the construction list with 10,000 rows.
+// drag -> updateAll -> repaint) of a point with 1,000 and 10,000 dependants
+// alone and within a mixed sketch, a right-click that makes a point, and a
+// redraw of the construction list with 10,000 rows.
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
+#include "document/zirkfile.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
@@ -172,6 +174,111 @@ void BM_DragFrame(benchmark::State& state)
     state.counters["objects"] = doc->allRefs.count();
 }
 BENCHMARK(BM_DragFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same frame in a busy sketch: `objects` objects in all, of which a free
+// point and its `moving` dependants (segments and their midpoints) move and
+// the rest of the mixed sketch stands still.
+void BM_DragFrameInSketch(benchmark::State& state)
+{
+    const int objects = int(state.range(0));
+    const int moving = int(state.range(1));
+    auto* doc = new ZirkDocument;
+    fill(doc, objects - moving - 1);
+    doc->clearSelection();
+    Builder b{doc};
+    G_ref* p = b.point(800, 600);
+    for (int i = 0; i < moving / 3; ++i) {
+        const double a = 2 * M_PI * i / (moving / 3);
+        G_ref* q = b.point(800 + 300 * std::cos(a), 600 + 300 * std::sin(a));
+        G_ref* s = b.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
+        b.add(G_POINT, G_POINT_MIDPOINT, {s});
+    }
+    auto view = makeView(doc);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &e);
+    };
+    send(QEvent::MouseButtonPress, QPoint(800, 600), Qt::LeftButton, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        send(QEvent::MouseMove, QPoint(800 + step % 2, 600), Qt::NoButton, Qt::LeftButton);
+    }
+    send(QEvent::MouseButtonRelease, QPoint(800, 600), Qt::LeftButton, Qt::NoButton);
+    state.counters["objects"] = doc->allRefs.count();
+    // VIEW_BENCH_SAVE=prefix keeps each sketch as prefix-<objects>-<moving>.zrk,
+    // to be opened in zirk.
+    if (const QByteArray prefix = qgetenv("VIEW_BENCH_SAVE"); !prefix.isEmpty())
+        saveZirkFile(*doc, QStringLiteral("%1-%2-%3.zrk")
+                               .arg(QString::fromLocal8Bit(prefix))
+                               .arg(objects)
+                               .arg(moving));
+    if (const QByteArray prefix = qgetenv("VIEW_BENCH_GRAB"); !prefix.isEmpty())
+        view->grab().save(QStringLiteral("%1-drag-%2-%3.png")
+                              .arg(QString::fromLocal8Bit(prefix))
+                              .arg(objects)
+                              .arg(moving));
+}
+BENCHMARK(BM_DragFrameInSketch)
+    ->Name("DragFrame")
+    ->Args({10000, 1000})
+    ->Args({10000, 100})
+    ->Args({1000, 100})
+    ->Unit(benchmark::kMillisecond);
+
+// A full repaint of the mixed sketch, panned and zoomed.
+void BM_FullRepaint(benchmark::State& state)
+{
+    auto* doc = new ZirkDocument;
+    fill(doc, int(state.range(0)));
+    auto view = makeView(doc);
+    view->setTransform(-40, -30, 1.05);
+    for (auto _ : state)
+        view->redrawBuffer();
+}
+BENCHMARK(BM_FullRepaint)->Name("FullRepaint")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A right-click on empty space of the mixed sketch that makes a point, from
+// the press to the repainted widget. The point is undone outside the timing.
+void BM_RightClickPoint(benchmark::State& state)
+{
+    auto* doc = new ZirkDocument;
+    fill(doc, int(state.range(0)));
+    auto view = makeView(doc);
+    view->setTransform(-40, -30, 1.05);
+    // A spot where the click makes a point: nothing there (a free point),
+    // else a single curve (a point on it).
+    QPoint at(-1, -1);
+    for (int pass = 0; pass < 2 && at.x() < 0; ++pass) {
+        for (int y = 11; y < height && at.x() < 0; y += 13) {
+            for (int x = 11; x < width && at.x() < 0; x += 13) {
+                const G_refs hits = view->objectsAt(QPoint(x, y), true);
+                if (hits.isEmpty() || (pass == 1 && hits.count() == 1 && (hits.at(0)->type & G_CURVE)))
+                    at = QPoint(x, y);
+            }
+        }
+    }
+    const int before = doc->allRefs.count();
+    auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::RightButton, buttons,
+                      Qt::NoModifier);
+        QApplication::sendEvent(view.get(), &e);
+    };
+    for (auto _ : state) {
+        send(QEvent::MouseButtonPress, Qt::RightButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        view->repaint();
+        state.PauseTiming();
+        if (doc->allRefs.count() == before) {
+            state.ResumeTiming();
+            state.SkipWithError("no point was made");
+            break;
+        }
+        doc->editUndo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RightClickPoint)->Name("RightClickPoint")->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_ConstructionListRedraw(benchmark::State& state)
 {

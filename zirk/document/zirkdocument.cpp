@@ -415,6 +415,12 @@ void ZirkDocument::IChanged()
         mUndo.first()->groupEnd = true;
 }
 
+void ZirkDocument::commit()
+{
+    IChanged();
+    emit documentChanged();
+}
+
 void ZirkDocument::replay(QList<G_undoRecord*>& stack)
 {
     if (stack.isEmpty())

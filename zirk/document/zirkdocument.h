@@ -106,15 +106,35 @@ public:
 
     // --- Painting and pointing for views (zirkpainting.cpp, zirkpointing.cpp) --
     // Draws the sketch as a view shows it, through transform: the marks of
-    // the chosen transformation objects, the labels, then filled shapes,
-    // other shapes and points, the selection last in each layer with its
-    // highlight as settings show it. Stored data comes back unchanged (see
+    // the chosen transformation objects, then filled shapes, other shapes
+    // and points, the selection last in each layer with its highlight as
+    // settings show it, and the labels over everything. Stored data comes back unchanged (see
     // ZirkMappedToView).
     void paint(QPainter& painter, const ZirkTransform& transform, const G_paintSettings& settings);
+    // Draws a point just made over a picture of the sketch as it was before
+    // (with the same selection apart from the point), when that gives the
+    // pixels paint gives: the point is the newest object and the newest
+    // selected one, and no other shown label covers it. False, with
+    // nothing drawn, otherwise.
+    bool paintOnTop(QPainter& painter, const ZirkTransform& transform,
+                    const G_paintSettings& settings, G_ref* added);
+    // The two layers of a drag frame, each drawn as paint would draw its
+    // part: everything but the moving objects (without the marks), and the
+    // moving objects with the marks over it. Together they show what paint
+    // shows, the moving objects on top. paintOnly answers the rectangle of
+    // the painter's window it drew on (null when it drew nothing).
+    void paintExcept(QPainter& painter, const ZirkTransform& transform,
+                     const G_paintSettings& settings, const G_refs& moving);
+    QRect paintOnly(QPainter& painter, const ZirkTransform& transform,
+                    const G_paintSettings& settings, const G_refs& moving);
     // The same for printing and export: no marks and no highlight.
     void printDraw(QPainter& painter, const ZirkTransform& transform);
     // Objects with a shown label whose rectangle holds the widget position.
     G_refs labelsAt(const QPoint& position, const ZirkTransform& transform);
+    // Both lookups of a pointer position under one mapping: objectsAt (points
+    // only) into objects and labelsAt into labels (either may be null).
+    void lookAt(const QPoint& position, const ZirkTransform& transform, G_refs* objects,
+                G_refs* labels);
     // Which of the objects under the mouse a click acts on (none: the click
     // moves the selection); repeated clicks step through overlapping objects.
     static G_ref* chooseHit(const G_refs& hits, bool shift);
@@ -124,7 +144,8 @@ public:
     // Null when more than two objects or a non-curve are under the mouse.
     G_ref* createPointAt(const QPoint& position, const ZirkTransform& transform);
     // Puts the label of ref with its centre at the widget position (then
-    // pulled back to its object). Not undoable, like every drag.
+    // pulled back to its object). Not recorded: a gesture records a whole
+    // label drag as one step.
     void moveLabel(G_ref* ref, const G_point& centre, const ZirkTransform& transform);
     // The calculate editor accepted: replaces the calculation's formula
     // (formula notation) and parents with an undo step, re-sorts and updates
@@ -293,6 +314,9 @@ public slots:
 
     // Marks the newest undo record as the end of a group.
     void IChanged();
+    // Finishes a change: closes the undo group and emits documentChanged(),
+    // on which every view redraws and every panel refreshes.
+    void commit();
 
 signals:
     void documentChanged();

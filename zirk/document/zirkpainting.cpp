@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QSet>
 
 #include <cmath>
 
@@ -226,6 +227,42 @@ void markAngle(QPainter& painter, const G_point& a, const G_point& v, const G_po
 
 } // namespace
 
+namespace {
+
+bool labelShown(const G_ref* r)
+{
+    return shown(r) && r->labelVisible && (r->type & (G_POINT | G_CURVE));
+}
+
+// Draws refs (already mapped) as a view shows them: filled shapes at the
+// bottom, points on top, and the labels over everything so that no fill
+// washes them out. Within each layer the members of selection are drawn
+// last, in selection order.
+void paintRefs(QPainter& painter, const G_paintSettings& settings, const G_refs& refs,
+               const G_refs& selection)
+{
+    auto draw = [&](G_ref* r) { r->object->draw(painter, settings); };
+    auto layer = [&](auto inLayer) {
+        for (G_ref* r : refs) {
+            if (shown(r) && !r->selected && inLayer(r))
+                draw(r);
+        }
+        for (G_ref* r : selection) {
+            if (shown(r) && inLayer(r))
+                draw(r);
+        }
+    };
+    layer([](const G_ref* r) { return (r->type & G_FILLED) != 0; });
+    layer([](const G_ref* r) { return r->type != G_POINT && !(r->type & G_FILLED); });
+    layer([](const G_ref* r) { return r->type == G_POINT; });
+    for (G_ref* r : refs) {
+        if (labelShown(r))
+            r->drawLabel(painter);
+    }
+}
+
+} // namespace
+
 void ZirkDocument::drawChosenMarks(QPainter& painter)
 {
     painter.save();
@@ -288,32 +325,105 @@ void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform,
 {
     ZirkMappedToView mapped(allRefs, transform);
     drawChosenMarks(painter);
+    paintRefs(painter, settings, allRefs, selectedRefs);
+}
 
+bool ZirkDocument::paintOnTop(QPainter& painter, const ZirkTransform& transform,
+                              const G_paintSettings& settings, G_ref* added)
+{
+    if (!added || allRefs.isEmpty() || allRefs.last() != added || added->type != G_POINT
+        || !shown(added))
+        return false;
+    if (added->selected && (selectedRefs.isEmpty() || selectedRefs.last() != added))
+        return false;
+    // Labels are drawn over every point: one over the new point would
+    // cover it in the whole picture.
+    G_refs mapped{added};
     for (G_ref* r : allRefs) {
-        if (shown(r) && r->labelVisible && (r->type & (G_POINT | G_CURVE)))
-            r->drawLabel(painter);
+        if (r != added && labelShown(r))
+            mapped.appendPlain(r);
     }
+    ZirkMappedToView inView(mapped, transform);
+    const QRect spot = added->object->getExtents().adjusted(-4, -4, 4, 4);
+    for (G_ref* r : mapped) {
+        if (r != added && r->label.boundingRect().intersects(spot))
+            return false;
+    }
+    added->object->draw(painter, settings);
+    if (labelShown(added))
+        added->drawLabel(painter);
+    return true;
+}
 
-    // Filled shapes at the bottom, points on top; within each layer the
-    // selection is drawn last, in the order it was selected.
-    auto layer = [&](auto inLayer) {
-        for (G_ref* r : allRefs) {
-            if (shown(r) && !r->selected && inLayer(r))
-                r->object->draw(painter, settings);
-        }
+void ZirkDocument::paintExcept(QPainter& painter, const ZirkTransform& transform,
+                               const G_paintSettings& settings, const G_refs& moving)
+{
+    QSet<const G_ref*> skip;
+    skip.reserve(moving.count());
+    for (const G_ref* r : moving)
+        skip.insert(r);
+    G_refs rest, selection;
+    for (G_ref* r : allRefs) {
+        if (!skip.contains(r))
+            rest.appendPlain(r);
+    }
+    for (G_ref* r : selectedRefs) {
+        if (!skip.contains(r))
+            selection.appendPlain(r);
+    }
+    ZirkMappedToView mapped(rest, transform);
+    paintRefs(painter, settings, rest, selection);
+}
+
+QRect ZirkDocument::paintOnly(QPainter& painter, const ZirkTransform& transform,
+                              const G_paintSettings& settings, const G_refs& moving)
+{
+    G_refs selection;
+    if (!selectedRefs.isEmpty()) {
+        QSet<const G_ref*> inMoving;
+        inMoving.reserve(moving.count());
+        for (const G_ref* r : moving)
+            inMoving.insert(r);
         for (G_ref* r : selectedRefs) {
-            if (shown(r) && inLayer(r))
-                r->object->draw(painter, settings);
+            if (inMoving.contains(r))
+                selection.appendPlain(r);
         }
-    };
-    // Pattern fills gain nothing from smoothed edges and cost the most to
-    // smooth: they are drawn without, outlines and points with.
-    const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    layer([](const G_ref* r) { return (r->type & G_FILLED) != 0; });
-    painter.setRenderHint(QPainter::Antialiasing, smooth);
-    layer([](const G_ref* r) { return r->type != G_POINT && !(r->type & G_FILLED); });
-    layer([](const G_ref* r) { return r->type == G_POINT; });
+    }
+    // The marks may hang on objects outside the moving set.
+    ZirkMappedToView mapped(moving, transform);
+    G_refs chosen;
+    for (const G_refs* list : {&chosenVector, &chosenMirror, &chosenCenter, &chosenAngle, &chosenRatio}) {
+        for (G_ref* r : *list) {
+            if (!moving.contains(r) && !chosen.contains(r))
+                chosen.appendPlain(r);
+        }
+    }
+    {
+        ZirkMappedToView marks(chosen, transform);
+        drawChosenMarks(painter);
+    }
+    paintRefs(painter, settings, moving, selection);
+
+    // Where that drew. Straight lines and rays reach past any rectangle
+    // their extents give, and the marks hang on anything: then everywhere.
+    const QRect everywhere = painter.window();
+    bool marks = false;
+    for (const G_refs* list : {&chosenVector, &chosenMirror, &chosenCenter, &chosenAngle, &chosenRatio})
+        marks = marks || !list->isEmpty();
+    if (marks)
+        return everywhere;
+    QRect area;
+    for (const G_ref* r : moving) {
+        if (!shown(r))
+            continue;
+        if (r->type & (G_LINE | G_RAY))
+            return everywhere;
+        area = area.united(r->object->getExtents());
+        if (labelShown(r))
+            area = area.united(r->label.boundingRect());
+    }
+    // Room for the widest pen and the selection's border around it.
+    return area.isNull() ? area : area.adjusted(-16, -16, 16, 16);
 }
 
 void ZirkDocument::printDraw(QPainter& painter, const ZirkTransform& transform)
@@ -322,14 +432,6 @@ void ZirkDocument::printDraw(QPainter& painter, const ZirkTransform& transform)
     const G_paintSettings plain;
     {
         ZirkMappedToView mapped(allRefs, transform);
-        for (G_ref* r : allRefs) {
-            if (shown(r) && r->labelVisible && (r->type & (G_POINT | G_CURVE))) {
-                const bool was = r->selected;
-                r->selected = false;
-                r->drawLabel(painter);
-                r->selected = was;
-            }
-        }
         auto pass = [&](auto inPass) {
             for (G_ref* r : allRefs) {
                 if (shown(r) && inPass(r)) {
@@ -343,6 +445,15 @@ void ZirkDocument::printDraw(QPainter& painter, const ZirkTransform& transform)
         pass([](const G_ref* r) { return (r->type & G_FILLED) != 0; });
         pass([](const G_ref* r) { return r->type != G_POINT && !(r->type & G_FILLED); });
         pass([](const G_ref* r) { return r->type == G_POINT; });
+        // Labels last, so that no fill washes them out.
+        for (G_ref* r : allRefs) {
+            if (labelShown(r)) {
+                const bool was = r->selected;
+                r->selected = false;
+                r->drawLabel(painter);
+                r->selected = was;
+            }
+        }
     }
     // A printer lays every formula out again in its own metrics; bring the
     // screen layout back.

@@ -16,6 +16,17 @@ G_refs ZirkDocument::labelsAt(const QPoint& position, const ZirkTransform& trans
     return G_labelsAt(allRefs, G_point(position.x(), position.y()));
 }
 
+void ZirkDocument::lookAt(const QPoint& position, const ZirkTransform& transform, G_refs* objects,
+                          G_refs* labels)
+{
+    ZirkMappedToView mapped(allRefs, transform);
+    const G_point at(position.x(), position.y());
+    if (objects)
+        *objects = G_objectsAt(allRefs, at, true);
+    if (labels)
+        *labels = G_labelsAt(allRefs, at);
+}
+
 G_ref* ZirkDocument::chooseHit(const G_refs& hits, bool shift)
 {
     const int n = hits.count();
@@ -96,8 +107,8 @@ void ZirkDocument::moveLabel(G_ref* ref, const G_point& centre, const ZirkTransf
         ZirkMappedToView mapped(allRefs, transform);
         ref->label.setPosition(centre);
     }
-    emit documentChanged();
     setModified(true);
+    commit();
 }
 
 bool ZirkDocument::editCalculation(G_ref* calculation, const QString& formula, const G_refs& parents)

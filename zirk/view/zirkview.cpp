@@ -14,9 +14,11 @@
 #include <QBitmap>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -158,7 +160,8 @@ void ZirkView::reloadPaintSettings()
 
 // ------------------------------------------------------------ life
 
-ZirkView::ZirkView(ZirkDocument* document, QWidget* parent) : QWidget(parent), mDocument(document)
+ZirkView::ZirkView(ZirkDocument* document, QWidget* parent)
+    : QWidget(parent), mDocument(document), mGesture(document)
 {
     viewList().append(this);
     if (mDocument) {
@@ -300,7 +303,7 @@ void ZirkView::redrawBuffer()
     if (!state().scrolling) {
         if (mState == Idle
             || (mState != MovingLabel && mState != Panning && mState != Zooming
-                && !mDependantsCollected))
+                && !mGesture.dependantsCollected()))
             emit updateMenus();
     }
     const bool anySelected = mDocument && !mDocument->selectedRefs.isEmpty();
@@ -315,14 +318,65 @@ void ZirkView::redrawBuffer()
     // Nothing to draw into before the first resize.
     if (mBuffer.isNull())
         return;
-    mBuffer.fill(state().paintSettings.background);
-    if (mDocument) {
+    bool drawn = false;
+    if (mDragFrame && mDocument && mGesture.dependantsCollected()) {
+        paintDragFrame();
+        drawn = true;
+    } else if (mPointFrame && mDocument && mGesture.madePoint()) {
+        // A right-click adds one point to what is shown already.
+        mStatic = QPixmap();
         QPainter painter(&mBuffer);
         smoothPainter(painter);
-        mDocument->paint(painter, transform(), state().paintSettings);
+        drawn = mDocument->paintOnTop(painter, transform(), state().paintSettings,
+                                      mGesture.madePoint());
+    }
+    if (!drawn) {
+        // Whatever changed may change what stands still too.
+        mStatic = QPixmap();
+        mBuffer.fill(state().paintSettings.background);
+        if (mDocument) {
+            QPainter painter(&mBuffer);
+            smoothPainter(painter);
+            mDocument->paint(painter, transform(), state().paintSettings);
+        }
     }
     updateScrollBars();
     update();
+}
+
+void ZirkView::paintDragFrame()
+{
+    ZirkDocument* doc = mDocument;
+    const G_paintSettings& settings = state().paintSettings;
+    G_refs moving = mGesture.moving();
+    // Blinking colours change from frame to frame: the whole selection is
+    // drawn with the frame then.
+    if (settings.selectDisplay == G_paintSettings::BlinkingSelect && !doc->selectedRefs.isEmpty()) {
+        QSet<const G_ref*> in;
+        for (const G_ref* r : moving)
+            in.insert(r);
+        for (G_ref* r : doc->selectedRefs) {
+            if (!in.contains(r))
+                moving.appendPlain(r);
+        }
+    }
+    if (mStatic.isNull() || mStatic.size() != mBuffer.size()) {
+        mStatic = QPixmap(mBuffer.size());
+        mStatic.fill(settings.background);
+        QPainter painter(&mStatic);
+        smoothPainter(painter);
+        doc->paintExcept(painter, transform(), settings, moving);
+        mMovingArea = mBuffer.rect();
+    }
+    QPainter painter(&mBuffer);
+    // Only where the last frame drew is the still picture needed again.
+    if (!mMovingArea.isEmpty()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(mMovingArea.topLeft(), mStatic, mMovingArea);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    smoothPainter(painter);
+    mMovingArea = doc->paintOnly(painter, transform(), settings, moving) & mBuffer.rect();
 }
 
 void ZirkView::updateScrollBars()
@@ -364,7 +418,7 @@ void ZirkView::drawRubberBand(QPainter& painter) const
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     painter.setPen(QPen(Qt::white, 0, Qt::DotLine));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(mPress, mCorner).normalized());
+    painter.drawRect(mGesture.band());
     painter.restore();
 }
 
@@ -526,8 +580,12 @@ void ZirkView::moved(int value)
 
 void ZirkView::selectTimeout()
 {
-    if (state().paintSettings.selectDisplay == G_paintSettings::BlinkingSelect)
-        redrawBuffer();
+    if (state().paintSettings.selectDisplay != G_paintSettings::BlinkingSelect)
+        return;
+    // During a drag only the frame's layer blinks.
+    mDragFrame = !mStatic.isNull();
+    redrawBuffer();
+    mDragFrame = false;
 }
 
 // ------------------------------------------------------------ status
@@ -564,12 +622,14 @@ void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool control = modifiers & Qt::ControlModifier;
     if (mState == Reconstraining) {
-        setStatus(mReconstrain.statusText(transform()), Qt::PointingHandCursor);
+        setStatus(mGesture.reconstrainText(transform()), Qt::PointingHandCursor);
         return;
     }
     if (mState != Idle)
         return;
-    const G_refs hits = objectsAt(at, true);
+    // One mapping of the sketch for both lookups.
+    G_refs hits, labels;
+    mDocument->lookAt(at, transform(), &hits, &labels);
     if (!hits.isEmpty() && !(control && shift)) {
         G_ref* c = ZirkDocument::chooseHit(hits, shift);
         QString text;
@@ -589,7 +649,6 @@ void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
         setStatus(text, Qt::UpArrowCursor);
         return;
     }
-    const G_refs labels = labelsAt(at);
     if (!labels.isEmpty()) {
         //: Pointing at a label, e.g. "Move label of Point A"
         setStatus(tr("Move label of %1 %2").arg(G_ref::typeName(labels.at(0)->type),
@@ -597,7 +656,7 @@ void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
                   Qt::UpArrowCursor);
         return;
     }
-    setStatus(tr("Ready"), Qt::ArrowCursor);
+    setStatus(tr("Right-click to place a point; drag to select"), Qt::ArrowCursor);
 }
 
 // ------------------------------------------------------------ mouse
@@ -606,8 +665,7 @@ void ZirkView::mousePressEvent(QMouseEvent* event)
 {
     if (mState != Idle || !mDocument)
         return;
-    mPress = mLast = mCorner = event->position().toPoint();
-    mDependantsCollected = false;
+    mPress = mLast = event->position().toPoint();
     if (mPanMode || event->button() == Qt::MiddleButton) {
         mState = Panning;
         if (!mPanMode) {
@@ -616,80 +674,29 @@ void ZirkView::mousePressEvent(QMouseEvent* event)
         }
     } else if (mZoomMode) {
         mState = Zooming;
-    } else if (event->button() == Qt::LeftButton) {
-        pressLeft(event);
-    } else if (event->button() == Qt::RightButton) {
-        pressRight(event);
-    }
-    emit updateMenus();
-}
-
-void ZirkView::pressLeft(QMouseEvent* event)
-{
-    ZirkDocument* doc = mDocument;
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    const bool control = event->modifiers() & Qt::ControlModifier;
-    const G_refs hits = objectsAt(mPress, true);
-    if (control && !shift) {
-        if (!hits.isEmpty() && hits.at(0)->type == G_POINT
-            && mReconstrain.begin(doc, hits.at(0))) {
-            mState = Reconstraining;
-            mDragObjects = G_refs{hits.at(0)};
-            mDependants = mReconstrain.dependants();
-            mDependantsCollected = true;
+    } else if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
+        const bool shift = event->modifiers() & Qt::ShiftModifier;
+        const bool control = event->modifiers() & Qt::ControlModifier;
+        // A point made while nothing else changes its look is drawn over
+        // the picture as it is.
+        mPointFrame = event->button() == Qt::RightButton
+                      && (shift || mDocument->selectedRefs.isEmpty());
+        mState = mGesture.begin(mPress, event->button(), event->modifiers(), transform());
+        mPointFrame = false;
+        if (event->button() == Qt::RightButton) {
+            if (mGesture.madePoint())
+                updateStatusAt(mPress, event->modifiers());
+        } else if (mState == Reconstraining) {
             setCursor(Qt::PointingHandCursor);
             updateStatusAt(mPress, event->modifiers());
-        }
-        return;
-    }
-    if (hits.isEmpty() || (control && shift)) {
-        const G_refs labels = labelsAt(mPress);
-        if (!labels.isEmpty()) {
+        } else if (mState == Moving || mState == MovingLabel || (mState == Idle && shift && !control)) {
             setCursor(Qt::PointingHandCursor);
-            mState = MovingLabel;
-            mDragObjects = G_refs{labels.at(0)};
-            G_point centre;
-            {
-                ZirkMappedToView mapped(doc->allRefs, transform());
-                centre = labels.at(0)->label.centre();
-            }
-            mGrabOffset = centre - G_point(mPress.x(), mPress.y());
-        } else {
-            if (!shift)
-                doc->clearSelection();
-            mState = RubberBand;
-            emit doc->documentChanged();
         }
-        return;
+        // Escape reaches the view through the application while a drag lasts.
+        if (mState != Idle)
+            qApp->installEventFilter(this);
     }
-    if (G_ref* c = ZirkDocument::chooseHit(hits, shift)) {
-        if (!shift)
-            doc->clearSelection();
-        if (c->selected)
-            doc->removeSelection(c);
-        else
-            doc->addSelection(c);
-        emit doc->documentChanged();
-    }
-    setCursor(Qt::PointingHandCursor);
-    mState = shift ? Idle : Moving;
-}
-
-void ZirkView::pressRight(QMouseEvent* event)
-{
-    ZirkDocument* doc = mDocument;
-    const G_refs before = doc->selectedRefs;
-    if (!(event->modifiers() & Qt::ShiftModifier))
-        doc->clearSelection();
-    if (!doc->createPointAt(mPress, transform())) {
-        // Nothing made (more than two objects or a non-curve under the
-        // mouse, or no intersection near): the selection stays.
-        for (G_ref* r : before)
-            doc->addSelection(r);
-        return;
-    }
-    updateStatusAt(mPress, event->modifiers());
-    emit doc->documentChanged();
+    emit updateMenus();
 }
 
 void ZirkView::mouseMoveEvent(QMouseEvent* event)
@@ -701,23 +708,22 @@ void ZirkView::mouseMoveEvent(QMouseEvent* event)
         state().released = false;
     if (at == mLast || !mDocument)
         return;
-    ZirkDocument* doc = mDocument;
     const QPoint delta = at - mLast;
     switch (mState) {
     case RubberBand:
-        mCorner = at;
+        mGesture.move(at, transform());
         update();
         break;
     case MovingLabel:
-        if (!mDragObjects.isEmpty())
-            doc->moveLabel(mDragObjects.at(0), G_point(at.x(), at.y()) + mGrabOffset, transform());
-        break;
-    case Reconstraining:
-        mReconstrain.moveBy(G_point(delta.x() / mZoom, delta.y() / mZoom));
-        updateStatusAt(at, event->modifiers());
-        break;
     case Moving:
-        moveSelection(at);
+    case Reconstraining:
+        // The document announces the step; the redraw it causes is a drag
+        // frame over the cached picture of what stands still.
+        mDragFrame = true;
+        mGesture.move(at, transform());
+        mDragFrame = false;
+        if (mState == Reconstraining)
+            updateStatusAt(at, event->modifiers());
         break;
     case Panning:
         mOffsetX += delta.x() / mZoom;
@@ -742,85 +748,56 @@ void ZirkView::mouseMoveEvent(QMouseEvent* event)
     mLast = at;
 }
 
-void ZirkView::moveSelection(const QPoint& at)
-{
-    ZirkDocument* doc = mDocument;
-    if (!mDependantsCollected) {
-        mDependantsCollected = true;
-        if (doc->selectedRefs.isEmpty())
-            return;
-        mMovement = solveDrag(doc->selectedRefs);
-        G_refs roots;
-        for (auto it = mMovement.cbegin(); it != mMovement.cend(); ++it)
-            roots.append(it.key());
-        mDependants.topologicalSort(roots);
-        mDragObjects = roots;
-        // A point sliding on its curve follows the mouse at the distance it
-        // was grabbed at.
-        if (mMovement.size() == 1) {
-            G_ref* only = mMovement.cbegin().key();
-            if (only->type == G_POINT && only->kind == G_POINT_ON_CURVE)
-                mGrabOffset = only->object->getPoint() - toWorld(G_point(mPress.x(), mPress.y()));
-        }
-    }
-    if (mMovement.isEmpty())
-        return;
-    if (mMovement.size() == 1) {
-        G_ref* only = mMovement.cbegin().key();
-        if (only->type == G_POINT && only->kind == G_POINT_ON_CURVE) {
-            if (auto* p = dynamic_cast<G_pointObject*>(only->object)) {
-                p->point = toWorld(G_point(at.x(), at.y())) + mGrabOffset;
-                p->param = G_INVALID_COORD;
-            }
-            mDependants.updateAll();
-            emit doc->documentChanged();
-            doc->setModified(true);
-            return;
-        }
-    }
-    const QPoint d = at - mLast;
-    const G_point delta(d.x(), d.y());
-    for (auto it = mMovement.cbegin(); it != mMovement.cend(); ++it)
-        it.key()->object->translate(it.value().apply(delta) / mZoom);
-    mDependants.updateAll();
-    emit doc->documentChanged();
-    doc->setModified(true);
-}
-
 void ZirkView::mouseReleaseEvent(QMouseEvent* event)
 {
     if (mState == Idle || (event->buttons() & Qt::LeftButton))
         return;
     state().released = true;
-    ZirkDocument* doc = mDocument;
-    if (doc) {
-        if (mState == Moving && doc->isConstruction())
-            emit doc->documentChanged();
-        if (mState == RubberBand) {
-            const QRect band = QRect(mPress, mCorner).normalized();
-            mState = Idle;
-            doc->selectInRect(band, transform());
-            emit doc->documentChanged();
-        } else if (mState == Reconstraining) {
-            mState = Idle;
-            mReconstrain.drop(transform());
-        }
-    } else if (mState == Reconstraining) {
-        mReconstrain.cancel();
-    }
-    if (mState == Panning) {
+    if (mState == Panning)
         mPanMode = false;
-    }
     if (mState == Zooming)
         mZoomMode = false;
-    mState = Idle;
-    mDragObjects.clear();
-    mDependants.clear();
-    mMovement.clear();
-    mDependantsCollected = false;
-    update();
+    if (mState != Panning && mState != Zooming)
+        mGesture.end(transform());
+    finishGesture();
     updateStatusAt(event->position().toPoint(), event->modifiers());
     emit updateMenus();
+}
+
+void ZirkView::finishGesture()
+{
+    qApp->removeEventFilter(this);
+    const bool wasDragging = !mStatic.isNull();
+    mState = Idle;
+    mStatic = QPixmap();
+    mMovingArea = QRect();
+    // The frames drew the moving objects on top; the picture at rest is
+    // the full one.
+    if (wasDragging)
+        redrawBuffer();
+    else
+        update();
+}
+
+void ZirkView::cancelGesture()
+{
+    if (mState == Idle || mState == Panning || mState == Zooming)
+        return;
+    state().released = true;
+    mGesture.cancel();
+    finishGesture();
+    updateStatus(QApplication::keyboardModifiers());
+    emit updateMenus();
+}
+
+bool ZirkView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && mState != Idle
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancelGesture();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ZirkView::mouseDoubleClickEvent(QMouseEvent* event)

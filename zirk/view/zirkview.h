@@ -1,10 +1,9 @@
 #pragma once
 
 #include "document/zirkdocument.h"
-#include "document/zirkreconstrain.h"
+#include "document/zirkgesture.h"
 #include "geometry/paint.h"
 #include "geometry/point.h"
-#include "graph/g_dragsolver.h"
 #include "graph/g_refs.h"
 
 #include <QPixmap>
@@ -160,10 +159,13 @@ private:
     void setStatus(const QString& text, const QCursor& cursor);
     void updateScrollBars();
     void drawRubberBand(QPainter& painter) const;
-    void pressLeft(QMouseEvent* event);
-    void pressRight(QMouseEvent* event);
-    void moveSelection(const QPoint& at);
-    void releaseDrag();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Escape during a drag: everything back as at the press.
+    void cancelGesture();
+    void finishGesture();
+    // A drag frame: the cached picture of what does not move, and over it
+    // what moves (see ZirkDocument::paintExcept and paintOnly).
+    void paintDragFrame();
 
     QPointer<ZirkDocument> mDocument;
     QPixmap mBuffer;
@@ -180,16 +182,18 @@ private:
     bool mPanMode = false;
     QString mStatus;
 
-    // Interaction data.
+    // Interaction data: pan and zoom drags are the view's own, every other
+    // drag is a gesture on the document.
     QPoint mPress;
     QPoint mLast;
-    QPoint mCorner; // the rubber band's moving corner
-    G_refs mDragObjects;
-    G_refs mDependants;
-    bool mDependantsCollected = false;
-    G_dragMap mMovement;
-    G_point mGrabOffset;
-    ZirkReconstrainDrag mReconstrain;
+    ZirkGesture mGesture;
+    // The drag's static layer: valid only between frames of one drag and
+    // dropped by every redraw that is not a drag frame (a zoom, a scroll,
+    // a resize, a style, a change from elsewhere).
+    QPixmap mStatic;
+    QRect mMovingArea; // where the last frame drew the moving objects
+    bool mDragFrame = false;
+    bool mPointFrame = false; // a right press is making a point
     // The bars' values already applied to the offset during one drag of a
     // bar: only the change since the previous value pans.
     int mHBarApplied = 0;

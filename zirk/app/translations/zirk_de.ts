@@ -279,7 +279,7 @@
 <context>
     <name>ZirkConstructionList</name>
     <message>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+165"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+165"/>
         <source>%1 is the translation of %2 by the vector from %3 to %4</source>
         <translation>%1 ist die Verschiebung von %2 um den Vektor von %3 nach %4</translation>
     </message>
@@ -853,12 +853,12 @@ Objekte</translation>
     </message>
     <message>
         <location filename="../../document/zirkdocument.cpp" line="+150"/>
-        <location filename="../../view/zirkview.cpp" line="+407"/>
+        <location filename="../../view/zirkview.cpp" line="+461"/>
         <source>Untitled</source>
         <translation>Unbenannt</translation>
     </message>
     <message>
-        <location filename="../../view/zirkview.cpp" line="+148"/>
+        <location filename="../../view/zirkview.cpp" line="+152"/>
         <source>Pan</source>
         <translation>Verschieben</translation>
     </message>
@@ -868,7 +868,7 @@ Objekte</translation>
         <translation>Zoomen</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+20"/>
         <source>Move Selected Objects</source>
         <translation>Ausgewählte Objekte bewegen</translation>
     </message>
@@ -889,15 +889,15 @@ Objekte</translation>
         <translation>Auch %1 %2 auswählen</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+7"/>
         <source>Move label of %1 %2</source>
         <extracomment>Pointing at a label, e.g. &quot;Move label of Point A&quot;</extracomment>
         <translation>Beschriftung von %1 %2 bewegen</translation>
     </message>
     <message>
         <location line="+5"/>
-        <source>Ready</source>
-        <translation>Bereit</translation>
+        <source>Right-click to place a point; drag to select</source>
+        <translation>Rechtsklick setzt einen Punkt; Ziehen wählt aus</translation>
     </message>
 </context>
 <context>
@@ -1041,7 +1041,7 @@ Objekte</translation>
     </message>
     <message>
         <location line="+16"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="-173"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-173"/>
         <source>Copy As Construction</source>
         <translation>Als Konstruktion kopieren</translation>
     </message>
@@ -1082,13 +1082,13 @@ Objekte</translation>
     </message>
     <message>
         <location line="+29"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+2"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+2"/>
         <source>Print Pre&amp;view...</source>
         <translation>Druck&amp;vorschau...</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
         <source>E&amp;xport To Image...</source>
         <translation>Als B&amp;ild exportieren...</translation>
     </message>
@@ -1119,7 +1119,7 @@ Objekte</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
         <source>Export To SV&amp;G...</source>
         <translation>Als SV&amp;G exportieren...</translation>
     </message>
@@ -1135,19 +1135,19 @@ Objekte</translation>
     </message>
     <message>
         <location line="+7"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+2"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+2"/>
         <source>Export To &amp;TikZ...</source>
         <translation>Als &amp;TikZ exportieren...</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
         <source>Export Animated G&amp;IF...</source>
         <translation>Als animiertes G&amp;IF exportieren...</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
         <source>Export Animate&amp;d SVG...</source>
         <translation>Als animierte&amp;s SVG exportieren...</translation>
     </message>
@@ -1160,13 +1160,13 @@ Objekte</translation>
     </message>
     <message>
         <location line="-125"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="-3"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-3"/>
         <source>Export To PD&amp;F...</source>
         <translation>Als PD&amp;F exportieren...</translation>
     </message>
     <message>
         <location line="+23"/>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="+5"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+5"/>
         <source>Choose &amp;Language...</source>
         <translation>Sp&amp;rache wählen...</translation>
     </message>
@@ -1199,7 +1199,7 @@ Ebene Geometrie: bewegliche Konstruktionen, Messungen, Berechnungen und aufgezei
 Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</translation>
     </message>
     <message>
-        <location filename="../../../../../tmp/tmp.UO4mMmgDCD/helper_texts.cpp" line="-51"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-51"/>
         <source>Intersection Point: select two curves (segments, rays, lines, circles or arcs)</source>
         <translation>Schnittpunkt: zwei Kurven auswählen (Strecken, Strahlen, Geraden, Kreise oder Bögen)</translation>
     </message>

@@ -219,7 +219,7 @@ private slots:
         QVERIFY(pos(p).y > 240);
     }
 
-    void labelDragMovesTheLabelAndRecordsNothing()
+    void labelDragMovesTheLabelInOneUndoStep()
     {
         open();
         G_ref* a = freePoint(*doc, 100, 100);
@@ -240,8 +240,123 @@ private slots:
         const QRect moved = a->label.boundingRect();
         QVERIFY(moved.center().x() < 100);
         QVERIFY(moved.right() >= 100 - 8 && moved.right() <= 100 + 2);
-        QCOMPARE(int(doc->undoStack().count()), undo);
+        QCOMPARE(int(doc->undoStack().count()), undo + 1);
         QCOMPARE(pos(a), G_point(100, 100));
+        doc->editUndo();
+        QCOMPARE(a->label.boundingRect(), r);
+        QVERIFY(!a->deleted);
+    }
+
+    void dragFramesEndInTheFullPicture_data()
+    {
+        QTest::addColumn<bool>("labels");
+        QTest::addColumn<bool>("grabLabel");
+        QTest::newRow("point, labels shown") << true << false;
+        QTest::newRow("point, labels hidden") << false << false;
+        QTest::newRow("label") << true << true;
+    }
+    void dragFramesEndInTheFullPicture()
+    {
+        QFETCH(bool, labels);
+        QFETCH(bool, grabLabel);
+        open();
+        view->setTransform(4, -3, 1.25);
+        // A disc over labels, a circle that stands still, and a point with
+        // a segment that move across them.
+        G_ref* c = freePoint(*doc, 120, 120);
+        G_ref* on = freePoint(*doc, 170, 120);
+        G_ref* circle = make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {c, on});
+        make(*doc, G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {circle});
+        G_ref* a = freePoint(*doc, 60, 60);
+        G_ref* b = freePoint(*doc, 200, 40);
+        make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+        for (G_ref* r : doc->allRefs)
+            r->labelVisible = labels;
+        emit doc->documentChanged();
+        const QPoint from = grabLabel ? a->label.boundingRect().center() : widgetPoint(*view, pos(a));
+        press(view.get(), from);
+        for (int i = 1; i <= 12; ++i)
+            moveTo(view.get(), from + QPoint(7 * i, 5 * i));
+        release(view.get(), from + QPoint(84, 60));
+        const QImage after = view->grab().toImage();
+
+        ZirkView fresh(doc);
+        fresh.resize(view->size());
+        fresh.setTransform(4, -3, 1.25);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        QCOMPARE(after, fresh.grab().toImage());
+        fresh.windowClosing();
+    }
+
+    void rightClickPicturesAreTheFullPicture_data()
+    {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("empty space") << QPoint(300, 200) << int(Qt::NoModifier);
+        QTest::newRow("on the segment, selection kept") << QPoint(100, 50) << int(Qt::ShiftModifier);
+        QTest::newRow("under a label") << QPoint(-1, -1) << int(Qt::NoModifier);
+        QTest::newRow("on the circle round the disc") << QPoint(145, 188) << int(Qt::NoModifier);
+    }
+    void rightClickPicturesAreTheFullPicture()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(int, modifiers);
+        open();
+        view->setTransform(2, 1, 1.1);
+        G_ref* a = freePoint(*doc, 40, 40);
+        G_ref* b = freePoint(*doc, 160, 40);
+        make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+        G_ref* c = freePoint(*doc, 130, 130);
+        G_ref* on = freePoint(*doc, 170, 130);
+        G_ref* circle = make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {c, on});
+        make(*doc, G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {circle});
+        a->labelVisible = true;
+        doc->addSelection(b);
+        emit doc->documentChanged();
+        if (at == QPoint(-1, -1))
+            at = a->label.boundingRect().center();
+        press(view.get(), at, Qt::RightButton, Qt::KeyboardModifiers(modifiers));
+        release(view.get(), at, Qt::RightButton, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(doc->allRefs.last()->type == G_POINT && doc->allRefs.last()->selected);
+        const QImage shown = view->grab().toImage();
+        view->redrawBuffer();
+        QCOMPARE(shown, view->grab().toImage());
+        // And again with nothing else selected.
+        doc->clearSelection();
+        emit doc->documentChanged();
+        press(view.get(), at + QPoint(40, 30), Qt::RightButton);
+        release(view.get(), at + QPoint(40, 30), Qt::RightButton);
+        const QImage again = view->grab().toImage();
+        view->redrawBuffer();
+        QCOMPARE(again, view->grab().toImage());
+    }
+
+    void escapeDuringADragPutsThePointsBack()
+    {
+        open();
+        G_ref* a = freePoint(*doc, 50, 50);
+        G_ref* b = freePoint(*doc, 150, 50);
+        make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+        doc->setModified(false);
+        const int undo = int(doc->undoStack().count());
+        press(view.get(), QPoint(100, 50)); // the segment
+        moveTo(view.get(), QPoint(130, 90));
+        QCOMPARE(pos(a), G_point(80, 90));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view.get(),
+                        Qt::Key_Escape);
+        QCOMPARE(view->interactionState(), int(ZirkView::Idle));
+        QCOMPARE(pos(a), G_point(50, 50));
+        QCOMPARE(pos(b), G_point(150, 50));
+        QCOMPARE(int(doc->undoStack().count()), undo);
+        QVERIFY(!doc->isModified());
+        // The release that follows does nothing more, and no drag frame is
+        // left on the screen.
+        release(view.get(), QPoint(130, 90));
+        QCOMPARE(pos(a), G_point(50, 50));
+        const QImage shown = view->grab().toImage();
+        view->redrawBuffer();
+        QCOMPARE(shown, view->grab().toImage());
     }
 
     void controlDragReconstrainsOntoACircleAndUndoes()
@@ -463,13 +578,14 @@ private slots:
         QTest::addColumn<int>("cursor");
         const int none = Qt::NoModifier, shift = Qt::ShiftModifier;
         const int both = int(Qt::ShiftModifier | Qt::ControlModifier);
-        QTest::newRow("empty") << QPoint(300, 250) << none << false << "Ready" << int(Qt::ArrowCursor);
+        const QString empty = QStringLiteral("Right-click to place a point; drag to select");
+        QTest::newRow("empty") << QPoint(300, 250) << none << false << empty << int(Qt::ArrowCursor);
         QTest::newRow("point") << QPoint(50, 50) << none << false << "Select Point A" << int(Qt::UpArrowCursor);
         QTest::newRow("selected point") << QPoint(50, 50) << none << true << "Move Selected Objects" << int(Qt::UpArrowCursor);
         QTest::newRow("shift selected") << QPoint(50, 50) << shift << true << "Deselect Point A" << int(Qt::UpArrowCursor);
         QTest::newRow("shift nothing selected") << QPoint(150, 50) << shift << false << "Select Point B" << int(Qt::UpArrowCursor);
         QTest::newRow("shift also") << QPoint(150, 50) << shift << true << "Also select Point B" << int(Qt::UpArrowCursor);
-        QTest::newRow("control shift on point") << QPoint(50, 50) << both << false << "Ready" << int(Qt::ArrowCursor);
+        QTest::newRow("control shift on point") << QPoint(50, 50) << both << false << empty << int(Qt::ArrowCursor);
     }
     void statusTextsAndCursors()
     {
