@@ -82,8 +82,8 @@ int exportCommand(const QStringList& arguments)
                                                        "default: the drawing at its own size."),
                                         QStringLiteral("WxH"));
     const QCommandLineOption hqOption(QStringLiteral("hq"),
-                                      QStringLiteral("High quality: draw at four times the size and "
-                                                     "scale down (pictures only)."));
+                                      QStringLiteral("High quality: smoother lines and text, 16 "
+                                                     "samples a pixel (pictures only)."));
     const QCommandLineOption bodyOption(QStringLiteral("body"),
                                         QStringLiteral("TikZ: only the tikzpicture, to paste into a larger "
                                                        "document (needs tikz, its patterns library and amsmath)."));
