@@ -252,7 +252,13 @@ void paintRefs(QPainter& painter, const G_paintSettings& settings, const G_refs&
                 draw(r);
         }
     };
+    // Pattern fills gain little from smoothed edges and cost the most to
+    // smooth (they would double a full repaint): they are drawn without,
+    // outlines, points and labels with.
+    const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     layer([](const G_ref* r) { return (r->type & G_FILLED) != 0; });
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
     layer([](const G_ref* r) { return r->type != G_POINT && !(r->type & G_FILLED); });
     layer([](const G_ref* r) { return r->type == G_POINT; });
     for (G_ref* r : refs) {
