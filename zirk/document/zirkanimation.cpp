@@ -1,5 +1,6 @@
 #include "document/zirkanimation.h"
 
+#include "geometry/paint.h"
 #include "geometry/primitives.h"
 #include "graph/g_kinds.h"
 #include "graph/g_object.h"
@@ -11,34 +12,6 @@
 #include <numbers>
 
 namespace {
-
-// The stretch of the straight through base along dir (t from tMin to tMax)
-// inside r: Liang-Barsky. False when it misses r.
-bool clipToRect(const G_point& base, const G_point& dir, double tMin, double tMax,
-                const QRectF& r, G_point* a, G_point* b)
-{
-    double t0 = tMin, t1 = tMax;
-    const double p[4] = {-dir.x, dir.x, -dir.y, dir.y};
-    const double q[4] = {base.x - r.left(), r.right() - base.x, base.y - r.top(),
-                         r.bottom() - base.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-    }
-    if (t0 >= t1)
-        return false;
-    *a = base + dir * t0;
-    *b = base + dir * t1;
-    return true;
-}
 
 } // namespace
 
@@ -68,7 +41,7 @@ ZirkAnimationPath::ZirkAnimationPath(const G_curve& curve, double param, const Q
     case G_RAY: {
         const auto& r = static_cast<const G_ray&>(curve);
         const G_point dir = r.direction.unit();
-        if (!clipToRect(r.start, dir, 0, 1e300, area, &mA, &mB))
+        if (!G_clipStraight(r.start, dir, 0, 1e300, area, &mA, &mB))
             return;
         mCurve = std::shared_ptr<const G_curve>(static_cast<G_curve*>(curve.copy().release()));
         mLength = (mB - mA).length();
@@ -77,7 +50,7 @@ ZirkAnimationPath::ZirkAnimationPath(const G_curve& curve, double param, const Q
     case G_LINE: {
         const auto& l = static_cast<const G_line&>(curve);
         const G_point dir = l.direction.unit();
-        if (!clipToRect(l.point, dir, -1e300, 1e300, area, &mA, &mB))
+        if (!G_clipStraight(l.point, dir, -1e300, 1e300, area, &mA, &mB))
             return;
         mCurve = std::shared_ptr<const G_curve>(static_cast<G_curve*>(curve.copy().release()));
         mLength = (mB - mA).length();

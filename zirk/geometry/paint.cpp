@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPolygon>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -77,6 +78,31 @@ bool G_segmentInRect(const G_segment& s, const QRect& r)
             return true;
     }
     return false;
+}
+
+bool G_clipStraight(const G_point& base, const G_point& dir, double t0, double t1, const QRectF& r,
+                    G_point* a, G_point* b)
+{
+    const double p[4] = {-dir.x, dir.x, -dir.y, dir.y};
+    const double q[4] = {base.x - r.left(), r.right() - base.x, base.y - r.top(),
+                         r.bottom() - base.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+    }
+    if (!(t0 < t1))
+        return false;
+    *a = base + dir * t0;
+    *b = base + dir * t1;
+    return true;
 }
 
 bool G_externalDevice(const QPainter& painter)

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 
 #include <optional>
 
@@ -31,6 +32,10 @@ inline QRect G_rect(int left, int top, int right, int bottom)
 // Whether a segment passes through r: an end strictly inside, not both ends
 // beyond one side, or crossing one of r's edges.
 bool G_segmentInRect(const G_segment& s, const QRect& r);
+// The part of base + t * dir with t in [t0, t1] that lies inside r, in *a and
+// *b; false when none does (Liang-Barsky). Rays and lines pass huge bounds.
+bool G_clipStraight(const G_point& base, const G_point& dir, double t0, double t1, const QRectF& r,
+                    G_point* a, G_point* b);
 // r's edges as segments: top, right, bottom, left.
 void G_rectEdges(const QRect& r, G_segment edges[4]);
 // r's corners: top left, top right, bottom right, bottom left.

@@ -3,6 +3,7 @@
 #include "document/zirkanimation.h"
 #include "document/zirkpainting.h"
 #include "formula/formulatex.h"
+#include "geometry/paint.h"
 #include "geometry/primitives.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
@@ -45,32 +46,6 @@ QString xml(const QString& text)
 QString colour(const QColor& c)
 {
     return c.name(QColor::HexRgb);
-}
-
-// The same cut to the picture the TikZ export makes, for straights.
-bool clipLine(const G_point& base, const G_point& dir, double t0, double t1, const QRectF& r,
-              G_point* a, G_point* b)
-{
-    const double p[4] = {-dir.x, dir.x, -dir.y, dir.y};
-    const double q[4] = {base.x - r.left(), r.right() - base.x, base.y - r.top(),
-                         r.bottom() - base.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-    }
-    if (!(t0 < t1))
-        return false;
-    *a = base + dir * t0;
-    *b = base + dir * t1;
-    return true;
 }
 
 // What one moving object looks like in one frame: numbers for the
@@ -181,7 +156,7 @@ Look lookOf(G_ref* r, Shape shape, const QRectF& reach)
             t0 = -1e300;
             t1 = 1e300;
         }
-        look.visible = clipLine(base, dir, t0, t1, reach, &a, &b);
+        look.visible = G_clipStraight(base, dir, t0, t1, reach, &a, &b);
         look.numbers = {a.x, a.y, b.x, b.y};
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "document/zirkpainting.h"
 #include "formula/formulatex.h"
+#include "geometry/paint.h"
 #include "geometry/primitives.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
@@ -36,32 +37,6 @@ constexpr double margin = 8;
 bool shown(const G_ref* r)
 {
     return r->exists && r->visible && !r->deleted && r->object;
-}
-
-// Liang-Barsky: the part of base + t * dir with t in [t0, t1] inside r.
-bool clipLine(const G_point& base, const G_point& dir, double t0, double t1, const QRectF& r,
-              G_point* a, G_point* b)
-{
-    const double p[4] = {-dir.x, dir.x, -dir.y, dir.y};
-    const double q[4] = {base.x - r.left(), r.right() - base.x, base.y - r.top(),
-                         r.bottom() - base.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
-    }
-    if (!(t0 < t1))
-        return false;
-    *a = base + dir * t0;
-    *b = base + dir * t1;
-    return true;
 }
 
 // Sutherland-Hodgman: the polygon cut to r.
@@ -335,7 +310,7 @@ private:
             G_point a, b;
             const G_point d = pts[i + 1] - pts[i];
             if (!pts[i].isValid() || !pts[i + 1].isValid()
-                || !clipLine(pts[i], d, 0, 1, mReach, &a, &b)) {
+                || !G_clipStraight(pts[i], d, 0, 1, mReach, &a, &b)) {
                 flush();
                 continue;
             }
@@ -482,21 +457,21 @@ void TikzWriter::drawGeometry(const G_geometry& g, const G_drawstyle& style, boo
     case G_SEGMENT: {
         const auto& s = static_cast<const G_segment&>(g);
         G_point a, b;
-        if (clipLine(s.p1, s.p2 - s.p1, 0, 1, mReach, &a, &b))
+        if (G_clipStraight(s.p1, s.p2 - s.p1, 0, 1, mReach, &a, &b))
             stroke(style, pt(a) + " -- " + pt(b));
         break;
     }
     case G_RAY: {
         const auto& ray = static_cast<const G_ray&>(g);
         G_point a, b;
-        if (clipLine(ray.start, ray.direction, 0, 1e300, mReach, &a, &b))
+        if (G_clipStraight(ray.start, ray.direction, 0, 1e300, mReach, &a, &b))
             stroke(style, pt(a) + " -- " + pt(b));
         break;
     }
     case G_LINE: {
         const auto& l = static_cast<const G_line&>(g);
         G_point a, b;
-        if (clipLine(l.point, l.direction, -1e300, 1e300, mReach, &a, &b))
+        if (G_clipStraight(l.point, l.direction, -1e300, 1e300, mReach, &a, &b))
             stroke(style, pt(a) + " -- " + pt(b));
         break;
     }
