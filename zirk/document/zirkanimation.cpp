@@ -11,10 +11,6 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
-
-} // namespace
-
 ZirkAnimationPath::ZirkAnimationPath(const G_curve& curve, double param, const QRectF& area)
 {
     if (!curve.isValid())
