@@ -8,3 +8,10 @@ set(SUITE_WARNING_OPTIONS
   $<$<COMPILE_LANGUAGE:C>:-Wall>
   $<$<COMPILE_LANGUAGE:C>:-Wextra>
 )
+
+# ./test builds with warnings as errors so that the tree stays free of them;
+# other builds (a user's, a newer compiler's) still just warn.
+option(WARNINGS_AS_ERRORS "Treat the suite's warnings as errors" OFF)
+if(WARNINGS_AS_ERRORS)
+  list(APPEND SUITE_WARNING_OPTIONS -Werror)
+endif()

@@ -118,4 +118,4 @@ void tst_XvfbOutput::cleanupTestCase()
 }
 
 QTEST_MAIN(tst_XvfbOutput)
-#include "tst_xvfb_output.moc"
+#include "xvfb_output_test.moc"

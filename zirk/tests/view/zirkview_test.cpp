@@ -759,4 +759,4 @@ private slots:
 };
 
 QTEST_MAIN(TestZirkView)
-#include "tst_zirkview.moc"
+#include "zirkview_test.moc"

@@ -105,4 +105,4 @@ void tst_Language::translationAndToolkitTranslationInstalled()
 }
 
 QTEST_GUILESS_MAIN(tst_Language)
-#include "tst_language.moc"
+#include "language_test.moc"

@@ -646,4 +646,4 @@ void tst_WindowOutput::aboutBox()
 }
 
 QTEST_MAIN(tst_WindowOutput)
-#include "tst_windowoutput.moc"
+#include "windowoutput_test.moc"

@@ -780,4 +780,4 @@ void TestDialogs::dialogsSayWhatTheyAre()
 }
 
 QTEST_MAIN(TestDialogs)
-#include "tst_dialogs.moc"
+#include "dialogs_test.moc"

@@ -286,4 +286,4 @@ void tst_Preferences::helpWindowDoesNotKeepTheProgramAlive()
 }
 
 QTEST_MAIN(tst_Preferences)
-#include "tst_preferences.moc"
+#include "preferences_test.moc"

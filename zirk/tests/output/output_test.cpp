@@ -468,4 +468,4 @@ void tst_Output::outputKind()
 }
 
 QTEST_MAIN(tst_Output)
-#include "tst_output.moc"
+#include "output_test.moc"

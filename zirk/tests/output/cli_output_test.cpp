@@ -302,4 +302,4 @@ void tst_CliOutput::describeRefuses()
 }
 
 QTEST_GUILESS_MAIN(tst_CliOutput)
-#include "tst_cli_output.moc"
+#include "cli_output_test.moc"

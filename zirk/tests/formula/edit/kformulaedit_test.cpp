@@ -364,4 +364,4 @@ void TestKFormulaEdit::toolbarButtons()
 }
 
 QTEST_MAIN(TestKFormulaEdit)
-#include "tst_kformulaedit.moc"
+#include "kformulaedit_test.moc"

@@ -194,4 +194,4 @@ private slots:
 };
 
 QTEST_MAIN(TestConstructionList)
-#include "tst_zirkconstructionlist.moc"
+#include "zirkconstructionlist_test.moc"

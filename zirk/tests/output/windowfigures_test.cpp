@@ -148,4 +148,4 @@ void tst_WindowFigures::animatedGifAndSvg()
 }
 
 QTEST_MAIN(tst_WindowFigures)
-#include "tst_windowfigures.moc"
+#include "windowfigures_test.moc"
