@@ -26,7 +26,8 @@ namespace {
 QTemporaryDir* gHome = nullptr;
 
 // Counts paint events of one widget.
-struct PaintWatch : QObject {
+struct PaintWatch : QObject
+{
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override
     {

@@ -10,10 +10,10 @@
 
 namespace {
 
-const char *const kDictionary = "/usr/share/dictd/freedict-eng-deu.dict.dz";
+const char* const kDictionary = "/usr/share/dictd/freedict-eng-deu.dict.dz";
 constexpr unsigned long kReadSize = 1024;
 
-bool open_or_skip(dictData &d, benchmark::State &state)
+bool open_or_skip(dictData& d, benchmark::State& state)
 {
     if (!d.open(kDictionary, 0) || d.type != DICT_DICTZIP || d.chunkCount < 2 * DICT_CACHE_SIZE) {
         state.SkipWithError("dictionary missing: install dict-freedict-eng-deu");
@@ -23,13 +23,13 @@ bool open_or_skip(dictData &d, benchmark::State &state)
 }
 
 // 1 KB inside one chunk (not across a boundary), at a random place.
-unsigned long offset_in_chunk(const dictData &d, int chunk, std::mt19937 &rng)
+unsigned long offset_in_chunk(const dictData& d, int chunk, std::mt19937& rng)
 {
-    return static_cast<unsigned long>(chunk) * static_cast<unsigned long>(d.chunkLength) +
-           rng() % (static_cast<unsigned long>(d.chunkLength) - kReadSize);
+    return static_cast<unsigned long>(chunk) * static_cast<unsigned long>(d.chunkLength)
+        + rng() % (static_cast<unsigned long>(d.chunkLength) - kReadSize);
 }
 
-void BM_ReadCachedChunk(benchmark::State &state)
+void BM_ReadCachedChunk(benchmark::State& state)
 {
     dictData d;
     if (!open_or_skip(d, state))
@@ -39,7 +39,7 @@ void BM_ReadCachedChunk(benchmark::State &state)
     for (int i = 0; i < 4096; ++i)
         offsets.push_back(offset_in_chunk(d, 100 + static_cast<int>(rng() % DICT_CACHE_SIZE), rng));
     char buffer[kReadSize];
-    for (unsigned long at : offsets)  // warm the cache with those five chunks
+    for (unsigned long at : offsets) // warm the cache with those five chunks
         d.read(buffer, at, kReadSize);
     size_t i = 0;
     for (auto _ : state) {
@@ -52,7 +52,7 @@ void BM_ReadCachedChunk(benchmark::State &state)
 }
 
 // Chunks picked so that each read misses the cache (never one of the last five used).
-std::vector<int> uncached_chunks(const dictData &d)
+std::vector<int> uncached_chunks(const dictData& d)
 {
     std::mt19937 rng(2);
     std::vector<int> order;
@@ -70,7 +70,7 @@ std::vector<int> uncached_chunks(const dictData &d)
     return order;
 }
 
-void BM_ReadUncachedChunk(benchmark::State &state)
+void BM_ReadUncachedChunk(benchmark::State& state)
 {
     dictData d;
     if (!open_or_skip(d, state))
@@ -89,7 +89,7 @@ void BM_ReadUncachedChunk(benchmark::State &state)
 }
 
 // The floor for an uncached read: zlib inflating the same chunks, nothing else.
-void BM_RawInflateChunkAlone(benchmark::State &state)
+void BM_RawInflateChunkAlone(benchmark::State& state)
 {
     dictData d;
     if (!open_or_skip(d, state))
@@ -102,7 +102,7 @@ void BM_RawInflateChunkAlone(benchmark::State &state)
     for (auto _ : state) {
         const int chunk = order[i++ % order.size()];
         inflateReset(&z);
-        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(d.start + d.offsets[chunk]));
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(d.start + d.offsets[chunk]));
         z.avail_in = static_cast<uInt>(d.chunks[chunk]);
         z.next_out = out.data();
         z.avail_out = static_cast<uInt>(out.size());
@@ -113,7 +113,7 @@ void BM_RawInflateChunkAlone(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_ReadCachedChunk);
 BENCHMARK(BM_ReadUncachedChunk);

@@ -96,7 +96,8 @@ std::unique_ptr<Sketch> buildSketch()
     }
     for (int i = 0; i < 500; ++i) {
         G_ref* m = s->add(G_MEASURE, G_MEASURE_LENGTH, {segments[size_t(i)]});
-        static_cast<G_valueObject*>(m->object)->position = G_point(s->uniform(0, width), s->uniform(0, height));
+        static_cast<G_valueObject*>(m->object)->position =
+            G_point(s->uniform(0, width), s->uniform(0, height));
     }
     int n = 0;
     for (G_ref* r : s->all) {

@@ -17,16 +17,36 @@ QString spelled(const QString& formula)
     for (QChar ch : formula) {
         const ushort c = ch.unicode();
         switch (c) {
-        case FRACTION: out += QStringLiteral("<frac>"); break;
-        case ROOT: out += QStringLiteral("<root>"); break;
-        case SUPERSCRIPT: out += QStringLiteral("<sup>"); break;
-        case SUBSCRIPT: out += QStringLiteral("<sub>"); break;
-        case LEFT_SUPERSCRIPT: out += QStringLiteral("<lsup>"); break;
-        case LEFT_SUBSCRIPT: out += QStringLiteral("<lsub>"); break;
-        case OVERSCRIPT: out += QStringLiteral("<over>"); break;
-        case UNDERSCRIPT: out += QStringLiteral("<under>"); break;
-        case MATRIX: out += QStringLiteral("<matrix>"); break;
-        case ELEMENT_SEPARATOR: out += QStringLiteral(";"); break;
+        case FRACTION:
+            out += QStringLiteral("<frac>");
+            break;
+        case ROOT:
+            out += QStringLiteral("<root>");
+            break;
+        case SUPERSCRIPT:
+            out += QStringLiteral("<sup>");
+            break;
+        case SUBSCRIPT:
+            out += QStringLiteral("<sub>");
+            break;
+        case LEFT_SUPERSCRIPT:
+            out += QStringLiteral("<lsup>");
+            break;
+        case LEFT_SUBSCRIPT:
+            out += QStringLiteral("<lsub>");
+            break;
+        case OVERSCRIPT:
+            out += QStringLiteral("<over>");
+            break;
+        case UNDERSCRIPT:
+            out += QStringLiteral("<under>");
+            break;
+        case MATRIX:
+            out += QStringLiteral("<matrix>");
+            break;
+        case ELEMENT_SEPARATOR:
+            out += QStringLiteral(";");
+            break;
         default:
             out += c < 32 ? QStringLiteral("<%1>").arg(c) : QString(ch);
         }

@@ -33,8 +33,15 @@ void BM_Intersection(benchmark::State& state)
 // segment=0 ray=1 line=2 circle=3 arc=4
 BENCHMARK(BM_Intersection)
     ->ArgNames({"a", "b"})
-    ->Args({0, 0})->Args({0, 2})->Args({1, 2})->Args({2, 2})
-    ->Args({3, 0})->Args({3, 2})->Args({4, 2})->Args({4, 4})->Args({2, 4});
+    ->Args({0, 0})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({2, 2})
+    ->Args({3, 0})
+    ->Args({3, 2})
+    ->Args({4, 2})
+    ->Args({4, 4})
+    ->Args({2, 4});
 
 void BM_ParameterRoundTrip(benchmark::State& state)
 {

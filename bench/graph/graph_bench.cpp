@@ -84,9 +84,8 @@ void dragRoot(benchmark::State& state, void (*build)(Sketch&, int))
         list.updateAll();
         benchmark::DoNotOptimize(list.last()->exists);
     }
-    state.counters["per_object"] = benchmark::Counter(double(list.count()),
-                                                      benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters["per_object"] = benchmark::Counter(
+        double(list.count()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DragChain(benchmark::State& state)
@@ -112,8 +111,18 @@ void BM_MovePointFanOut(benchmark::State& state)
     moveRoot(state, buildFan);
 }
 
-BENCHMARK(BM_MovePointChain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_MovePointFanOut)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_MovePointChain)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_MovePointFanOut)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
 
 } // namespace
 

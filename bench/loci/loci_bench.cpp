@@ -59,31 +59,32 @@ struct LocusChain
         driver->update();
 
         G_ref* angle = s.add(G_MEASURE, G_MEASURE_ANGLE, {s.point(100, 0), o, driver}); // 1
-        G_ref* times = s.add(G_CALCULATE, 0, {});                                        // 2
+        G_ref* times = s.add(G_CALCULATE, 0, {});                                       // 2
         static_cast<G_calculateObject*>(times->object)
-            ->setFormula(G_refs{angle}, KFormula::plainToFormula(
-                                            QString(formulachars::referenceChar(0)) + QStringLiteral("*400")));
-        G_ref* turned = s.add(G_POINT, G_ROTATED, {s.point(150, 20), o, times});          // 3
+            ->setFormula(
+                G_refs{angle},
+                KFormula::plainToFormula(QString(formulachars::referenceChar(0)) + QStringLiteral("*400")));
+        G_ref* turned = s.add(G_POINT, G_ROTATED, {s.point(150, 20), o, times});               // 3
         G_ref* shifted = s.add(G_POINT, G_TRANSLATED, {turned, s.point(0, 0), s.point(5, 7)}); // 4
         G_ref* mirror = s.add(G_LINE, G_LINE_TWO_POINTS, {s.point(-300, 0), s.point(300, 40)});
-        G_ref* mirrored = s.add(G_POINT, G_REFLECTED, {shifted, mirror});                // 5
+        G_ref* mirrored = s.add(G_POINT, G_REFLECTED, {shifted, mirror}); // 5
         G_ref* seg1 = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.point(0, 0), s.point(30, 0)});
         G_ref* seg2 = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.point(0, 0), s.point(45, 0)});
         G_ref* dilated = s.add(G_POINT, G_SCALED, {mirrored, s.point(10, 10), seg1, seg2}); // 6
-        G_ref* toDriver = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {dilated, driver});       // 7
-        G_ref* mid = s.add(G_POINT, G_POINT_MIDPOINT, {toDriver});                         // 8
-        G_ref* again = s.add(G_POINT, G_TRANSLATED, {mid, s.point(1, 1), s.point(-4, 3)}); // 9
-        tracedPoint = s.add(G_POINT, G_ROTATED,
-                            {again, o, s.point(100, 0), s.point(0, 0), s.point(0, 100)});   // 10
-        tracedSegment = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {again, o});                 // 10
+        G_ref* toDriver = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {dilated, driver});        // 7
+        G_ref* mid = s.add(G_POINT, G_POINT_MIDPOINT, {toDriver});                          // 8
+        G_ref* again = s.add(G_POINT, G_TRANSLATED, {mid, s.point(1, 1), s.point(-4, 3)});  // 9
+        tracedPoint =
+            s.add(G_POINT, G_ROTATED, {again, o, s.point(100, 0), s.point(0, 0), s.point(0, 100)}); // 10
+        tracedSegment = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {again, o});                         // 10
     }
 };
 
 void runLocus(benchmark::State& state, bool point)
 {
     LocusChain chain;
-    G_ref* l = chain.s.add(G_LOCUS, G_LOCUS_TRACE,
-                           {chain.driver, point ? chain.tracedPoint : chain.tracedSegment});
+    G_ref* l =
+        chain.s.add(G_LOCUS, G_LOCUS_TRACE, {chain.driver, point ? chain.tracedPoint : chain.tracedSegment});
     auto* lo = static_cast<G_locusObject*>(l->object);
     lo->setSamples(int(state.range(0)));
     for (auto _ : state) {
@@ -94,8 +95,9 @@ void runLocus(benchmark::State& state, bool point)
         state.SkipWithError("locus does not exist");
     // Segments of the path (about one per evaluated position) or copies.
     state.counters["elements"] = double(lo->shape.size());
-    state.counters["per_element_ns"] = benchmark::Counter(
-        double(lo->shape.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_element_ns"] =
+        benchmark::Counter(double(lo->shape.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_LocusTracedPoint(benchmark::State& state)
@@ -119,7 +121,8 @@ void runDrag(benchmark::State& state, bool withSource)
     G_ref* image = source;
     for (int i = 0; i < 10; ++i) {
         G_ref* angle = s.add(G_MEASURE, G_MEASURE_ANGLE,
-                             {s.point(50, 500), s.point(0, 500), s.point(40 * std::cos(i + 1.0), 500 + 40 * std::sin(i + 1.0))});
+                             {s.point(50, 500), s.point(0, 500),
+                              s.point(40 * std::cos(i + 1.0), 500 + 40 * std::sin(i + 1.0))});
         image = s.add(G_POINT, G_ROTATED, {image, s.point(10 * i, -5 * i), angle});
     }
     const G_refs selection = withSource ? G_refs{image, source} : G_refs{image};

@@ -31,7 +31,7 @@ constexpr int height = 1200;
 
 struct Builder
 {
-    explicit Builder(ZirkDocument* d) : doc(d) {}
+    explicit Builder(ZirkDocument* d) : doc(d) { }
     ZirkDocument* doc;
     std::mt19937 random{20241214};
     std::vector<std::vector<G_ref*>> clusters;
@@ -209,15 +209,12 @@ void BM_DragFrameInSketch(benchmark::State& state)
     // VIEW_BENCH_SAVE=prefix keeps each sketch as prefix-<objects>-<moving>.zrk,
     // to be opened in zirk.
     if (const QByteArray prefix = qgetenv("VIEW_BENCH_SAVE"); !prefix.isEmpty())
-        saveZirkFile(*doc, QStringLiteral("%1-%2-%3.zrk")
-                               .arg(QString::fromLocal8Bit(prefix))
-                               .arg(objects)
-                               .arg(moving));
+        saveZirkFile(
+            *doc,
+            QStringLiteral("%1-%2-%3.zrk").arg(QString::fromLocal8Bit(prefix)).arg(objects).arg(moving));
     if (const QByteArray prefix = qgetenv("VIEW_BENCH_GRAB"); !prefix.isEmpty())
-        view->grab().save(QStringLiteral("%1-drag-%2-%3.png")
-                              .arg(QString::fromLocal8Bit(prefix))
-                              .arg(objects)
-                              .arg(moving));
+        view->grab().save(
+            QStringLiteral("%1-drag-%2-%3.png").arg(QString::fromLocal8Bit(prefix)).arg(objects).arg(moving));
 }
 BENCHMARK(BM_DragFrameInSketch)
     ->Name("DragFrame")

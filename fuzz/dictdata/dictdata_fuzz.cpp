@@ -17,7 +17,7 @@
 namespace {
 
 // The bytes as a file: an anonymous one in memory where the kernel has them.
-std::string as_file(const uint8_t *data, size_t size, int &fd)
+std::string as_file(const uint8_t* data, size_t size, int& fd)
 {
     fd = memfd_create("dictdata", MFD_CLOEXEC);
     if (fd < 0)
@@ -39,16 +39,16 @@ std::string as_file(const uint8_t *data, size_t size, int &fd)
 // paths that handle running out of memory are fuzzed as well.
 long fail_countdown = 0;
 
-void *failing_alloc(size_t size)
+void* failing_alloc(size_t size)
 {
     if (fail_countdown > 0 && --fail_countdown == 0)
         return nullptr;
     return std::malloc(size);
 }
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     int fd = -1;
     const std::string path = as_file(data, size, fd);
@@ -76,19 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (int i = 0; i < 24; ++i) {
             unsigned long start, len;
             switch (rng() % 4) {
-            case 0:  // anywhere inside the text
+            case 0: // anywhere inside the text
                 start = n == 0 ? 0 : rng() % (n + 1);
                 len = rng() % (std::min(n - start, kMaxRead) + 1);
                 break;
-            case 1:  // on a chunk boundary
+            case 1: // on a chunk boundary
                 start = std::min(n, (rng() % (n / chunk + 2)) * chunk);
                 len = std::min(n - start, (rng() % 3) * chunk);
                 break;
-            case 2:  // past the end
+            case 2: // past the end
                 start = n - std::min(n, rng() % 16);
                 len = 1 + rng() % 64;
                 break;
-            default:  // anywhere at all
+            default: // anywhere at all
                 start = rng();
                 len = rng() % 64;
                 break;

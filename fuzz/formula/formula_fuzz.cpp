@@ -18,19 +18,63 @@ namespace {
 class Fetcher : public ReferenceFetcher
 {
 public:
-    Fetcher(KFormula* self, KFormula* other) : self(self), other(other) {}
+    Fetcher(KFormula* self, KFormula* other) : self(self), other(other) { }
     KFormula* formulaAt(int i) override { return i == 0 ? other : i == 1 ? self : nullptr; }
     double valueAt(int i) override { return i == 2 ? 0.0 : 1.5 * i; }
     KFormula* self;
     KFormula* other;
 };
 
-const ushort kAlphabet[] = {'{', '}', '+', '-', '*', '/', '=', '<', '>', '(', '|', '[', ' ', '0', '1', '2', '.', 'x',
-                            's', 'i', 'n', HIDDEN_OPEN, HIDDEN_CLOSE, FRACTION, SUPERSCRIPT, SUBSCRIPT,
-                            LEFT_SUPERSCRIPT, LEFT_SUBSCRIPT, OVERSCRIPT, UNDERSCRIPT, ROOT, JUXTAPOSE, MATRIX,
-                            ELEMENT_SEPARATOR, REFERENCE_BASE, REFERENCE_BASE + 1, REFERENCE_BASE + 2,
-                            REFERENCE_BASE + 999, INTEGRAL_SIGN, SUM_SIGN, PRODUCT_SIGN, ARROW_SIGN, 20010,
-                            SYMBOL_BASE + 'a', 1, 2, 3, 20, 0, 0xffff};
+const ushort kAlphabet[] = {'{',
+                            '}',
+                            '+',
+                            '-',
+                            '*',
+                            '/',
+                            '=',
+                            '<',
+                            '>',
+                            '(',
+                            '|',
+                            '[',
+                            ' ',
+                            '0',
+                            '1',
+                            '2',
+                            '.',
+                            'x',
+                            's',
+                            'i',
+                            'n',
+                            HIDDEN_OPEN,
+                            HIDDEN_CLOSE,
+                            FRACTION,
+                            SUPERSCRIPT,
+                            SUBSCRIPT,
+                            LEFT_SUPERSCRIPT,
+                            LEFT_SUBSCRIPT,
+                            OVERSCRIPT,
+                            UNDERSCRIPT,
+                            ROOT,
+                            JUXTAPOSE,
+                            MATRIX,
+                            ELEMENT_SEPARATOR,
+                            REFERENCE_BASE,
+                            REFERENCE_BASE + 1,
+                            REFERENCE_BASE + 2,
+                            REFERENCE_BASE + 999,
+                            INTEGRAL_SIGN,
+                            SUM_SIGN,
+                            PRODUCT_SIGN,
+                            ARROW_SIGN,
+                            20010,
+                            SYMBOL_BASE + 'a',
+                            1,
+                            2,
+                            3,
+                            20,
+                            0,
+                            0xffff};
 
 QPainter& painter()
 {
@@ -44,7 +88,9 @@ QPainter& painter()
     return *p;
 }
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+void quiet(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 } // namespace
 

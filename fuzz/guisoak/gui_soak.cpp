@@ -61,7 +61,10 @@ void trace(const QString& what)
         std::fprintf(stderr, "step %lld: %s\n", static_cast<long long>(gStep), qPrintable(what));
 }
 
-int pick(int n) { return n <= 0 ? 0 : int(gRandom() % quint64(n)); }
+int pick(int n)
+{
+    return n <= 0 ? 0 : int(gRandom() % quint64(n));
+}
 
 void writeReplay()
 {
@@ -96,8 +99,8 @@ public:
         return gScratch + QStringLiteral("/file%1%2").arg(pick(4)).arg(ext);
     }
     QString directory(QWidget*, const QString&, const QString&) override { return QString(); }
-    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon, const QString&,
-                                        const QString&, QMessageBox::StandardButtons buttons,
+    QMessageBox::StandardButton message(QWidget*, QMessageBox::Icon, const QString&, const QString&,
+                                        QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton) override
     {
         QList<QMessageBox::StandardButton> offered;
@@ -121,8 +124,8 @@ public:
 // a printer or a person.
 bool skipped(const char* slot)
 {
-    for (const char* s : {"close()", "closeAllWindows()", "filePrint()", "fileChooseLanguage()",
-                          "help()", "quickPlaySetDirectory()", "fileOpenRecent(int)"})
+    for (const char* s : {"close()", "closeAllWindows()", "filePrint()", "fileChooseLanguage()", "help()",
+                          "quickPlaySetDirectory()", "fileOpenRecent(int)"})
         if (slot && std::strcmp(slot, s) == 0)
             return true;
     return false;
@@ -148,9 +151,12 @@ QPoint somewhere(QWidget* view)
 Qt::KeyboardModifiers someModifiers()
 {
     switch (pick(4)) {
-    case 0: return Qt::ShiftModifier;
-    case 1: return Qt::ControlModifier;
-    default: return Qt::NoModifier;
+    case 0:
+        return Qt::ShiftModifier;
+    case 1:
+        return Qt::ControlModifier;
+    default:
+        return Qt::NoModifier;
     }
 }
 
@@ -162,11 +168,15 @@ void step()
         return;
     ZirkDocument* doc = w->document();
     switch (pick(14)) {
-    case 0: case 1: case 2: case 3: // a point
+    case 0:
+    case 1:
+    case 2:
+    case 3: // a point
         QTest::mouseClick(view, Qt::RightButton, someModifiers(), somewhere(view));
         trace(QStringLiteral("right click"));
         break;
-    case 4: case 5: // select
+    case 4:
+    case 5: // select
         QTest::mouseClick(view, Qt::LeftButton, someModifiers(), somewhere(view));
         trace(QStringLiteral("click"));
         break;
@@ -177,15 +187,16 @@ void step()
         const int state = view->interactionState();
         for (int i = 0, n = 1 + pick(4); i < n; ++i) {
             p += QPoint(pick(61) - 30, pick(61) - 30);
-            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton,
-                             Qt::LeftButton, m);
+            QMouseEvent move(QEvent::MouseMove, p, view->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, m);
             QApplication::sendEvent(view, &move);
         }
         QTest::mouseRelease(view, Qt::LeftButton, m, p);
         trace(QStringLiteral("drag with modifiers %1, view state %2").arg(int(m)).arg(state));
         break;
     }
-    case 7: case 8: case 9: { // a menu command
+    case 7:
+    case 8:
+    case 9: { // a menu command
         w->updateMenus();
         QList<QAction*> actions;
         for (ZirkMenuItem* item : w->menuMaintainer()->allItems())
@@ -221,7 +232,7 @@ void step()
         break;
     default: { // a key the view handles
         static const int keys[] = {Qt::Key_Delete, Qt::Key_Escape, Qt::Key_Left, Qt::Key_Up,
-                                   Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Shift};
+                                   Qt::Key_Plus,   Qt::Key_Minus,  Qt::Key_Shift};
         const Qt::KeyboardModifiers m = someModifiers();
         const int key = keys[pick(int(std::size(keys)))];
         trace(QStringLiteral("key %1 %2").arg(QKeySequence(key).toString()).arg(int(m)));
@@ -282,8 +293,7 @@ void noteNewDocuments()
 {
     for (ZirkWindow* w : ZirkWindow::windows()) {
         ZirkDocument* doc = w->document();
-        if (doc && !gStart.contains(doc) && doc->undoStack().isEmpty()
-            && doc->redoStack().isEmpty()) {
+        if (doc && !gStart.contains(doc) && doc->undoStack().isEmpty() && doc->redoStack().isEmpty()) {
             gStart.insert(doc, documentBytes(*doc));
             QObject::connect(doc, &QObject::destroyed, [doc] { gStart.remove(doc); });
         }
@@ -331,8 +341,9 @@ int main(int argc, char** argv)
             gTrace = v == QLatin1String("on");
     }
     if (steps < 0 && minutes <= 0) {
-        std::fprintf(stderr, "usage: gui-soak --seed S (--steps N | --minutes M) [--check-every K]"
-                             " [--replay-out FILE]\n       gui-soak --replay FILE\n");
+        std::fprintf(stderr,
+                     "usage: gui-soak --seed S (--steps N | --minutes M) [--check-every K]"
+                     " [--replay-out FILE]\n       gui-soak --replay FILE\n");
         return 2;
     }
     QTemporaryDir scratch;

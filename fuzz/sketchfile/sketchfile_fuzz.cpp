@@ -17,7 +17,9 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+void quiet(QtMsgType, const QMessageLogContext&, const QString&)
+{
+}
 
 std::unique_ptr<ZirkDocument> read(const QByteArray& bytes)
 {

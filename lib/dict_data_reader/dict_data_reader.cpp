@@ -75,8 +75,8 @@ bool read_u16(FILE *fp, int &value)
 
 unsigned long le32(const unsigned char *b)
 {
-    return static_cast<unsigned long>(b[0]) | (static_cast<unsigned long>(b[1]) << 8) |
-           (static_cast<unsigned long>(b[2]) << 16) | (static_cast<unsigned long>(b[3]) << 24);
+    return static_cast<unsigned long>(b[0]) | (static_cast<unsigned long>(b[1]) << 8)
+        | (static_cast<unsigned long>(b[2]) << 16) | (static_cast<unsigned long>(b[3]) << 24);
 }
 
 // Reads a NUL-terminated field; false when the file ends first.
@@ -205,8 +205,8 @@ int dictData::read_header(const std::string &fname, int computeCRC)
         header += xlen + 2;
         if (id[0] == 'R' && id[1] == 'A' && xlen >= 4) {
             int subLength, count;
-            if (!read_u16(fp, subLength) || !read_u16(fp, version) || !read_u16(fp, chunkLength) ||
-                !read_u16(fp, count))
+            if (!read_u16(fp, subLength) || !read_u16(fp, version) || !read_u16(fp, chunkLength)
+                || !read_u16(fp, count))
                 return DICT_HEADER_TRUNCATED;
             if (count <= 0)
                 return DICT_HEADER_BAD_COUNT;
@@ -325,8 +325,7 @@ bool dictData::open(const std::string &fname, int computeCRC)
 
     // The file may have changed since its header was read; what was measured
     // then must still hold for the bytes mapped now.
-    const bool consistent = type == DICT_TEXT ? length == size
-                            : compressedLength == size;
+    const bool consistent = type == DICT_TEXT ? length == size : compressedLength == size;
     if (!consistent) {
         close();
         return false;

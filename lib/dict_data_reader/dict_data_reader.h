@@ -27,12 +27,12 @@ enum {
 // read_header results, and what open and read report in dictData::error.
 enum {
     DICT_HEADER_OK = 0,
-    DICT_HEADER_CANNOT_OPEN = 1,     // missing, unreadable or not a regular file; or it cannot be mapped
-    DICT_HEADER_TRUNCATED = 2,       // the file ends inside the header or trailer
-    DICT_HEADER_BAD_CHUNK_TABLE = 3, // chunk length 0 or too long, table outside its field or the file
-    DICT_NO_MEMORY = 4,              // the chunk table, an inflate buffer or the inflate stream could not be allocated
-    DICT_HEADER_BAD_COUNT = 5,       // chunk count not positive
-    DICT_READ_FAILED = 6,            // read: a range past the text, gzip without a chunk table, or a damaged chunk
+    DICT_HEADER_CANNOT_OPEN = 1,      // missing, unreadable or not a regular file; or it cannot be mapped
+    DICT_HEADER_TRUNCATED = 2,        // the file ends inside the header or trailer
+    DICT_HEADER_BAD_CHUNK_TABLE = 3,  // chunk length 0 or too long, table outside its field or the file
+    DICT_NO_MEMORY = 4,               // the chunk table, an inflate buffer or the inflate stream could not be allocated
+    DICT_HEADER_BAD_COUNT = 5,        // chunk count not positive
+    DICT_READ_FAILED = 6,             // read: a range past the text, gzip without a chunk table, or a damaged chunk
 };
 
 // Where the reader gets its memory (the chunk table, the inflate buffers and
@@ -101,7 +101,6 @@ struct dictData {
     dictCache cache[DICT_CACHE_SIZE];
     MapFile mapfile;
     int error;  // of the last open or read: DICT_HEADER_OK (0) after success
-
 
 private:
     bool inflate_chunk(dictCache &entry, int chunk);

@@ -142,8 +142,9 @@ int cat_gzip(const std::string &file, unsigned long offset, unsigned long length
         if (got <= 0) {
             int code = Z_OK;
             const char *why = gzerror(gz, &code);
-            status = failed(file, "damaged gzip data after text offset " + std::to_string(at) +
-                                      (code != Z_OK && why ? std::string(": ") + why : std::string()));
+            status = failed(file,
+                            "damaged gzip data after text offset " + std::to_string(at)
+                                + (code != Z_OK && why ? std::string(": ") + why : std::string()));
             break;
         }
         const unsigned long end = at + static_cast<unsigned long>(got);
@@ -172,8 +173,9 @@ int cat(const std::string &file, unsigned long offset, unsigned long length)
     if (!open_data(data, file, 0, &status))
         return status;
     if (offset > data.length || length > data.length - offset)
-        return failed(file, "range " + std::to_string(offset) + "+" + std::to_string(length) +
-                                " is past the end of the text (" + std::to_string(data.length) + " bytes)");
+        return failed(file,
+                      "range " + std::to_string(offset) + "+" + std::to_string(length)
+                          + " is past the end of the text (" + std::to_string(data.length) + " bytes)");
     if (data.type == DICT_GZIP)
         return cat_gzip(file, offset, length);
     // Read chunk by chunk, so damage is reported where it is.
@@ -184,9 +186,10 @@ int cat(const std::string &file, unsigned long offset, unsigned long length)
         const unsigned long n = std::min(length, room);
         if (!data.read(block.data(), offset, n)) {
             const unsigned long chunk = offset / step;
-            return failed(file, "damaged data in chunk " + std::to_string(chunk) + " (text offsets " +
-                                    std::to_string(chunk * step) + " to " +
-                                    std::to_string(std::min(data.length, (chunk + 1) * step) - 1) + ")");
+            return failed(file,
+                          "damaged data in chunk " + std::to_string(chunk) + " (text offsets "
+                              + std::to_string(chunk * step) + " to "
+                              + std::to_string(std::min(data.length, (chunk + 1) * step) - 1) + ")");
         }
         if (!write_out(block.data(), n))
             return kFailed;
@@ -210,7 +213,8 @@ int main(int argc, char **argv)
                "from it, 2 the command line is wrong.");
     bool show_info = false;
     std::string file, offset_text, length_text;
-    app.add_flag("--info", show_info, "Print the header fields: type, chunk length and count, original name, CRC, length.");
+    app.add_flag("--info", show_info,
+                 "Print the header fields: type, chunk length and count, original name, CRC, length.");
     app.add_option("FILE", file, "The dictionary data file.")->required()->type_name("");
     app.add_option("OFFSET", offset_text, "Where the range starts in the text, in bytes.")->type_name("");
     app.add_option("LENGTH", length_text, "How many bytes to print.")->type_name("");

@@ -22,7 +22,7 @@ struct ParseResultMarkItem {
 };
 
 struct LinkDesc {
-    LinkDesc(size_t pos, size_t len, const std::string &link) : pos_(pos), len_(len), link_(link) {}
+    LinkDesc(size_t pos, size_t len, const std::string &link) : pos_(pos), len_(len), link_(link) { }
     size_t pos_;
     size_t len_;
     std::string link_;

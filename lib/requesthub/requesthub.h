@@ -9,7 +9,8 @@
 
 class HttpClient;
 
-class RequestHub {
+class RequestHub
+{
 public:
     RequestHub() = default;
     ~RequestHub();

@@ -65,7 +65,8 @@ void expect_ranges_match(dictData &d, const std::string &text, unsigned long chu
     }
 }
 
-class DictDataTest : public ::testing::Test {
+class DictDataTest : public ::testing::Test
+{
 protected:
     TempDir dir;
 };
@@ -117,7 +118,9 @@ struct LayoutCase {
     int chunkLength;
 };
 
-class DictzipLayoutTest : public DictDataTest, public ::testing::WithParamInterface<LayoutCase> {};
+class DictzipLayoutTest : public DictDataTest, public ::testing::WithParamInterface<LayoutCase>
+{
+};
 
 TEST_P(DictzipLayoutTest, EveryRangeMatchesTheText)
 {
@@ -302,8 +305,8 @@ TEST_F(DictDataTest, ReadsPastTheTextFail)
     ASSERT_TRUE(d.open(dir.write("p.dz", build(text).file), 0));
     std::string buffer(4000, '#');
     const unsigned long n = text.size();
-    const std::pair<unsigned long, unsigned long> bad[] = {
-        {n, 1}, {n - 1, 2}, {0, n + 1}, {n + 1, 0}, {1, ~0UL}, {~0UL, 2}, {~0UL, 0}};
+    const std::pair<unsigned long, unsigned long> bad[] = {{n, 1},    {n - 1, 2}, {0, n + 1}, {n + 1, 0},
+                                                           {1, ~0UL}, {~0UL, 2},  {~0UL, 0}};
     for (const auto &[s, len] : bad)
         EXPECT_FALSE(d.read(buffer.data(), s, len)) << s << "+" << len;
     EXPECT_EQ(buffer, std::string(4000, '#'));
@@ -341,7 +344,9 @@ struct HeaderDamage {
     int error;  // what open reports
 };
 
-class DamagedHeaderTest : public DictDataTest, public ::testing::WithParamInterface<HeaderDamage> {};
+class DamagedHeaderTest : public DictDataTest, public ::testing::WithParamInterface<HeaderDamage>
+{
+};
 
 TEST_P(DamagedHeaderTest, OpenFails)
 {
@@ -356,15 +361,15 @@ TEST_P(DamagedHeaderTest, OpenFails)
 
 // Offsets: 10 XLEN, 12 "RA", 14 subfield length, 16 version, 18 chunk length,
 // 20 chunk count, 22 the table.
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedHeaderTest,
-                         ::testing::Values(
-                             HeaderDamage{"chunk length 0", 18, 0, DICT_HEADER_BAD_CHUNK_TABLE},
-                             HeaderDamage{"chunk length past the inflate buffer", 18, 60000, DICT_HEADER_BAD_CHUNK_TABLE},
-                             HeaderDamage{"count larger than the field", 20, 4, DICT_HEADER_BAD_CHUNK_TABLE},
-                             HeaderDamage{"count far past the file", 20, 0xffff, DICT_HEADER_BAD_CHUNK_TABLE},
-                             HeaderDamage{"table past the end of the file", 24, 0xffff, DICT_HEADER_BAD_CHUNK_TABLE},
-                             HeaderDamage{"extra field shorter than the table", 10, 12, DICT_HEADER_BAD_CHUNK_TABLE},
-                             HeaderDamage{"extra field past the end of the file", 10, 0xfff0, DICT_HEADER_TRUNCATED}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedHeaderTest,
+    ::testing::Values(HeaderDamage{"chunk length 0", 18, 0, DICT_HEADER_BAD_CHUNK_TABLE},
+                      HeaderDamage{"chunk length past the inflate buffer", 18, 60000, DICT_HEADER_BAD_CHUNK_TABLE},
+                      HeaderDamage{"count larger than the field", 20, 4, DICT_HEADER_BAD_CHUNK_TABLE},
+                      HeaderDamage{"count far past the file", 20, 0xffff, DICT_HEADER_BAD_CHUNK_TABLE},
+                      HeaderDamage{"table past the end of the file", 24, 0xffff, DICT_HEADER_BAD_CHUNK_TABLE},
+                      HeaderDamage{"extra field shorter than the table", 10, 12, DICT_HEADER_BAD_CHUNK_TABLE},
+                      HeaderDamage{"extra field past the end of the file", 10, 0xfff0, DICT_HEADER_TRUNCATED}));
 
 // An allocator that fails the n-th request from when it is armed, and counts
 // the blocks still held.

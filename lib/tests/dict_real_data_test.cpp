@@ -69,12 +69,12 @@ void compare_ranges(dictData &d, const std::string &text, unsigned seed, int cou
         ranges.emplace_back(s, rng() % (std::min(n - s, 4 * L) + 1));
         const unsigned long k = rng() % (chunks + 1);
         const unsigned long b = std::min(k * L, n);
-        ranges.emplace_back(b, std::min(n - b, L));                     // exactly one chunk
+        ranges.emplace_back(b, std::min(n - b, L));                    // exactly one chunk
         ranges.emplace_back(b, std::min(n - b, (1 + rng() % 4) * L));  // several whole chunks
         if (b > 0) {
-            ranges.emplace_back(b - 1, std::min(n - b + 1, 2UL));           // across the boundary
+            ranges.emplace_back(b - 1, std::min(n - b + 1, 2UL));  // across the boundary
             const unsigned long back = std::min(b, 1 + rng() % (2 * L));
-            ranges.emplace_back(b - back, back);                            // ending on it
+            ranges.emplace_back(b - back, back);  // ending on it
         }
         ranges.emplace_back(b, 0);
     }
@@ -96,7 +96,8 @@ TEST(RealDictionary, RandomRangesMatchTheDecompressedFile)
     EXPECT_EQ(d.length, text.size() & 0xffffffffUL);
     EXPECT_EQ(d.crc, crc32(0, reinterpret_cast<const Bytef *>(text.data()), static_cast<uInt>(text.size())));
     EXPECT_EQ(static_cast<unsigned long>(d.chunkCount),
-              (text.size() + static_cast<unsigned long>(d.chunkLength) - 1) / static_cast<unsigned long>(d.chunkLength));
+              (text.size() + static_cast<unsigned long>(d.chunkLength) - 1)
+                  / static_cast<unsigned long>(d.chunkLength));
     compare_ranges(d, text, 2024, 600);
 }
 
@@ -114,14 +115,14 @@ TEST(RealDictionary, DictzipCatPrintsTheSameRanges)
         const unsigned long s = rng() % (text.size() - 300000);
         const unsigned long len = rng() % 300000;
         std::string out;
-        ASSERT_TRUE(run_capture(shell_quote(tool) + " " + shell_quote(kRealDictionary) + " " + std::to_string(s) +
-                                    " " + std::to_string(len),
+        ASSERT_TRUE(run_capture(shell_quote(tool) + " " + shell_quote(kRealDictionary) + " " + std::to_string(s) + " "
+                                    + std::to_string(len),
                                 out));
         EXPECT_TRUE(out == text.substr(s, len)) << s << "+" << len;
     }
     std::string out;
-    EXPECT_FALSE(run_capture(shell_quote(tool) + " " + shell_quote(kRealDictionary) + " " +
-                                 std::to_string(text.size()) + " 1 2>/dev/null",
+    EXPECT_FALSE(run_capture(shell_quote(tool) + " " + shell_quote(kRealDictionary) + " " + std::to_string(text.size())
+                                 + " 1 2>/dev/null",
                              out));
 }
 
@@ -168,15 +169,15 @@ TEST(DictzipCat, InfoPrintsTheHeaderFields)
     std::string out;
     ASSERT_TRUE(run_capture(shell_quote(tool) + " --info " + shell_quote(path), out));
     for (const std::string &line : {std::string("type: dictzip\n"), std::string("chunk length: 1000\n"),
-                                   std::string("chunk count: 5\n"), std::string("original name: made.dict\n"),
-                                   std::string("crc: ") + crc + "\n", "length: " + std::to_string(text.size()) + "\n"})
+                                    std::string("chunk count: 5\n"), std::string("original name: made.dict\n"),
+                                    std::string("crc: ") + crc + "\n", "length: " + std::to_string(text.size()) + "\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << out;
 
     ASSERT_TRUE(run_capture(shell_quote(tool) + " " + shell_quote(path) + " 990 2020", out));
     EXPECT_EQ(out, text.substr(990, 2020));
     // Bad arguments and bad files end with a failure status, not a crash.
     for (const std::string &args : {std::string("--info /nonexistent"), shell_quote(path) + " x 1",
-                                   shell_quote(path) + " 4000 501", std::string("")})
+                                    shell_quote(path) + " 4000 501", std::string("")})
         EXPECT_FALSE(run_capture(shell_quote(tool) + " " + args + " 2>/dev/null", out)) << args;
 }
 

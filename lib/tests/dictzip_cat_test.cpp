@@ -44,7 +44,10 @@ ToolRun run_tool(const std::string &args, const TempDir &dir)
     return r;
 }
 
-std::string first_line(const std::string &text) { return text.substr(0, text.find('\n')); }
+std::string first_line(const std::string &text)
+{
+    return text.substr(0, text.find('\n'));
+}
 
 TEST(DictzipCat, StatusAndFirstLine)
 {

@@ -128,7 +128,8 @@ inline Built build(const std::string &text, Options opt = {})
         put16(f, 0);
     built.headerSize = f.size();
     f += body;
-    put32(f, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(all.data()), static_cast<uInt>(all.size()))));
+    put32(f,
+          static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(all.data()), static_cast<uInt>(all.size()))));
     put32(f, static_cast<uint32_t>(all.size()));
     return built;
 }
@@ -136,8 +137,8 @@ inline Built build(const std::string &text, Options opt = {})
 // Text that compresses like dictionary articles: words, punctuation, lines.
 inline std::string sample_text(size_t size, unsigned seed)
 {
-    static const char *words[] = {"house", "Haus", "tree", "Baum", "water", "Wasser", "<b>", "</b>", "noun",
-                                  "verb", "the", "der", "die", "das", "1.", "2.", "(fig.)", "\n", "\t", ";"};
+    static const char *words[] = {"house", "Haus", "tree", "Baum", "water", "Wasser", "<b>",    "</b>", "noun", "verb",
+                                  "the",   "der",  "die",  "das",  "1.",    "2.",     "(fig.)", "\n",   "\t",   ";"};
     std::mt19937 rng(seed);
     std::string out;
     while (out.size() < size) {

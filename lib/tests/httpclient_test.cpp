@@ -28,7 +28,8 @@ namespace {
 
 // A key and a self-signed certificate for 127.0.0.1 only, made for the test;
 // the certificate is also written as a PEM file for the client to trust.
-class TestCertificate {
+class TestCertificate
+{
 public:
     TestCertificate(const TempDir &dir, const char *name)
     {
@@ -80,7 +81,8 @@ private:
 // canned bytes, or what a function makes of the request), speaks TLS when
 // given a certificate, or holds the connection without a word; it remembers
 // what it was sent.
-class TestServer {
+class TestServer
+{
 public:
     using Reply = std::function<std::string(const std::string &request)>;
     struct Options {
@@ -88,15 +90,15 @@ public:
         bool silent = false;
     };
 
-    explicit TestServer(std::string reply) : TestServer([reply](const std::string &) { return reply; }, Options()) {}
+    explicit TestServer(std::string reply) : TestServer([reply](const std::string &) { return reply; }, Options()) { }
     TestServer(Reply reply, Options options) : reply_(std::move(reply)), options_(options)
     {
         if (options_.tls != nullptr) {
             // TLS writes to a client that hung up would raise SIGPIPE.
             std::signal(SIGPIPE, SIG_IGN);
             ssl_ = SSL_CTX_new(TLS_server_method());
-            if (ssl_ == nullptr || SSL_CTX_use_certificate(ssl_, options_.tls->cert()) != 1 ||
-                SSL_CTX_use_PrivateKey(ssl_, options_.tls->key()) != 1)
+            if (ssl_ == nullptr || SSL_CTX_use_certificate(ssl_, options_.tls->cert()) != 1
+                || SSL_CTX_use_PrivateKey(ssl_, options_.tls->key()) != 1)
                 throw std::runtime_error("cannot set up TLS");
         }
         fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -132,7 +134,10 @@ private:
     struct Connection {
         int fd;
         SSL *ssl;
-        ssize_t read(char *out, size_t n) { return ssl ? SSL_read(ssl, out, static_cast<int>(n)) : recv(fd, out, n, 0); }
+        ssize_t read(char *out, size_t n)
+        {
+            return ssl ? SSL_read(ssl, out, static_cast<int>(n)) : recv(fd, out, n, 0);
+        }
         ssize_t write(const char *in, size_t n)
         {
             return ssl ? SSL_write(ssl, in, static_cast<int>(n)) : send(fd, in, n, MSG_NOSIGNAL);
@@ -330,24 +335,15 @@ TEST(HttpClientGet, PathIsPercentEncodedNeverSentRaw)
 
 TEST(HttpClientGet, HostsThatWouldChangeTheRequestAreRefused)
 {
-    const char *refused[] = {"",
-                             "127.0.0.1\r\nX-Injected: 1",
-                             "a b",
-                             "host/path",
-                             "host:",
-                             "host:0",
-                             "host:65536",
-                             "host:80x",
-                             ":80",
-                             "user@host",
-                             "[::1",
-                             "[]",
-                             "[::1]x",
-                             "h\xc3\xa4st",
-                             "ftp://host",
-                             "file://host",
-                             "https://",
-                             "http://user@host"};
+    const char *refused[] = {"",           "127.0.0.1\r\nX-Injected: 1",
+                             "a b",        "host/path",
+                             "host:",      "host:0",
+                             "host:65536", "host:80x",
+                             ":80",        "user@host",
+                             "[::1",       "[]",
+                             "[::1]x",     "h\xc3\xa4st",
+                             "ftp://host", "file://host",
+                             "https://",   "http://user@host"};
     for (const char *host : refused) {
         std::string url, reason;
         EXPECT_FALSE(HttpClient::build_url(host, "/", url, reason)) << host;
@@ -427,8 +423,8 @@ TEST(HttpClientGet, ASilentServerTimesOut)
 TEST(HttpClientGet, ResponsesBeyondTheCapAreRefused)
 {
     const std::string big(5000, 'x');
-    for (const std::string &reply : {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + big,
-                                     "HTTP/1.0 200 OK\r\n\r\n" + big}) {
+    for (const std::string &reply :
+         {"HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + big, "HTTP/1.0 200 OK\r\n\r\n" + big}) {
         TestServer server(reply);
         HttpClient client;
         client.max_response = 1000;
@@ -441,7 +437,8 @@ TEST(HttpClientGet, ResponsesBeyondTheCapAreRefused)
 }
 
 // Sets an environment variable for one scope and puts the old value back.
-class ScopedEnv {
+class ScopedEnv
+{
 public:
     ScopedEnv(const char *name, const char *value) : name_(name)
     {
@@ -489,8 +486,8 @@ TEST(HttpClientGet, HttpsWithACertificateTheClientTrusts)
     TestCertificate cert(dir, "local");
     TestServer::Options tls;
     tls.tls = &cert;
-    TestServer server([](const std::string &) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret"); },
-                      tls);
+    TestServer server(
+        [](const std::string &) { return std::string("HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecret"); }, tls);
     const std::string https = "https://" + server.host();
 
     HttpClient client;

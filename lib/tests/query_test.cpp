@@ -51,15 +51,9 @@ struct EscapeCase {
 TEST(LexonInputEscape, Table)
 {
     const EscapeCase cases[] = {
-        {"", ""},
-        {":a*", "\\:a\\*"},
-        {"/x", "\\/x"},
-        {"|x", "\\|x"},
-        {"a/b", "a/b"},
-        {"a?b\\c", "a\\?b\\\\c"},
-        {"\\", "\\\\"},
-        {"//", "\\//"},
-        {"plain", "plain"},
+        {"", ""},       {":a*", "\\:a\\*"}, {"/x", "\\/x"},
+        {"|x", "\\|x"}, {"a/b", "a/b"},     {"a?b\\c", "a\\?b\\\\c"},
+        {"\\", "\\\\"}, {"//", "\\//"},     {"plain", "plain"},
     };
     for (const EscapeCase &c : cases) {
         std::string res = "left over";

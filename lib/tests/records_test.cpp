@@ -124,7 +124,7 @@ TEST(ParseResultClear, DeletesEveryKindOnceAndLeavesWidgetsAlone)
     result.clear();
     EXPECT_TRUE(result.item_list.empty());
     EXPECT_EQ(heap_in_use(), before);  // every item and its texts and links went; the widget stayed
-    result.clear();  // a second time there is nothing left to free
+    result.clear();                    // a second time there is nothing left to free
     EXPECT_TRUE(result.item_list.empty());
     EXPECT_EQ(heap_in_use(), before);
     std::free(widget_memory);

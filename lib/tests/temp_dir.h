@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <string>
 
-class TempDir {
+class TempDir
+{
 public:
     TempDir()
     {

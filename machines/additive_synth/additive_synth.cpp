@@ -59,33 +59,64 @@ const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {
     &kRows[27], &kRows[28], &kRows[29], &kRows[30], &kRows[31], &kRows[32], &kRows[33], &kRows[34], &kRows[35],
 };
 
-const pi::MachineInfo kInfo{pi::kInterfaceVersion, pi::kMachineGenerator, mi::kParameterCount, kParameters,
-                            "additive_synth",      "GlimSynth",           "Mirelle",            "About",
+const pi::MachineInfo kInfo{pi::kInterfaceVersion,
+                            pi::kMachineGenerator,
+                            mi::kParameterCount,
+                            kParameters,
+                            "additive_synth",
+                            "GlimSynth",
+                            "Mirelle",
+                            "About",
                             4};
 
 enum Row {
-  kGlimType = 0, kWaveType1, kWaveType2, kTuning, kAttack, kDecay, kRelease, kAntiClick, kSaturate1,
-  kModVol1 = 16, kModFreq1, kModType1, kModVol2, kModFreq2, kModType2, kAdditional, kAdditionalWave,
-  kOscVol1, kOscVol2, kOscFreq1, kOscFreq2, kFilterType, kFilterCutoff, kFilterResonance, kInertia,
-  kNoteFilter, kNoteResonance, kAttackVol, kSustainVol,
+  kGlimType = 0,
+  kWaveType1,
+  kWaveType2,
+  kTuning,
+  kAttack,
+  kDecay,
+  kRelease,
+  kAntiClick,
+  kSaturate1,
+  kModVol1 = 16,
+  kModFreq1,
+  kModType1,
+  kModVol2,
+  kModFreq2,
+  kModType2,
+  kAdditional,
+  kAdditionalWave,
+  kOscVol1,
+  kOscVol2,
+  kOscFreq1,
+  kOscFreq2,
+  kFilterType,
+  kFilterCutoff,
+  kFilterResonance,
+  kInertia,
+  kNoteFilter,
+  kNoteResonance,
+  kAttackVol,
+  kSustainVol,
 };
 
 const char* const kOrganNames[9] = {"Quick Glim", "Glim I",     "Dark Glim II", "Bright Glim II", "Phat Glim X",
                                     "Glim III A", "Glim III B", "Glim SK 1",    "Glim SK 2"};
-const char* const kWaveNames[8] = {"Sine", "Saws", "N\\A", "EvenSine", "Inv. EvenSine", "Square", "303 Saw 1",
-                                   "303 Saw 2"};
+const char* const kWaveNames[8] = {"Sine",          "Saws",   "N\\A",      "EvenSine",
+                                   "Inv. EvenSine", "Square", "303 Saw 1", "303 Saw 2"};
 const char* const kModulationNames[37] = {
-    "Off",      "+ All",     "- All",     "* All",     "F. All",    "+ Part 1",  "- Part 1",  "x Part 1",
-    "f. Part 1", "+ Part 2", "- Part 2",  "x Part 2",  "f. Part 2", "+ AddOSC",  "- AddOSC",  "x AddOSC",
-    "f. AddOSC", "+ 1+2",    "- 1+2",     "x 1+2",     "f. 1+2",    "+ 1+add",   "- 1+add",   "x 1+add",
-    "f. 1+add",  "+ 2+add",  "- 2+add",   "x 2+add",   "f. 2+add",  "+ 1 * 2",   "- 1 * 2",   "x 1 * 2",
-    "f.1 * 2",   "+ 2 * 1",  "- 2 * 1",   "x 2 * 1",   "f.2 * 1"};
-const char* const kAdditionalNames[10] = {"No OSC",       "OSC1 Only", "OSC2 Only", "OSC1 + OSC2", "OSC1 - OSC2",
+    "Off",       "+ All",    "- All",    "* All",    "F. All",    "+ Part 1", "- Part 1", "x Part 1",
+    "f. Part 1", "+ Part 2", "- Part 2", "x Part 2", "f. Part 2", "+ AddOSC", "- AddOSC", "x AddOSC",
+    "f. AddOSC", "+ 1+2",    "- 1+2",    "x 1+2",    "f. 1+2",    "+ 1+add",  "- 1+add",  "x 1+add",
+    "f. 1+add",  "+ 2+add",  "- 2+add",  "x 2+add",  "f. 2+add",  "+ 1 * 2",  "- 1 * 2",  "x 1 * 2",
+    "f.1 * 2",   "+ 2 * 1",  "- 2 * 1",  "x 2 * 1",  "f.2 * 1"};
+const char* const kAdditionalNames[10] = {"No OSC",      "OSC1 Only", "OSC2 Only", "OSC1 + OSC2", "OSC1 - OSC2",
                                           "OSC1 x OSC2", "N\\A",      "N\\A",      "N\\A",        "N\\A"};
 const char* const kFilterNames[7] = {"No Filter", "LP", "LP Moog", "HP", "BP", "BR", "None"};
-const char* const kNoteFilterNames[15] = {
-    "No Filter",    "Note LP",    "Note LP Moog", "Note HP", "Note BP", "Note BR", "Notex2 LP", "Notex2 LP Moog",
-    "Notex2 HP",    "Notex2 BP",  "Notex2 BR",    "N\\A",    "N\\A",    "N\\A",    "N\\A"};
+const char* const kNoteFilterNames[15] = {"No Filter", "Note LP",   "Note LP Moog",   "Note HP",   "Note BP",
+                                          "Note BR",   "Notex2 LP", "Notex2 LP Moog", "Notex2 HP", "Notex2 BP",
+                                          "Notex2 BR", "N\\A",      "N\\A",           "N\\A",      "N\\A"};
 
 // The organ types: divisors of the partial oscillators P1..Pn.
 struct Organ {
@@ -109,10 +140,14 @@ constexpr double kCutoffPerIncrement = 698.4127 * 0.5;
 
 double tuningReference(int32_t v) {
   switch (v) {
-    case 1: return 251.33;
-    case 2: return 440.0;
-    case 3: return 247.95;
-    default: return v * 0.01;
+    case 1:
+      return 251.33;
+    case 2:
+      return 440.0;
+    case 3:
+      return 247.95;
+    default:
+      return v * 0.01;
   }
 }
 
@@ -148,8 +183,7 @@ void mi::Voice::silence() {
   reduce_count = 0;
 }
 
-mi::mi()
-    : tables_(new float[static_cast<size_t>(8) * kTableSize]()), scratch_(new float[kScratchSize]()) {
+mi::mi() : tables_(new float[static_cast<size_t>(8) * kTableSize]()), scratch_(new float[kScratchSize]()) {
   values = cells_;
   for (int i = 0; i < kParameterCount; ++i) cells_[i] = kRows[i].default_value;
   sine_ = tables_.get();
@@ -223,30 +257,83 @@ void mi::SetParameter(int32_t index, int32_t value) {
   const int32_t v = std::clamp(value, kRows[index].min_value, kRows[index].max_value);
   cells_[index] = v;
   switch (index) {
-    case kGlimType: organ_type_ = v; break;
-    case kWaveType1: build_wave_table_1(v); break;
-    case kWaveType2: build_wave_table_2(v); break;
-    case kAdditionalWave: build_additional_wave_table(v); break;
-    case kTuning: tuning_ = tuningReference(v); break;
-    case kAttack: attack_rate_ = v * 0.005f; break;
-    case kDecay: decay_rate_ = v * 0.005f; break;
-    case kRelease: release_rate_ = v * 0.005f; break;
-    case kAntiClick: click_limit_ = v * 0.5f; break;
-    case kModVol1: mod_volume_[0] = v / 65535.0f; break;
-    case kModVol2: mod_volume_[1] = v / 65535.0f; break;
-    case kModFreq1: mod_target_[0] = (40000 - v) * 0.002f; break;
-    case kModFreq2: mod_target_[1] = (40000 - v) * 0.002f; break;
-    case kModType1: mod_type_[0] = v; mod_effect_[0] = modulationEffect(v); break;
-    case kModType2: mod_type_[1] = v; mod_effect_[1] = modulationEffect(v); break;
-    case kAdditional: additional_mode_ = v; break;
-    case kOscVol1: additional_volume_[0] = v / 65535.0f; break;
-    case kOscVol2: additional_volume_[1] = v / 65535.0f; break;
-    case kOscFreq1: additional_target_[0] = (32767 - v) * 0.0015625f; break;
-    case kOscFreq2: additional_target_[1] = (32767 - v) * 0.0015625f; break;
-    case kFilterType: global_type_ = v; design_global_filter(); break;
-    case kFilterCutoff: global_cutoff_ = v * 0.49751243; design_global_filter(); break;
-    case kFilterResonance: global_q_ = v * 0.002; design_global_filter(); break;
-    case kInertia: inertia_ = (65535 - v) * 0.000025f; break;
+    case kGlimType:
+      organ_type_ = v;
+      break;
+    case kWaveType1:
+      build_wave_table_1(v);
+      break;
+    case kWaveType2:
+      build_wave_table_2(v);
+      break;
+    case kAdditionalWave:
+      build_additional_wave_table(v);
+      break;
+    case kTuning:
+      tuning_ = tuningReference(v);
+      break;
+    case kAttack:
+      attack_rate_ = v * 0.005f;
+      break;
+    case kDecay:
+      decay_rate_ = v * 0.005f;
+      break;
+    case kRelease:
+      release_rate_ = v * 0.005f;
+      break;
+    case kAntiClick:
+      click_limit_ = v * 0.5f;
+      break;
+    case kModVol1:
+      mod_volume_[0] = v / 65535.0f;
+      break;
+    case kModVol2:
+      mod_volume_[1] = v / 65535.0f;
+      break;
+    case kModFreq1:
+      mod_target_[0] = (40000 - v) * 0.002f;
+      break;
+    case kModFreq2:
+      mod_target_[1] = (40000 - v) * 0.002f;
+      break;
+    case kModType1:
+      mod_type_[0] = v;
+      mod_effect_[0] = modulationEffect(v);
+      break;
+    case kModType2:
+      mod_type_[1] = v;
+      mod_effect_[1] = modulationEffect(v);
+      break;
+    case kAdditional:
+      additional_mode_ = v;
+      break;
+    case kOscVol1:
+      additional_volume_[0] = v / 65535.0f;
+      break;
+    case kOscVol2:
+      additional_volume_[1] = v / 65535.0f;
+      break;
+    case kOscFreq1:
+      additional_target_[0] = (32767 - v) * 0.0015625f;
+      break;
+    case kOscFreq2:
+      additional_target_[1] = (32767 - v) * 0.0015625f;
+      break;
+    case kFilterType:
+      global_type_ = v;
+      design_global_filter();
+      break;
+    case kFilterCutoff:
+      global_cutoff_ = v * 0.49751243;
+      design_global_filter();
+      break;
+    case kFilterResonance:
+      global_q_ = v * 0.002;
+      design_global_filter();
+      break;
+    case kInertia:
+      inertia_ = (65535 - v) * 0.000025f;
+      break;
     case kNoteFilter:
       for (Voice& voice : voices_) {
         voice.note_filter_type = v;
@@ -547,10 +634,12 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t track_
 bool mi::DescribeParameter(char* text, int32_t index, int32_t v) {
   if (!text) return false;
   switch (index) {
-    case kGlimType: return describeFrom(text, kOrganNames, v, 1);
+    case kGlimType:
+      return describeFrom(text, kOrganNames, v, 1);
     case kWaveType1:
     case kWaveType2:
-    case kAdditionalWave: return describeFrom(text, kWaveNames, v, 0);
+    case kAdditionalWave:
+      return describeFrom(text, kWaveNames, v, 0);
     case kTuning:
       if (v >= 1 && v <= 3) {
         static const char* const kTunings[3] = {"Standard", "Alt-Tune", "Belvane"};
@@ -586,18 +675,32 @@ bool mi::DescribeParameter(char* text, int32_t index, int32_t v) {
     case kModFreq1:
     case kModFreq2:
     case kOscFreq1:
-    case kOscFreq2: std::snprintf(text, 64, "%i%%", (v - 32767) / 327); return true;
+    case kOscFreq2:
+      std::snprintf(text, 64, "%i%%", (v - 32767) / 327);
+      return true;
     case kModType1:
-    case kModType2: return describeFrom(text, kModulationNames, v, 1);
-    case kAdditional: return describeFrom(text, kAdditionalNames, v, 0);
-    case kFilterType: return describeFrom(text, kFilterNames, v, 1);
-    case kFilterCutoff: std::snprintf(text, 64, "%iHz", static_cast<int>(v * 0.5)); return true;
+    case kModType2:
+      return describeFrom(text, kModulationNames, v, 1);
+    case kAdditional:
+      return describeFrom(text, kAdditionalNames, v, 0);
+    case kFilterType:
+      return describeFrom(text, kFilterNames, v, 1);
+    case kFilterCutoff:
+      std::snprintf(text, 64, "%iHz", static_cast<int>(v * 0.5));
+      return true;
     case kFilterResonance:
-    case kNoteResonance: std::snprintf(text, 64, "%.2f%%", v * 0.01); return true;
-    case kInertia: std::snprintf(text, 64, "%i%%", v); return true;
-    case kNoteFilter: return describeFrom(text, kNoteFilterNames, v, 1);
+    case kNoteResonance:
+      std::snprintf(text, 64, "%.2f%%", v * 0.01);
+      return true;
+    case kInertia:
+      std::snprintf(text, 64, "%i%%", v);
+      return true;
+    case kNoteFilter:
+      return describeFrom(text, kNoteFilterNames, v, 1);
     case kAttackVol:
-    case kSustainVol: std::snprintf(text, 64, "%.1f%%", v * 0.39370078); return true;
+    case kSustainVol:
+      std::snprintf(text, 64, "%.1f%%", v * 0.39370078);
+      return true;
     default:
       if (index >= kSaturate1 && index < kSaturate1 + 8) {
         std::snprintf(text, 64, "%i%%", v - 127);

@@ -41,9 +41,9 @@ class mi final : public pi::Machine<mi> {
 
  private:
   struct Voice {
-    double pitch = 0.0;  // cycles per sample
-    double inc = 0.0;    // pitch × tuning reference: radians per sample at divisor 1
-    int note_offset = 0; // note − 70
+    double pitch = 0.0;   // cycles per sample
+    double inc = 0.0;     // pitch × tuning reference: radians per sample at divisor 1
+    int note_offset = 0;  // note − 70
     bool held = false, released = false, retrigger = false, attack = false;
     float level = 0.0f;
     float attack_peak = 79686.27f, sustain = 0.0f;
@@ -57,8 +57,8 @@ class mi final : public pi::Machine<mi> {
     FilterState note_state;
     FilterState global_state;
     float dc_x = 0.0f, dc_y = 0.0f;
-    int saturation = 0;   // 0..7
-    int reduce_count = 0; // passes through saturation position 3 since the last phase reduction
+    int saturation = 0;    // 0..7
+    int reduce_count = 0;  // passes through saturation position 3 since the last phase reduction
 
     // Back to silence with everything a note leaves behind cleared; the
     // settings that come from parameter rows stay.

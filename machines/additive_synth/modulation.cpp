@@ -17,17 +17,32 @@ int modulationMode(int type1, int type2) {
   if (type1 <= 1 && type2 <= 1) return 0;
   int mode = 0;
   switch (modulationKind(type1)) {
-    case ModulationKind::kOffset: mode = 2; break;
-    case ModulationKind::kMultiplier: mode = 1; break;
-    case ModulationKind::kMixed: mode = 3; break;
-    case ModulationKind::kOff: mode = 0; break;
+    case ModulationKind::kOffset:
+      mode = 2;
+      break;
+    case ModulationKind::kMultiplier:
+      mode = 1;
+      break;
+    case ModulationKind::kMixed:
+      mode = 3;
+      break;
+    case ModulationKind::kOff:
+      mode = 0;
+      break;
   }
   if (type2 >= 2) {
     switch (modulationKind(type2)) {
-      case ModulationKind::kOffset: mode = mode == 1 ? 3 : 2; break;
-      case ModulationKind::kMultiplier: mode = mode == 1 ? 3 : 1; break;
-      case ModulationKind::kMixed: mode = 3; break;
-      case ModulationKind::kOff: break;
+      case ModulationKind::kOffset:
+        mode = mode == 1 ? 3 : 2;
+        break;
+      case ModulationKind::kMultiplier:
+        mode = mode == 1 ? 3 : 1;
+        break;
+      case ModulationKind::kMixed:
+        mode = 3;
+        break;
+      case ModulationKind::kOff:
+        break;
     }
   }
   return mode;
@@ -48,10 +63,22 @@ ModulationEffect modulationEffect(int type) {
     // The crossed groups: an offset on one part with a multiplier on the other.
     const int op = (type - 30) % 4;
     switch (type) {
-      case 30: offsets(kPart1, 1); scales(kPart2, 1); break;
-      case 31: offsets(kPart1, -1); scales(kPart2, -1); break;
-      case 34: offsets(kPart2, 1); scales(kPart1, 1); break;
-      case 35: offsets(kPart2, -1); scales(kPart1, -1); break;
+      case 30:
+        offsets(kPart1, 1);
+        scales(kPart2, 1);
+        break;
+      case 31:
+        offsets(kPart1, -1);
+        scales(kPart2, -1);
+        break;
+      case 34:
+        offsets(kPart2, 1);
+        scales(kPart1, 1);
+        break;
+      case 35:
+        offsets(kPart2, -1);
+        scales(kPart1, -1);
+        break;
       default:  // 32, 33, 36, 37
         scales(kPart1 | kPart2, 1);
         e.sine = op == 3;
@@ -59,17 +86,26 @@ ModulationEffect modulationEffect(int type) {
     }
     return e;
   }
-  static const int kTargets[7] = {kPart1 | kPart2 | kAdd, kPart1, kPart2, kAdd,
+  static const int kTargets[7] = {kPart1 | kPart2 | kAdd, kPart1,        kPart2,       kAdd,
                                   kPart1 | kPart2,        kPart1 | kAdd, kPart2 | kAdd};
   const int group = (type - 2) / 4, op = (type - 2) % 4;
   const int targets = kTargets[group];
   // On a single group "-" adds like "+"; on combined groups it subtracts.
   const bool single = group >= 1 && group <= 3;
   switch (op) {
-    case 0: offsets(targets, 1); break;
-    case 1: offsets(targets, single ? 1.0f : -1.0f); break;
-    case 2: scales(targets, 1); break;
-    default: scales(targets, 1); e.sine = true; break;
+    case 0:
+      offsets(targets, 1);
+      break;
+    case 1:
+      offsets(targets, single ? 1.0f : -1.0f);
+      break;
+    case 2:
+      scales(targets, 1);
+      break;
+    default:
+      scales(targets, 1);
+      e.sine = true;
+      break;
   }
   return e;
 }

@@ -24,15 +24,24 @@ void design(FilterDesign& d, Shape shape, double w, double m, double q) {
   double alpha = sn / (2.0 * q);
   double b0, b1, b2;
   switch (shape) {
-    case kLowPass: b0 = b2 = (1.0 - cs) / 2.0; b1 = 1.0 - cs; break;
-    case kHighPass: b0 = b2 = (1.0 + cs) / 2.0; b1 = -(1.0 + cs); break;
+    case kLowPass:
+      b0 = b2 = (1.0 - cs) / 2.0;
+      b1 = 1.0 - cs;
+      break;
+    case kHighPass:
+      b0 = b2 = (1.0 + cs) / 2.0;
+      b1 = -(1.0 + cs);
+      break;
     default: {
       const double qq = q * 0.0005;
       alpha = sn * std::sinh(qq * qq * qq * qq * 4.0 + 0.1 * w / sn);
       if (shape == kBandPass) {
-        b0 = alpha; b1 = 0.0; b2 = -alpha;
+        b0 = alpha;
+        b1 = 0.0;
+        b2 = -alpha;
       } else {
-        b0 = b2 = 1.0; b1 = -2.0 * cs;
+        b0 = b2 = 1.0;
+        b1 = -2.0 * cs;
       }
       break;
     }

@@ -19,7 +19,7 @@ struct FilterDesign {
 };
 
 struct FilterState {
-  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;                         // biquad
+  float x1 = 0, x2 = 0, y1 = 0, y2 = 0;                                  // biquad
   float in = 0, s1 = 0, s2 = 0, s3 = 0, s4 = 0, p1 = 0, p2 = 0, p3 = 0;  // ladder
 };
 

@@ -10,8 +10,8 @@ constexpr double kStep = kTwoPi / kTableSize;
 constexpr double kPi = kTwoPi / 2.0;
 
 struct CycleShape {
-  int peak_at;     // entry of the peak
-  int trough_at;   // entry of the trough
+  int peak_at;    // entry of the peak
+  int trough_at;  // entry of the trough
   double trough;
 };
 // Peak at about 32 % and 38 % of the cycle, troughs near 63 % and 68 %.
@@ -53,16 +53,33 @@ bool buildWaveTable(int type, float* sp, float* cp) {
     const double s = std::sin(i * kStep), c = std::cos(i * kStep);
     double a, b;
     switch (type) {
-      case kSine: a = s; b = c; break;
+      case kSine:
+        a = s;
+        b = c;
+        break;
       case kSaws:
         a = static_cast<double>(i) / kTableSize - 0.5;
         b = 0.5 - static_cast<double>(i) / kTableSize;
         break;
-      case kHalfSine: a = std::max(s, 0.0); b = std::max(c, 0.0); break;
-      case kEvenSine: a = std::min(s, 0.0) + 0.5; b = std::min(c, 0.0) + 0.5; break;
-      case kInvEvenSine: a = std::max(s, 0.0) - 0.5; b = std::max(c, 0.0) - 0.5; break;
-      case kSquare: a = s > 0.0 ? 0.5 : -0.5; b = c > 0.0 ? 0.5 : -0.5; break;
-      default: a = b = storedCycle(type, i); break;
+      case kHalfSine:
+        a = std::max(s, 0.0);
+        b = std::max(c, 0.0);
+        break;
+      case kEvenSine:
+        a = std::min(s, 0.0) + 0.5;
+        b = std::min(c, 0.0) + 0.5;
+        break;
+      case kInvEvenSine:
+        a = std::max(s, 0.0) - 0.5;
+        b = std::max(c, 0.0) - 0.5;
+        break;
+      case kSquare:
+        a = s > 0.0 ? 0.5 : -0.5;
+        b = c > 0.0 ? 0.5 : -0.5;
+        break;
+      default:
+        a = b = storedCycle(type, i);
+        break;
     }
     sp[i] = static_cast<float>(a);
     cp[i] = static_cast<float>(b);

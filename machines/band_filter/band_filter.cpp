@@ -15,13 +15,12 @@ const pi::ParameterInfo kWidthRow{"Width", "Frequency Width", 1, 2048, kValue, 1
 const pi::ParameterInfo kTypeRow{"Type", "Type Selector", 0, 1, kValue, 0};
 const pi::ParameterInfo kFrequencyLfoRow{"Frequency LFO", "Frequency center LFO", 0, 100, kValue, 0};
 const pi::ParameterInfo kWidthLfoRow{"Width LFO", "Frequency width LFO", 0, 100, kValue, 0};
-const pi::ParameterInfo kFrequencyInfluenceRow{"Frequency LFO influence", "Influence of the frequency center LFO",
-                                               0, 2000, kValue, 0};
-const pi::ParameterInfo kWidthInfluenceRow{"Width LFO influence", "Influence of the frequency width LFO", 0, 500,
-                                           kValue, 0};
+const pi::ParameterInfo kFrequencyInfluenceRow{
+    "Frequency LFO influence", "Influence of the frequency center LFO", 0, 2000, kValue, 0};
+const pi::ParameterInfo kWidthInfluenceRow{
+    "Width LFO influence", "Influence of the frequency width LFO", 0, 500, kValue, 0};
 const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {
-    &kCentralRow,  &kWidthRow, &kTypeRow, &kFrequencyLfoRow, &kWidthLfoRow, &kFrequencyInfluenceRow,
-    &kWidthInfluenceRow,
+    &kCentralRow, &kWidthRow, &kTypeRow, &kFrequencyLfoRow, &kWidthLfoRow, &kFrequencyInfluenceRow, &kWidthInfluenceRow,
 };
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
@@ -32,7 +31,8 @@ inline double quiet(double v) { return std::fabs(v) < mi::kSilenceFloor ? 0.0 : 
 
 extern const pi::MachineInfo kInfo;
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "Filter", "Filter",
+    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount,
+    kParameters,           "Filter",           "Filter",
     "Velk Audio",          "Config",           3,
 };
 
@@ -51,8 +51,8 @@ Coefficients design(int32_t type, double centre, double width) {
   } else {
     // Unity gain on the side of the spectrum away from the notch: at DC for
     // a notch in the upper half, at Nyquist for one in the lower half.
-    const double g = w > std::numbers::pi / 2.0 ? (2.0 - 2.0 * cw) / (1.0 + c.a1 + c.a2)
-                                                : (2.0 + 2.0 * cw) / (1.0 - c.a1 + c.a2);
+    const double g =
+        w > std::numbers::pi / 2.0 ? (2.0 - 2.0 * cw) / (1.0 + c.a1 + c.a2) : (2.0 + 2.0 * cw) / (1.0 - c.a1 + c.a2);
     c.b0 = c.b2 = 1.0 / g;
     c.b1 = -2.0 * cw / g;
   }
@@ -123,9 +123,9 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
   // Once per block, whatever its length. The oscillator of rows 3 and 5
   // moves the width, the one of rows 4 and 6 the centre.
   time_ += kBlockSeconds;
-  const double w = std::max(
-      kSmallestMovedWidth,
-      std::sin(time_ * cells_[kFrequencyLfo] * kTwoPi) * cells_[kFrequencyInfluence] + cells_[kWidth]);
+  const double w =
+      std::max(kSmallestMovedWidth,
+               std::sin(time_ * cells_[kFrequencyLfo] * kTwoPi) * cells_[kFrequencyInfluence] + cells_[kWidth]);
   const double c =
       std::max(0.0, std::sin(time_ * cells_[kWidthLfo] * kTwoPi) * cells_[kWidthInfluence] + cells_[kCentral]);
   redesign(c, w);

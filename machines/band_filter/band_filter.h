@@ -50,13 +50,13 @@ constexpr double kSmallestMovedWidth = 1.0;
 class mi final : public pi::Machine<mi> {
  public:
   static constexpr int kParameterCount = 7;
-  static constexpr int kCentral = 0;              // 1..22050 Hz
-  static constexpr int kWidth = 1;                // 1..2048 Hz
-  static constexpr int kType = 2;                 // 0 band-stop, 1 band-pass
-  static constexpr int kFrequencyLfo = 3;         // 0..100 Hz, moves the width
-  static constexpr int kWidthLfo = 4;             // 0..100 Hz, moves the centre
-  static constexpr int kFrequencyInfluence = 5;   // 0..2000 Hz
-  static constexpr int kWidthInfluence = 6;       // 0..500 Hz
+  static constexpr int kCentral = 0;             // 1..22050 Hz
+  static constexpr int kWidth = 1;               // 1..2048 Hz
+  static constexpr int kType = 2;                // 0 band-stop, 1 band-pass
+  static constexpr int kFrequencyLfo = 3;        // 0..100 Hz, moves the width
+  static constexpr int kWidthLfo = 4;            // 0..100 Hz, moves the centre
+  static constexpr int kFrequencyInfluence = 5;  // 0..2000 Hz
+  static constexpr int kWidthInfluence = 6;      // 0..500 Hz
   // Filter states smaller than this (at the ±32767 scale) are silence; the
   // decaying histories never reach the subnormal range.
   static constexpr double kSilenceFloor = 1e-20;

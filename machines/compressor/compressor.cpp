@@ -17,12 +17,19 @@ const pi::ParameterInfo kRatioRow{"Ratio", "Ratio", 0, 16, pi::kParameterValue, 
 const pi::ParameterInfo kAttackRow{"Attack", "Attack", 0, 128, pi::kParameterValue, 6};
 const pi::ParameterInfo kReleaseRow{"Release", "Release", 0, 128, pi::kParameterValue, 44};
 const pi::ParameterInfo kSoftClipRow{"Soft clip", "Soft clip", 0, 1, pi::kParameterValue, 0};
-const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {
-    &kInputGainRow, &kThresholdRow, &kRatioRow, &kAttackRow, &kReleaseRow, &kSoftClipRow};
+const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {&kInputGainRow, &kThresholdRow, &kRatioRow,
+                                                                   &kAttackRow,    &kReleaseRow,   &kSoftClipRow};
 
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "compressor", "Compressor",
-    "Velk Audio",          "About",            1,
+    pi::kInterfaceVersion,
+    pi::kMachineEffect,
+    mi::kParameterCount,
+    kParameters,
+    "compressor",
+    "Compressor",
+    "Velk Audio",
+    "About",
+    1,
 };
 
 // tanh(x) = sign(x)·(1 − e)/(1 + e) with e = exp(−2|x|) = 2^(−2|x|·log2 e).
@@ -39,8 +46,8 @@ inline float softClip(float x) {
   magnitude = std::min(magnitude & 0x7fffffffu, 0x41a00000u);
   float ax;
   std::memcpy(&ax, &magnitude, sizeof ax);
-  const float y = ax * -2.8853900817779268f;                    // −2|x|·log2 e, down to −57.7
-  const int32_t k = static_cast<int32_t>(y - 0.5f);             // toward zero: f = y − k in (−0.5, 0.5]
+  const float y = ax * -2.8853900817779268f;         // −2|x|·log2 e, down to −57.7
+  const int32_t k = static_cast<int32_t>(y - 0.5f);  // toward zero: f = y − k in (−0.5, 0.5]
   const float f = (y - static_cast<float>(k)) * 0.69314718055994531f;
   float p = 1.0f / 5040.0f;
   p = p * f + 1.0f / 720.0f;
@@ -161,9 +168,7 @@ bool mi::DescribeParameter(char* text, int32_t index, int32_t value) {
   }
 }
 
-void mi::OnCommand() {
-  host->ShowMessage("Compressor\nwritten by Velk Audio", "compressor", 0);
-}
+void mi::OnCommand() { host->ShowMessage("Compressor\nwritten by Velk Audio", "compressor", 0); }
 
 }  // namespace velk::compressor
 

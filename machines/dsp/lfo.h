@@ -31,9 +31,7 @@ inline double rateCurve(int32_t x, double top) {
 inline double lfoFrequency(int32_t rate_value) { return rateCurve(rate_value, 523.0); }
 
 // Cycles per sample for rate value 0..255.
-inline float lfoIncrement(int32_t rate_value) {
-  return static_cast<float>(lfoFrequency(rate_value) / kLfoSampleRate);
-}
+inline float lfoIncrement(int32_t rate_value) { return static_cast<float>(lfoFrequency(rate_value) / kLfoSampleRate); }
 
 // The generator: seed ← seed × 214013 + 2531011 (32-bit wrap); its value is
 // ((seed >> 16) & 0x7FFF) ÷ 16384 − 1, in [−1, 1).

@@ -30,10 +30,14 @@ struct SvfOutputs {
   float low, high, band, notch;
   float pick(int32_t type) const {
     switch (type) {
-      case kHighPass: return high;
-      case kBandPass: return band;
-      case kNotch: return notch;
-      default: return low;
+      case kHighPass:
+        return high;
+      case kBandPass:
+        return band;
+      case kNotch:
+        return notch;
+      default:
+        return low;
     }
   }
 };

@@ -49,8 +49,15 @@ constexpr float kCarrierScale = 32768.0f;
 
 extern const pi::MachineInfo kInfo;
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineGenerator, kRowCount, kParameters, "fm_synth (Belvane Remix)",
-    "Tornel",              "Velk Audio",          "Help",    2,
+    pi::kInterfaceVersion,
+    pi::kMachineGenerator,
+    kRowCount,
+    kParameters,
+    "fm_synth (Belvane Remix)",
+    "Tornel",
+    "Velk Audio",
+    "Help",
+    2,
 };
 
 void fm_voice::noteOn(int32_t note_number, int32_t volume_byte, int32_t finetune) {
@@ -97,8 +104,7 @@ inline float modulatedPhase(float p, int32_t mw, float d1, float d2, float d3) {
 }
 
 template <int kRouting>
-void renderVoice(fm_voice& v, float* left, float* right, int32_t count, int32_t cw, int32_t mw,
-                 const float* amount) {
+void renderVoice(fm_voice& v, float* left, float* right, int32_t count, int32_t cw, int32_t mw, const float* amount) {
   // Working copies: the stores into the output buffers could otherwise alias
   // the voice's floats and force them to be reloaded every sample.
   envelope amp = v.amplitude, mod = v.modulation;
@@ -128,11 +134,21 @@ void renderVoice(fm_voice& v, float* left, float* right, int32_t count, int32_t 
 void fm_voice::render(float* left, float* right, int32_t count, int32_t carrier_wave, int32_t modulator_wave,
                       int32_t routing, const float* env_amount) {
   switch (routing) {
-    case 0: renderVoice<0>(*this, left, right, count, carrier_wave, modulator_wave, env_amount); break;
-    case 1: renderVoice<1>(*this, left, right, count, carrier_wave, modulator_wave, env_amount); break;
-    case 2: renderVoice<2>(*this, left, right, count, carrier_wave, modulator_wave, env_amount); break;
-    case 3: renderVoice<3>(*this, left, right, count, carrier_wave, modulator_wave, env_amount); break;
-    default: renderVoice<-1>(*this, left, right, count, carrier_wave, modulator_wave, env_amount); break;
+    case 0:
+      renderVoice<0>(*this, left, right, count, carrier_wave, modulator_wave, env_amount);
+      break;
+    case 1:
+      renderVoice<1>(*this, left, right, count, carrier_wave, modulator_wave, env_amount);
+      break;
+    case 2:
+      renderVoice<2>(*this, left, right, count, carrier_wave, modulator_wave, env_amount);
+      break;
+    case 3:
+      renderVoice<3>(*this, left, right, count, carrier_wave, modulator_wave, env_amount);
+      break;
+    default:
+      renderVoice<-1>(*this, left, right, count, carrier_wave, modulator_wave, env_amount);
+      break;
   }
 }
 
@@ -178,31 +194,47 @@ void mi::SetParameter(int32_t index, int32_t value) {
   };
   const bool amp = index <= kVcaRelease;
   switch (index) {
-    case kVcaAttack: case kModAttack:
+    case kVcaAttack:
+    case kModAttack:
       eachEnvelope(amp, [&](envelope& e) { e.attack = length(value); });
       break;
-    case kVcaDecay: case kModDecay:
+    case kVcaDecay:
+    case kModDecay:
       eachEnvelope(amp, [&](envelope& e) { e.decay = length(value); });
       break;
-    case kVcaSustainLength: case kModSustainLength:
+    case kVcaSustainLength:
+    case kModSustainLength:
       eachEnvelope(amp, [&](envelope& e) { e.sustain = value; });
       break;
-    case kVcaSustainLevel: case kModSustainLevel:
+    case kVcaSustainLevel:
+    case kModSustainLevel:
       eachEnvelope(amp, [&](envelope& e) { e.sustain_level = static_cast<float>(value) * kLevelUnit; });
       break;
-    case kVcaRelease: case kModRelease:
+    case kVcaRelease:
+    case kModRelease:
       eachEnvelope(amp, [&](envelope& e) { e.release = length(value); });
       break;
-    case kMod1Depth: case kMod2Depth: case kMod3Depth:
+    case kMod1Depth:
+    case kMod2Depth:
+    case kMod3Depth:
       for (fm_voice& v : voices_) v.depth[index - kMod1Depth] = static_cast<float>(value) * kDepthUnit;
       break;
-    case kMod1Env: case kMod2Env: case kMod3Env:
+    case kMod1Env:
+    case kMod2Env:
+    case kMod3Env:
       env_amount_[index - kMod1Env] = value;
       break;
-    case kOscWave: carrier_wave_ = static_cast<uint8_t>(value); break;
-    case kModWave: modulator_wave_ = static_cast<uint8_t>(value); break;
-    case kRouting: routing_ = static_cast<uint8_t>(value); break;
-    default: break;  // Finetune is read at each note start
+    case kOscWave:
+      carrier_wave_ = static_cast<uint8_t>(value);
+      break;
+    case kModWave:
+      modulator_wave_ = static_cast<uint8_t>(value);
+      break;
+    case kRouting:
+      routing_ = static_cast<uint8_t>(value);
+      break;
+    default:
+      break;  // Finetune is read at each note start
   }
 }
 

@@ -40,14 +40,14 @@ enum Row : int32_t {
 };
 
 // Pattern commands.
-constexpr int32_t kCommandVolume = 0x0C;  // argument − 2 is the volume byte
-constexpr int32_t kCommandNoteCut = 0x0E; // release after argument × 32 samples into the line
+constexpr int32_t kCommandVolume = 0x0C;   // argument − 2 is the volume byte
+constexpr int32_t kCommandNoteCut = 0x0E;  // release after argument × 32 samples into the line
 constexpr int32_t kNoteCutUnit = 32;
-constexpr float kVolumeUnit = 0.000976562f;  // one step of the volume byte (1/1024)
-constexpr float kLevelUnit = 0.003921569f;   // one step of a sustain level row (1/255)
-constexpr float kDepthUnit = 0.002f;         // one step of a modulator depth row
-constexpr float kEnvAmountUnit = 0.0019531f; // one step of a modulator envelope amount row (1/512)
-constexpr int32_t kTuningNote = 70;          // the note that sounds at 440 Hz
+constexpr float kVolumeUnit = 0.000976562f;   // one step of the volume byte (1/1024)
+constexpr float kLevelUnit = 0.003921569f;    // one step of a sustain level row (1/255)
+constexpr float kDepthUnit = 0.002f;          // one step of a modulator depth row
+constexpr float kEnvAmountUnit = 0.0019531f;  // one step of a modulator envelope amount row (1/512)
+constexpr int32_t kTuningNote = 70;           // the note that sounds at 440 Hz
 constexpr float kTuningRate = 44100.0f;
 
 // sin(2πx) for any x of moderate size (|x| below 2^21), in single precision
@@ -59,7 +59,7 @@ inline float sinCycles(float x) {
   // (without fast-math the compiler keeps (x + kRound) − kRound as written)
   const float r = x - ((x + kRound) - kRound);  // [-0.5, 0.5]
   const float a = std::fabs(r);
-  const float q = std::fmin(a, 0.5f - a);       // sin(2πa) = sin(2π(0.5 − a))
+  const float q = std::fmin(a, 0.5f - a);  // sin(2πa) = sin(2π(0.5 − a))
   const float t = q * 6.28318530718f;
   const float t2 = t * t;
   // Terms grouped in pairs (not nested) so they are computed side by side:
@@ -78,11 +78,16 @@ inline float sinCycles(float x) {
 // this times 32768.
 inline float wave(int32_t waveform, float x) {
   switch (waveform) {
-    case 0: return sinCycles(x);
-    case 1: return sinCycles(x) > 0.0f ? 1.0f : -1.0f;
-    case 2: return x - 0.5f;
-    case 3: return 0.5f - x;
-    default: return 0.0f;
+    case 0:
+      return sinCycles(x);
+    case 1:
+      return sinCycles(x) > 0.0f ? 1.0f : -1.0f;
+    case 2:
+      return x - 0.5f;
+    case 3:
+      return 0.5f - x;
+    default:
+      return 0.0f;
   }
 }
 
@@ -176,9 +181,9 @@ class mi;
 struct fm_voice {
   mi* machine = nullptr;
   float volume = 0.0f;
-  int32_t note = 0;                // relative to the tuning note; kept, not read again
-  float phase_increment = 0.0f;    // cycles per sample
-  float phase = 0.0f;              // cycles, in [0, 1)
+  int32_t note = 0;              // relative to the tuning note; kept, not read again
+  float phase_increment = 0.0f;  // cycles per sample
+  float phase = 0.0f;            // cycles, in [0, 1)
   envelope amplitude;
   envelope modulation;
   float depth[3] = {0.0f, 0.0f, 0.0f};
@@ -187,8 +192,8 @@ struct fm_voice {
   // byte other than 255 sets the volume.
   void noteOn(int32_t note_number, int32_t volume_byte, int32_t finetune);
   // Adds `count` samples of this voice to both buffers.
-  void render(float* left, float* right, int32_t count, int32_t carrier_wave, int32_t modulator_wave,
-              int32_t routing, const float* env_amount);
+  void render(float* left, float* right, int32_t count, int32_t carrier_wave, int32_t modulator_wave, int32_t routing,
+              const float* env_amount);
 };
 
 class mi final : public pi::Machine<mi> {

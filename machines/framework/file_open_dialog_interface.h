@@ -13,8 +13,8 @@
 extern "C" {
 
 // VelkFileOpenRequest::flags
-constexpr uint32_t kVelkFileMustExist = 1;    // only an existing file may be chosen
-constexpr uint32_t kVelkHideReadOnly = 2;     // no "open read-only" box
+constexpr uint32_t kVelkFileMustExist = 1;  // only an existing file may be chosen
+constexpr uint32_t kVelkHideReadOnly = 2;   // no "open read-only" box
 
 struct VelkFileOpenRequest {
   uint32_t flags;
@@ -31,7 +31,7 @@ struct VelkFileOpenRequest {
 #else
 #define VELK_FILE_OPEN_DIALOG_API __attribute__((visibility("default")))
 #endif
-VELK_FILE_OPEN_DIALOG_API int VelkShowFileOpenDialog(const VelkFileOpenRequest* request,
-                                                                  char* path, uint32_t path_size);
+VELK_FILE_OPEN_DIALOG_API int VelkShowFileOpenDialog(const VelkFileOpenRequest* request, char* path,
+                                                     uint32_t path_size);
 
 }  // extern "C"

@@ -22,9 +22,9 @@ constexpr int32_t kParameterHeading = 1;  // a label with no value, range 0..0
 constexpr int32_t kParameterValue = 2;    // a value (a spacer is one with empty texts, range 0..0)
 
 // TrackEvent arguments
-constexpr int kTrackCount = 64;           // generators keep per-track state for tracks 0..63
-constexpr int32_t kNoteOff = 120;         // 0..119 start a note, 120 releases it, above carries no note
-constexpr int32_t kNoNote = 255;          // the machines' own mark for an empty note
+constexpr int kTrackCount = 64;    // generators keep per-track state for tracks 0..63
+constexpr int32_t kNoteOff = 120;  // 0..119 start a note, 120 releases it, above carries no note
+constexpr int32_t kNoNote = 255;   // the machines' own mark for an empty note
 
 // Samples are floats at the scale of 16-bit audio.
 constexpr float kFullScale = 32767.0f;
@@ -35,21 +35,21 @@ struct ParameterInfo {
   const char* description;  // longer description, often equal to name
   int32_t min_value;
   int32_t max_value;
-  int32_t kind;             // kParameterHeading or kParameterValue
+  int32_t kind;  // kParameterHeading or kParameterValue
   int32_t default_value;
 };
 
 // The static description of a machine library, returned by GetInfo.
 struct MachineInfo {
-  int32_t interface_version;                // kInterfaceVersion
-  int32_t machine_type;                     // kMachineEffect or kMachineGenerator
+  int32_t interface_version;  // kInterfaceVersion
+  int32_t machine_type;       // kMachineEffect or kMachineGenerator
   int32_t parameter_count;
-  const ParameterInfo* const* parameters;   // parameter_count rows, in display order
+  const ParameterInfo* const* parameters;  // parameter_count rows, in display order
   const char* name;
   const char* short_name;
   const char* author;
-  const char* command_label;                // caption of the host's command button
-  int32_t columns;                          // columns of the host's parameter window
+  const char* command_label;  // caption of the host's command button
+  int32_t columns;            // columns of the host's parameter window
 };
 
 // The host's object, reached through CMachineInterface::host. Eight slots.
@@ -58,13 +58,13 @@ struct MachineInfo {
 class HostCallbacks {
  public:
   virtual int32_t ShowMessage(const char* text, const char* caption, uint32_t style) = 0;  // slot 0
-  virtual void HostReserved1() {}                                                         // slot 1
-  virtual void HostReserved2() {}                                                         // slot 2
-  virtual void HostReserved3() {}                                                         // slot 3
-  virtual void HostReserved4() {}                                                         // slot 4
-  virtual int32_t SampleRate() = 0;                                                       // slot 5
-  virtual int32_t BeatsPerMinute() = 0;                                                   // slot 6
-  virtual int32_t LinesPerBeat() = 0;                                                     // slot 7
+  virtual void HostReserved1() {}                                                          // slot 1
+  virtual void HostReserved2() {}                                                          // slot 2
+  virtual void HostReserved3() {}                                                          // slot 3
+  virtual void HostReserved4() {}                                                          // slot 4
+  virtual int32_t SampleRate() = 0;                                                        // slot 5
+  virtual int32_t BeatsPerMinute() = 0;                                                    // slot 6
+  virtual int32_t LinesPerBeat() = 0;                                                      // slot 7
 
  protected:
   // Not virtual: a virtual destructor would add slots to the table.
@@ -85,29 +85,28 @@ class CMachineInterface {
     this->~CMachineInterface();
     if (deleting & 1) ::operator delete(static_cast<void*>(this));
   }
-  virtual void Prepare() {}                                                        // slot 1
-  virtual void OnTick() {}                                                         // slot 2
-  virtual void SetParameter(int32_t /*index*/, int32_t /*value*/) {}               // slot 3
-  virtual void Process(float* /*left*/, float* /*right*/, int32_t /*sample_count*/,
-                       int32_t /*track_count*/) {}                                 // slot 4
-  virtual void StopAll() {}                                                        // slot 5
-  virtual void LoadState(const void* /*data*/) {}                                  // slot 6
-  virtual void SaveState(void* /*data*/) {}                                        // slot 7
-  virtual int32_t StateSize() { return 0; }                                        // slot 8
-  virtual void OnCommand() {}                                                      // slot 9
-  virtual void ReservedA(int32_t) {}                                               // slot 10
-  virtual bool ReservedB(int32_t) { return false; }                                // slot 11
-  virtual void ReservedC(int32_t, int32_t, int32_t) {}                             // slot 12
-  virtual void ReservedD(uint32_t) {}                                              // slot 13
-  virtual bool DescribeParameter(char* /*text*/, int32_t /*index*/,
-                                 int32_t /*value*/) { return false; }              // slot 14
-  virtual bool ReservedE(uint32_t, uint32_t, uint32_t) { return false; }           // slot 15
-  virtual void TrackEvent(int32_t /*track*/, int32_t /*note*/, int32_t /*instrument*/,
-                          int32_t /*command*/, int32_t /*argument*/) {}            // slot 16
-  virtual void ReservedF() {}                                                      // slot 17
+  virtual void Prepare() {}                                           // slot 1
+  virtual void OnTick() {}                                            // slot 2
+  virtual void SetParameter(int32_t /*index*/, int32_t /*value*/) {}  // slot 3
+  virtual void Process(float* /*left*/, float* /*right*/, int32_t /*sample_count*/, int32_t /*track_count*/) {
+  }                                                                                                       // slot 4
+  virtual void StopAll() {}                                                                               // slot 5
+  virtual void LoadState(const void* /*data*/) {}                                                         // slot 6
+  virtual void SaveState(void* /*data*/) {}                                                               // slot 7
+  virtual int32_t StateSize() { return 0; }                                                               // slot 8
+  virtual void OnCommand() {}                                                                             // slot 9
+  virtual void ReservedA(int32_t) {}                                                                      // slot 10
+  virtual bool ReservedB(int32_t) { return false; }                                                       // slot 11
+  virtual void ReservedC(int32_t, int32_t, int32_t) {}                                                    // slot 12
+  virtual void ReservedD(uint32_t) {}                                                                     // slot 13
+  virtual bool DescribeParameter(char* /*text*/, int32_t /*index*/, int32_t /*value*/) { return false; }  // slot 14
+  virtual bool ReservedE(uint32_t, uint32_t, uint32_t) { return false; }                                  // slot 15
+  virtual void TrackEvent(int32_t /*track*/, int32_t /*note*/, int32_t /*instrument*/, int32_t /*command*/,
+                          int32_t /*argument*/) {}  // slot 16
+  virtual void ReservedF() {}                       // slot 17
 
-  int32_t* values = nullptr;       // current value of every parameter, by index; owned by the machine
-  HostCallbacks* host = nullptr;   // written by the host before Prepare; never by the machine
+  int32_t* values = nullptr;      // current value of every parameter, by index; owned by the machine
+  HostCallbacks* host = nullptr;  // written by the host before Prepare; never by the machine
 
  protected:
   CMachineInterface() = default;
@@ -213,11 +212,11 @@ VELK_MACHINE_EXPORT void DeleteMachine(velk::plugin_interface::CMachineInterface
 //   VELK_MACHINE_ENTRY_POINTS_AND_DELETE(&kInfo, mi) the same and DeleteMachine
 // `info` is an expression giving the module's MachineInfo*, `Class` the
 // machine class (fully qualified) that CreateMachine makes with new.
-#define VELK_MACHINE_ENTRY_POINTS(info, Class)                                                  \
+#define VELK_MACHINE_ENTRY_POINTS(info, Class)                                                \
   VELK_MACHINE_EXPORT const velk::plugin_interface::MachineInfo* GetInfo() { return (info); } \
   VELK_MACHINE_EXPORT velk::plugin_interface::CMachineInterface* CreateMachine() { return new Class; }
-#define VELK_MACHINE_ENTRY_POINTS_AND_DELETE(info, Class)                                \
-  VELK_MACHINE_ENTRY_POINTS(info, Class)                                                 \
+#define VELK_MACHINE_ENTRY_POINTS_AND_DELETE(info, Class)                                      \
+  VELK_MACHINE_ENTRY_POINTS(info, Class)                                                       \
   VELK_MACHINE_EXPORT void DeleteMachine(velk::plugin_interface::CMachineInterface* machine) { \
-    if (machine) machine->Destroy(1);                                                    \
+    if (machine) machine->Destroy(1);                                                          \
   }

@@ -189,8 +189,8 @@ int commandBench(const Options& o) {
     if (eq == std::string::npos || row < 0 || row >= module->info()->parameter_count)
       throw std::invalid_argument("--set takes ROW=VALUE,... with rows of the machine");
     const pi::ParameterInfo* p = module->info()->parameters[row];
-    m.setParameter(row, std::clamp(static_cast<int32_t>(std::atoi(item.substr(eq + 1).c_str())), p->min_value,
-                                   p->max_value));
+    m.setParameter(
+        row, std::clamp(static_cast<int32_t>(std::atoi(item.substr(eq + 1).c_str())), p->min_value, p->max_value));
   }
   const bool generator = module->isGenerator();
   const int block = 256;

@@ -91,8 +91,8 @@ void Driver::render(Stereo& io, const BlockSizer& sizer, BlockReport* report, co
         report->host_calls += host_calls;
         if (ac.total() + host_calls && report->first_problem.empty()) {
           std::snprintf(why, sizeof why,
-                        "Process of %d samples made %ld allocations, %ld frees, %ld locks, %ld host calls",
-                        count, ac.allocations, ac.deallocations, ac.locks, host_calls);
+                        "Process of %d samples made %ld allocations, %ld frees, %ld locks, %ld host calls", count,
+                        ac.allocations, ac.deallocations, ac.locks, host_calls);
           report->first_problem = why;
         }
       }
@@ -130,9 +130,7 @@ void Driver::render(Stereo& io, const BlockSizer& sizer, BlockReport* report, co
   }
 }
 
-double ProcessTiming::meanNsPerSample() const {
-  return busy_ns / static_cast<double>(samples);
-}
+double ProcessTiming::meanNsPerSample() const { return busy_ns / static_cast<double>(samples); }
 
 double ProcessTiming::medianNsPerSample() const {
   if (block_ns_per_sample.empty()) return meanNsPerSample();

@@ -14,10 +14,10 @@
 namespace velk::host {
 
 struct BlockCheck {
-  bool values = true;       // NaN, infinity and the bound
-  bool subnormals = true;   // subnormal output samples and the processor's underflow flags
-  bool realtime = true;     // allocation, locks and host calls inside Process
-  double bound = 1.0e6;     // |sample| above this is not sane at the ±32767 scale
+  bool values = true;      // NaN, infinity and the bound
+  bool subnormals = true;  // subnormal output samples and the processor's underflow flags
+  bool realtime = true;    // allocation, locks and host calls inside Process
+  double bound = 1.0e6;    // |sample| above this is not sane at the ±32767 scale
 };
 
 struct BlockReport {
@@ -51,8 +51,8 @@ class Driver {
 
   // Processes `io` in place. `before_block(offset)` runs before each block
   // (parameter changes, events) when given.
-  void render(Stereo& io, const BlockSizer& sizer, BlockReport* report = nullptr,
-              const BlockCheck& check = {}, const std::function<void(size_t)>& before_block = {});
+  void render(Stereo& io, const BlockSizer& sizer, BlockReport* report = nullptr, const BlockCheck& check = {},
+              const std::function<void(size_t)>& before_block = {});
 
   // Samples into the current sequencer line; the next render continues it.
   long linePosition() const { return line_pos_; }

@@ -20,7 +20,8 @@ void fft(std::vector<std::complex<double>>& a) {
   // Twiddles from a table of the full length, not by repeated multiplication:
   // the error stays at rounding level for long transforms.
   std::vector<std::complex<double>> w(n / 2);
-  for (size_t k = 0; k < n / 2; ++k) w[k] = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
+  for (size_t k = 0; k < n / 2; ++k)
+    w[k] = std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) / static_cast<double>(n));
   for (size_t len = 2; len <= n; len <<= 1) {
     const size_t half = len / 2, stride = n / len;
     for (size_t i = 0; i < n; i += len)

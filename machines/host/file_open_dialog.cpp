@@ -48,8 +48,9 @@ FileOpenAnswerer answerFromTerminal(std::istream& in, std::ostream& out) {
       if (request.filter && *request.filter) {
         // Show the first filter's label: "SF2 (*.sf2)|*.sf2|..." -> "SF2 (*.sf2)".
         const char* bar = std::strchr(request.filter, '|');
-        out << " [" << std::string(request.filter, bar ? static_cast<size_t>(bar - request.filter)
-                                                       : std::strlen(request.filter))
+        out << " ["
+            << std::string(request.filter,
+                           bar ? static_cast<size_t>(bar - request.filter) : std::strlen(request.filter))
             << "]";
       }
       out << " (empty line: Cancel): " << std::flush;

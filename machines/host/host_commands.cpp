@@ -94,8 +94,8 @@ CLI::Validator wholeNumberFrom(long low, long high) {
         errno = 0;
         const long v = std::strtol(text.c_str(), &end, 10);
         if (text.empty() || *end || errno || v < low || v > high)
-          return "takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" +
-                 text + "'";
+          return "takes a whole number from " + std::to_string(low) + " to " + std::to_string(high) + ", not '" + text +
+                 "'";
         return {};
       },
       "");
@@ -313,8 +313,8 @@ int render(const RenderOptions& o, const CLI::App& sub) {
     const char* label = module->info()->command_label;
     if (label && *label && o.button.open.empty())
       hint = "; its command button is \"" + std::string(label) + "\": try --open FILE";
-    throw std::runtime_error(std::to_string(notes) + " notes played but " + module->info()->name +
-                             " made no sound (" + o.output + " is silent)" + hint);
+    throw std::runtime_error(std::to_string(notes) + " notes played but " + module->info()->name + " made no sound (" +
+                             o.output + " is silent)" + hint);
   }
   return kOk;
 }
@@ -346,14 +346,17 @@ Runner setupRender(CLI::App& sub) {
   sub.add_option("--rate", o->rate, "Sample rate in Hz (default 44100).")
       ->check(wholeNumberFrom(1000, 768000))
       ->type_name("HZ");
-  sub.add_option("--bpm", o->bpm, "Tempo: beats per minute (default 125).")->check(wholeNumberFrom(1, 1000))->type_name("N");
+  sub.add_option("--bpm", o->bpm, "Tempo: beats per minute (default 125).")
+      ->check(wholeNumberFrom(1, 1000))
+      ->type_name("N");
   sub.add_option("--lpb", o->lpb, "Tempo: lines per beat (default 4).")->check(wholeNumberFrom(1, 64))->type_name("N");
   sub.add_option("--block", o->block, "Samples per Process call (default 256).")
       ->check(wholeNumberFrom(1, 1 << 20))
       ->type_name("N");
   addSettingsOption(sub, o->settings);
-  auto* pattern = sub.add_option("--pattern", o->pattern, "A text pattern of notes for generators (see machines/README.md).")
-                      ->type_name("FILE");
+  auto* pattern =
+      sub.add_option("--pattern", o->pattern, "A text pattern of notes for generators (see machines/README.md).")
+          ->type_name("FILE");
   sub.add_option("--pattern-text", o->pattern_text, "The same, inline, lines separated by ';'.")
       ->type_name("TEXT")
       ->excludes(pattern);

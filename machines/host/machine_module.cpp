@@ -143,11 +143,20 @@ std::vector<std::string> MachineModule::exportedSymbols() const {
   const ElfW(Word)* gnu_hash = nullptr;
   for (const ElfW(Dyn)* d = map->l_ld; d->d_tag != DT_NULL; ++d) {
     switch (d->d_tag) {
-      case DT_SYMTAB: symtab = reinterpret_cast<const ElfW(Sym)*>(d->d_un.d_ptr); break;
-      case DT_STRTAB: strtab = reinterpret_cast<const char*>(d->d_un.d_ptr); break;
-      case DT_HASH: count = reinterpret_cast<const ElfW(Word)*>(d->d_un.d_ptr)[1]; break;
-      case DT_GNU_HASH: gnu_hash = reinterpret_cast<const ElfW(Word)*>(d->d_un.d_ptr); break;
-      default: break;
+      case DT_SYMTAB:
+        symtab = reinterpret_cast<const ElfW(Sym)*>(d->d_un.d_ptr);
+        break;
+      case DT_STRTAB:
+        strtab = reinterpret_cast<const char*>(d->d_un.d_ptr);
+        break;
+      case DT_HASH:
+        count = reinterpret_cast<const ElfW(Word)*>(d->d_un.d_ptr)[1];
+        break;
+      case DT_GNU_HASH:
+        gnu_hash = reinterpret_cast<const ElfW(Word)*>(d->d_un.d_ptr);
+        break;
+      default:
+        break;
     }
   }
   if (!symtab || !strtab) return names;
@@ -172,16 +181,14 @@ std::vector<std::string> MachineModule::exportedSymbols() const {
     int bind = ELF64_ST_BIND(s.st_info);
     if (s.st_shndx == SHN_UNDEF || s.st_name == 0) continue;
     if (bind != STB_GLOBAL && bind != STB_WEAK && bind != STB_GNU_UNIQUE) continue;
-    if (ELF64_ST_VISIBILITY(s.st_other) != STV_DEFAULT && ELF64_ST_VISIBILITY(s.st_other) != STV_PROTECTED)
-      continue;
+    if (ELF64_ST_VISIBILITY(s.st_other) != STV_DEFAULT && ELF64_ST_VISIBILITY(s.st_other) != STV_PROTECTED) continue;
     names.emplace_back(strtab + s.st_name);
   }
   return names;
 }
 #endif
 
-MachineInstance::MachineInstance(std::shared_ptr<MachineModule> module, bool prepare,
-                                 int32_t sample_rate)
+MachineInstance::MachineInstance(std::shared_ptr<MachineModule> module, bool prepare, int32_t sample_rate)
     : module_(std::move(module)) {
   host_.sample_rate = sample_rate;
   machine_ = module_->createFunction()();
@@ -204,8 +211,7 @@ void MachineInstance::setDefaults() {
   }
 }
 
-void MachineInstance::processBlocks(std::vector<float>& left, std::vector<float>& right, int block,
-                                    int tracks) {
+void MachineInstance::processBlocks(std::vector<float>& left, std::vector<float>& right, int block, int tracks) {
   const size_t n = std::min(left.size(), right.size());
   for (size_t at = 0; at < n;) {
     int count = static_cast<int>(std::min<size_t>(static_cast<size_t>(block), n - at));

@@ -40,7 +40,7 @@ class HostContext final : public pi::HostCallbacks {
   std::function<void(const Message&)> on_message;
 
   std::vector<Message> messages;
-  long calls = 0;               // every call through any slot
+  long calls = 0;  // every call through any slot
   long sample_rate_calls = 0;
   long tempo_calls = 0;
 
@@ -82,8 +82,7 @@ class MachineInstance {
  public:
   // Creates the machine, binds `host` (or an own HostContext) and calls Prepare
   // unless prepare is false.
-  explicit MachineInstance(std::shared_ptr<MachineModule> module, bool prepare = true,
-                           int32_t sample_rate = 44100);
+  explicit MachineInstance(std::shared_ptr<MachineModule> module, bool prepare = true, int32_t sample_rate = 44100);
   ~MachineInstance();
   MachineInstance(const MachineInstance&) = delete;
   MachineInstance& operator=(const MachineInstance&) = delete;
@@ -108,8 +107,7 @@ class MachineInstance {
   }
   // Processes whole buffers in blocks of `block` samples (the last may be
   // shorter); with `tickLines` an OnTick is delivered at every sequencer line.
-  void processBlocks(std::vector<float>& left, std::vector<float>& right, int block,
-                     int tracks = pi::kTrackCount);
+  void processBlocks(std::vector<float>& left, std::vector<float>& right, int block, int tracks = pi::kTrackCount);
   std::vector<uint8_t> saveState();
   void loadState(const std::vector<uint8_t>& data);
   std::string describe(int index, int32_t value, bool* answered = nullptr);

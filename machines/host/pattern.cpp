@@ -69,8 +69,8 @@ std::vector<PatternLine> parsePattern(const std::string& text) {
         std::vector<std::string> w;
         for (std::string s; words >> s;) w.push_back(s);
         auto error = [&](const std::string& what) {
-          return std::invalid_argument("pattern line " + std::to_string(number) + ", track " +
-                                       std::to_string(track) + ": " + what);
+          return std::invalid_argument("pattern line " + std::to_string(number) + ", track " + std::to_string(track) +
+                                       ": " + what);
         };
         if (track >= 64) throw error("at most 64 tracks");
         if (w.size() > 4) throw error("a cell is note, instrument, command, argument");

@@ -9,8 +9,7 @@
 
 namespace velk::host {
 
-int runPlot(const std::string& machine, const std::string& output, const std::string& csv,
-            const PlotRequest& request) {
+int runPlot(const std::string& machine, const std::string& output, const std::string& csv, const PlotRequest& request) {
   if (output.empty()) throw std::invalid_argument("plot needs a picture file: OUT.png or OUT.svg");
   if (!plotFormatKnown(output))
     throw std::invalid_argument("the picture must be a .png or .svg file, not \"" + output + "\"");

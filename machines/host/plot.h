@@ -18,8 +18,7 @@ namespace velk::host {
 // std::invalid_argument (before the machine is loaded where they can be told
 // early); a module that cannot be loaded or a file that cannot be written
 // throws std::runtime_error.
-int runPlot(const std::string& machine, const std::string& output, const std::string& csv,
-            const PlotRequest& request);
+int runPlot(const std::string& machine, const std::string& output, const std::string& csv, const PlotRequest& request);
 
 }  // namespace velk::host
 

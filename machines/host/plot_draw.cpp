@@ -57,7 +57,8 @@ QFont font(double pixels, bool bold = false) {
 QString tickText(double v, double step) {
   if (std::fabs(v) < step * 1e-6) v = 0;
   int decimals = 0;
-  while (decimals < 4 && std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-6)
+  while (decimals < 4 &&
+         std::fabs(step * std::pow(10.0, decimals) - std::round(step * std::pow(10.0, decimals))) > 1e-6)
     ++decimals;
   return QString::number(v, 'f', decimals);
 }

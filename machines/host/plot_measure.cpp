@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kFullScale = 32767.0;
-constexpr float kImpulse = 8192.0f;       // -12 dB of full scale: room for boosts
+constexpr float kImpulse = 8192.0f;         // -12 dB of full scale: room for boosts
 constexpr float kToneAmplitude = 16384.0f;  // the sine fed to effects, -6 dB
 constexpr double kLowestFrequency = 20.0;
 constexpr int kPointsPerOctave = 96;
@@ -29,9 +29,7 @@ size_t nextPowerOfTwo(size_t n) {
   return m;
 }
 
-double toDb(double magnitude) {
-  return magnitude > 0 ? std::max(kFloorDb, 20.0 * std::log10(magnitude)) : kFloorDb;
-}
+double toDb(double magnitude) { return magnitude > 0 ? std::max(kFloorDb, 20.0 * std::log10(magnitude)) : kFloorDb; }
 
 // Grid steps that read well: 1, 2, 2.5 or 5 times a power of ten.
 double niceStep(double span, int lines) {
@@ -222,8 +220,7 @@ double checkedSeconds(const PlotRequest& r, double fallback, double least) {
   const double most = std::min(60.0, std::floor(4194304.0 / r.rate * 100) / 100);
   if (!(r.seconds >= least && r.seconds <= most))
     throw std::invalid_argument("--seconds for a " + std::string(plotKindName(r.kind)) + " must be from " +
-                                number(least, 3) + " to " + number(most, 2) + " at " + std::to_string(r.rate) +
-                                " Hz");
+                                number(least, 3) + " to " + number(most, 2) + " at " + std::to_string(r.rate) + " Hz");
   return r.seconds;
 }
 
@@ -429,8 +426,8 @@ PlotData measureWaveform(MachineInstance& m, const PlotRequest& r, PlotData d) {
   Playing p = play(m, r, settle + std::max(look, length) * 2 + 1, SIZE_MAX);
   std::vector<double> mono(look);
   for (size_t i = 0; i < look; ++i) mono[i] = p.out.left[settle + i] + p.out.right[settle + i];
-  const double period = periodOf(mono, std::max<size_t>(2, static_cast<size_t>(r.rate / 5000)),
-                                 static_cast<size_t>(r.rate / 20));
+  const double period =
+      periodOf(mono, std::max<size_t>(2, static_cast<size_t>(r.rate / 5000)), static_cast<size_t>(r.rate / 20));
   if (length == 0) {
     length = period > 0 ? static_cast<size_t>(std::lround(4 * period)) : static_cast<size_t>(r.rate / 50);
     what = period > 0 ? "four cycles of " + frequencyText(r.rate / period)
@@ -536,10 +533,14 @@ PlotKind plotKindByName(const std::string& name) {
 
 const char* plotKindName(PlotKind kind) {
   switch (kind) {
-    case PlotKind::Response: return "response";
-    case PlotKind::Spectrum: return "spectrum";
-    case PlotKind::Waveform: return "waveform";
-    case PlotKind::Envelope: return "envelope";
+    case PlotKind::Response:
+      return "response";
+    case PlotKind::Spectrum:
+      return "spectrum";
+    case PlotKind::Waveform:
+      return "waveform";
+    case PlotKind::Envelope:
+      return "envelope";
   }
   return "?";
 }
@@ -562,10 +563,18 @@ PlotData measurePlot(const std::shared_ptr<MachineModule>& module, const PlotReq
   d.kind = r.kind;
   d.subtitle = settingsText(*m);
   switch (r.kind) {
-    case PlotKind::Response: d = measureResponse(*m, r, std::move(d)); break;
-    case PlotKind::Spectrum: d = measureSpectrum(*m, r, std::move(d)); break;
-    case PlotKind::Waveform: d = measureWaveform(*m, r, std::move(d)); break;
-    case PlotKind::Envelope: d = measureEnvelope(*m, r, std::move(d)); break;
+    case PlotKind::Response:
+      d = measureResponse(*m, r, std::move(d));
+      break;
+    case PlotKind::Spectrum:
+      d = measureSpectrum(*m, r, std::move(d));
+      break;
+    case PlotKind::Waveform:
+      d = measureWaveform(*m, r, std::move(d));
+      break;
+    case PlotKind::Envelope:
+      d = measureEnvelope(*m, r, std::move(d));
+      break;
   }
   if (!generator) d.subtitle += feedText(r);
   m->stopAll();

@@ -25,13 +25,13 @@ const char* plotKindName(PlotKind kind);
 
 struct PlotRequest {
   PlotKind kind = PlotKind::Response;
-  bool kind_given = false;   // otherwise: response for effects, spectrum for generators
+  bool kind_given = false;  // otherwise: response for effects, spectrum for generators
   int rate = 44100;
-  int note = 57;             // A-4 in the pattern notation (C-0 = 0)
-  double seconds = 0.0;      // 0: the kind's own default (see measurePlot)
-  double frequency = 1000.0; // effects: the sine fed in for spectrum, waveform and envelope
-  bool phase = false;        // response: add the phase
-  bool feed_left = true;     // effects: which input channels get the impulse or sine
+  int note = 57;              // A-4 in the pattern notation (C-0 = 0)
+  double seconds = 0.0;       // 0: the kind's own default (see measurePlot)
+  double frequency = 1000.0;  // effects: the sine fed in for spectrum, waveform and envelope
+  bool phase = false;         // response: add the phase
+  bool feed_left = true;      // effects: which input channels get the impulse or sine
   bool feed_right = true;
   // Applied once the machine is prepared (the same --set handling as render).
   std::function<void(MachineInstance&)> apply_settings;
@@ -41,13 +41,13 @@ struct PlotRequest {
 void setPlotFeed(PlotRequest& request, const std::string& name);
 
 struct PlotCurve {
-  std::string name;          // "left", "right", or "left = right"
-  std::vector<double> y;     // one value per x; may hold NaN where nothing was measured
+  std::string name;       // "left", "right", or "left = right"
+  std::vector<double> y;  // one value per x; may hold NaN where nothing was measured
 };
 
 // One panel: a y axis over the shared x axis.
 struct PlotPanel {
-  std::string y_label, csv_unit;  // csv_unit names the CSV columns ("db", "degrees", ...)
+  std::string y_label, csv_unit;               // csv_unit names the CSV columns ("db", "degrees", ...)
   double y_min = 0, y_max = 1, y_step = 0.25;  // axis range and grid step
   std::vector<PlotCurve> curves;
 };
@@ -59,9 +59,9 @@ struct PlotMarker {
 
 struct PlotData {
   PlotKind kind = PlotKind::Response;
-  std::string title;          // the machine and what is shown
-  std::string subtitle;       // settings and measuring conditions
-  std::string x_label, x_csv; // axis text and CSV column name
+  std::string title;           // the machine and what is shown
+  std::string subtitle;        // settings and measuring conditions
+  std::string x_label, x_csv;  // axis text and CSV column name
   bool log_x = false;
   double x_min = 0, x_max = 1;
   std::vector<double> x;

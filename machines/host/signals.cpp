@@ -85,8 +85,7 @@ Stereo byName(const std::string& name, size_t n, double rate, double frequency, 
   if (name == "square") return square(n, frequency, rate, amplitude);
   if (name == "noise") return noise(n, amplitude);
   if (name == "sweep") return sweep(n, 20.0, std::min(20000.0, rate * 0.45), rate, amplitude);
-  throw std::invalid_argument("unknown signal \"" + name +
-                              "\" (silence, impulse, dc, sine, square, noise, sweep)");
+  throw std::invalid_argument("unknown signal \"" + name + "\" (silence, impulse, dc, sine, square, noise, sweep)");
 }
 
 }  // namespace signals
@@ -137,8 +136,10 @@ double zeroCrossingFrequency(const std::vector<float>& x, double rate, size_t be
       // Linear interpolation of the crossing instant.
       double frac = x[i - 1] / (static_cast<double>(x[i - 1]) - x[i]);
       double at = static_cast<double>(i - 1) + frac;
-      if (first < 0.0) first = at;
-      else ++crossings;
+      if (first < 0.0)
+        first = at;
+      else
+        ++crossings;
       last = at;
     }
   }
@@ -146,8 +147,8 @@ double zeroCrossingFrequency(const std::vector<float>& x, double rate, size_t be
   return rate * crossings / (last - first);
 }
 
-double dominantFrequency(const std::vector<float>& x, double rate, double lo, double hi, size_t begin,
-                         size_t end, double step) {
+double dominantFrequency(const std::vector<float>& x, double rate, double lo, double hi, size_t begin, size_t end,
+                         double step) {
   double best = lo, best_mag = -1.0;
   for (double f = lo; f <= hi; f += step) {
     double m = magnitudeAt(x, f, rate, begin, end);
@@ -157,8 +158,10 @@ double dominantFrequency(const std::vector<float>& x, double rate, double lo, do
   for (double s = step / 2; s > 0.01; s /= 2) {
     double up = magnitudeAt(x, best + s, rate, begin, end);
     double down = magnitudeAt(x, best - s, rate, begin, end);
-    if (up > best_mag && up >= down) best += s, best_mag = up;
-    else if (down > best_mag) best -= s, best_mag = down;
+    if (up > best_mag && up >= down)
+      best += s, best_mag = up;
+    else if (down > best_mag)
+      best -= s, best_mag = down;
   }
   return best;
 }

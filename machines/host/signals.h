@@ -52,8 +52,7 @@ Stereo noise(size_t n, float amplitude = 32767.0f, uint64_t seed = 1);
 Stereo sweep(size_t n, double f0, double f1, double rate, float amplitude = 16384.0f);
 // By name: "silence", "impulse", "sine", "square", "noise", "sweep", "dc"
 // (frequency used by sine and square). Throws std::invalid_argument for other names.
-Stereo byName(const std::string& name, size_t n, double rate, double frequency = 440.0,
-              float amplitude = 16384.0f);
+Stereo byName(const std::string& name, size_t n, double rate, double frequency = 440.0, float amplitude = 16384.0f);
 
 }  // namespace signals
 
@@ -63,14 +62,12 @@ double rms(const std::vector<float>& x, size_t begin = 0, size_t end = SIZE_MAX)
 double peak(const std::vector<float>& x, size_t begin = 0, size_t end = SIZE_MAX);
 // Amplitude of the sinusoid at `frequency` in x[begin, end) (a single DFT bin
 // with a Hann window, scaled so that a sine of amplitude A reads A).
-double magnitudeAt(const std::vector<float>& x, double frequency, double rate, size_t begin = 0,
-                   size_t end = SIZE_MAX);
+double magnitudeAt(const std::vector<float>& x, double frequency, double rate, size_t begin = 0, size_t end = SIZE_MAX);
 // Frequency from the mean period between rising zero crossings (for clean tones).
-double zeroCrossingFrequency(const std::vector<float>& x, double rate, size_t begin = 0,
-                             size_t end = SIZE_MAX);
+double zeroCrossingFrequency(const std::vector<float>& x, double rate, size_t begin = 0, size_t end = SIZE_MAX);
 // Strongest frequency between lo and hi, scanned in `step` Hz steps and refined.
-double dominantFrequency(const std::vector<float>& x, double rate, double lo, double hi,
-                         size_t begin = 0, size_t end = SIZE_MAX, double step = 5.0);
+double dominantFrequency(const std::vector<float>& x, double rate, double lo, double hi, size_t begin = 0,
+                         size_t end = SIZE_MAX, double step = 5.0);
 // Index of the first sample with |x| > threshold, or SIZE_MAX.
 size_t firstAbove(const std::vector<float>& x, double threshold, size_t begin = 0);
 bool allFinite(const std::vector<float>& x);

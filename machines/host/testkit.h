@@ -38,7 +38,9 @@ class Rig {
   host::MachineInstance& machine() { return *machine_; }
   host::HostContext& hostContext() { return machine_->host(); }
   template <class T = plugin_interface::CMachineInterface>
-  T* object() { return static_cast<T*>(machine_->machine()); }
+  T* object() {
+    return static_cast<T*>(machine_->machine());
+  }
 
   // A parameter by row name or index; throws std::invalid_argument when unknown.
   void set(const std::string& name, int32_t value);

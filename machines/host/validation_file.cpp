@@ -9,8 +9,9 @@ namespace velk::host {
 std::string validationFileFor(const std::string& module_path) {
   const size_t slash = module_path.find_last_of('/');
   const size_t dot = module_path.find_last_of('.');
-  const std::string stem =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash) ? module_path.substr(0, dot) : module_path;
+  const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                               ? module_path.substr(0, dot)
+                               : module_path;
   const std::string path = stem + ".validate";
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? path : std::string();
@@ -46,8 +47,7 @@ void applyValidationFile(const std::string& path, ValidateOptions& options) {
       options.underflow_flags_info = true;
       options.underflow_flags_reason = reason;
     } else {
-      throw std::runtime_error(where + "unknown exemption \"" + name +
-                               "\" (block-dependent or underflow-flags-info)");
+      throw std::runtime_error(where + "unknown exemption \"" + name + "\" (block-dependent or underflow-flags-info)");
     }
   }
 }

@@ -196,11 +196,9 @@ ValidateSummary Validation::run() {
   if (rate_calls_ == 0)
     info("sample rate", "the machine never asks the host for its sample rate: it assumes a fixed rate");
   if (opt_.underflow_flags_info)
-    info("underflow flags", std::to_string(flag_blocks_) +
-                                " Process calls left the denormal/underflow flags set (reported, not failed: " +
-                                (opt_.underflow_flags_reason.empty() ? std::string("by request")
-                                                                     : opt_.underflow_flags_reason) +
-                                ")");
+    info("underflow flags",
+         std::to_string(flag_blocks_) + " Process calls left the denormal/underflow flags set (reported, not failed: " +
+             (opt_.underflow_flags_reason.empty() ? std::string("by request") : opt_.underflow_flags_reason) + ")");
   return summary_;
 }
 
@@ -237,8 +235,8 @@ bool Validation::checkDescription() {
          "machine type " + std::to_string(mi.machine_type) + " is neither 0 nor 3");
   bool texts = mi.name && mi.short_name && mi.author && mi.command_label && mi.name[0] && mi.short_name[0];
   expect(texts, "description",
-         texts ? std::string("\"") + mi.name + "\", \"" + mi.short_name + "\", by \"" + mi.author +
-                     "\", command \"" + mi.command_label + "\""
+         texts ? std::string("\"") + mi.name + "\", \"" + mi.short_name + "\", by \"" + mi.author + "\", command \"" +
+                     mi.command_label + "\""
                : "",
          "name, short name, author and command label must all be texts, the names not empty");
   expect(mi.columns >= 1, "description", std::to_string(mi.columns) + " columns",
@@ -266,8 +264,8 @@ bool Validation::checkDescription() {
       if (p->min_value > p->max_value)
         problem = "minimum above maximum";
       else if (p->default_value < p->min_value || p->default_value > p->max_value)
-        problem = "default " + std::to_string(p->default_value) + " outside " + std::to_string(p->min_value) +
-                  ".." + std::to_string(p->max_value);
+        problem = "default " + std::to_string(p->default_value) + " outside " + std::to_string(p->min_value) + ".." +
+                  std::to_string(p->max_value);
       else if (!p->name[0] && !p->description[0] && (p->min_value != 0 || p->max_value != 0))
         problem = "a row without texts is a spacer and has range 0..0";
     } else {
@@ -296,11 +294,13 @@ void Validation::checkLifecycle() {
     if (values_ok)
       for (int i : valueRows())
         if (m->values[i] != row(i).default_value && wrong.empty())
-          wrong = quoted(row(i).name) + " starts at " + std::to_string(m->values[i]) +
-                  ", its default is " + std::to_string(row(i).default_value);
+          wrong = quoted(row(i).name) + " starts at " + std::to_string(m->values[i]) + ", its default is " +
+                  std::to_string(row(i).default_value);
     module_->destroy(m);
     expect(values_ok && wrong.empty() && host_null, "fresh machine", "values at the defaults, host not set",
-           !values_ok ? "values is null" : !host_null ? "CreateMachine wrote host" : wrong);
+           !values_ok   ? "values is null"
+           : !host_null ? "CreateMachine wrote host"
+                        : wrong);
   }
   for (int i = 0; i < 100; ++i) {
     auto m = make(44100 + i, true);
@@ -385,8 +385,8 @@ void Validation::checkStimuli(int rate, size_t rate_index) {
       if (ok) why = std::string(ph.name) + ": " + w;
       ok = false;
     }
-    if (p == 0 && !generator_) first_silence_exact = analysis::peak(ph.signal.left) == 0.0 &&
-                                                     analysis::peak(ph.signal.right) == 0.0;
+    if (p == 0 && !generator_)
+      first_silence_exact = analysis::peak(ph.signal.left) == 0.0 && analysis::peak(ph.signal.right) == 0.0;
   }
   expect(ok, check,
          "silence, impulse, DC, noise, square, tiny values, ten seconds of silence: finite, bounded, no subnormals",
@@ -495,14 +495,14 @@ void Validation::checkParameters() {
       ++failures;
     }
   }
-  if (failures == 0)
-    pass("parameters", "random changes every 1, 10, 100 and 1000 samples: finite, no subnormals");
+  if (failures == 0) pass("parameters", "random changes every 1, 10, 100 and 1000 samples: finite, no subnormals");
 }
 
 void Validation::checkBlockInvariance() {
   if (opt_.block_dependent) {
-    info("block sizes", "the machine updates once per block by design: block-size invariance not checked" +
-                            (opt_.block_dependent_reason.empty() ? std::string() : " (" + opt_.block_dependent_reason + ")"));
+    info("block sizes",
+         "the machine updates once per block by design: block-size invariance not checked" +
+             (opt_.block_dependent_reason.empty() ? std::string() : " (" + opt_.block_dependent_reason + ")"));
     return;
   }
   const std::vector<int> rows = valueRows();
@@ -594,8 +594,8 @@ void Validation::checkDescribe() {
     m->setParameter(i, p.default_value);
   }
   if (problems == 0)
-    pass("DescribeParameter", std::to_string(answered) +
-                                  " texts short and NUL-terminated; the buffer untouched whenever it answered false");
+    pass("DescribeParameter",
+         std::to_string(answered) + " texts short and NUL-terminated; the buffer untouched whenever it answered false");
 }
 
 void Validation::checkEvents() {
@@ -713,7 +713,8 @@ void Validation::checkState() {
   for (int i : valueRows()) b->setParameter(i, a->value(i));
   b->loadState(saved);
   std::vector<uint8_t> again = b->saveState();
-  expect(again == saved, "state", "save, load into a new machine, save gives the same " + std::to_string(size) + " bytes",
+  expect(again == saved, "state",
+         "save, load into a new machine, save gives the same " + std::to_string(size) + " bytes",
          "the second save differs from the first");
   auto sound = [&](MachineInstance& m) {
     Driver d(m);
@@ -799,8 +800,8 @@ void Validation::checkRealtime() {
   std::ostringstream s;
   s << realtime_.blocks << " Process calls";
   std::ostringstream bad;
-  bad << realtime_.allocations << " allocations or frees, " << realtime_.locks << " locks and "
-      << realtime_.host_calls << " host calls inside Process; first: " << realtime_.first_problem;
+  bad << realtime_.allocations << " allocations or frees, " << realtime_.locks << " locks and " << realtime_.host_calls
+      << " host calls inside Process; first: " << realtime_.first_problem;
   expect(realtime_.realtimeOk(), "real time",
          s.str() + " made no allocation, no free, no lock and no host call (" + (*method ? method : "untracked") + ")",
          bad.str());

@@ -106,8 +106,7 @@ void writeWav(const std::string& path, const Stereo& audio, int sample_rate, boo
   }
   sf_count_t put = sf_writef_float(f, frames.data(), static_cast<sf_count_t>(audio.size()));
   int err = sf_close(f);
-  if (put != static_cast<sf_count_t>(audio.size()) || err != 0)
-    throw std::runtime_error("writing " + path + " failed");
+  if (put != static_cast<sf_count_t>(audio.size()) || err != 0) throw std::runtime_error("writing " + path + " failed");
 }
 
 }  // namespace velk::host

@@ -130,8 +130,8 @@ class Adapter {
   std::vector<int32_t> sent_;  // the value each control port last gave the machine
   std::vector<float> left_, right_;
 
-  long line_ = 1;       // samples per sequencer line
-  long line_pos_ = 0;   // samples into the current line
+  long line_ = 1;      // samples per sequencer line
+  long line_pos_ = 0;  // samples into the current line
   Voice voices_[kVoices];
   uint64_t clock_ = 0;
 
@@ -153,11 +153,23 @@ bool Adapter::open(const std::string& name, double rate, const char* bundle, con
   }
   if (map_) {
     auto m = [&](const char* uri) { return map_->map(map_->handle, uri); };
-    u_ = Urids{m(LV2_ATOM__Object), m(LV2_ATOM__Blank), m(LV2_ATOM__Path), m(LV2_ATOM__Chunk),
-               m(LV2_ATOM__Float), m(LV2_ATOM__Double), m(LV2_ATOM__Int), m(LV2_ATOM__Long),
-               m(LV2_MIDI__MidiEvent), m(LV2_TIME__Position), m(LV2_TIME__beatsPerMinute), m(LV2_PATCH__Set),
-               m(LV2_PATCH__property), m(LV2_PATCH__value), m(fileParameterUri(name).c_str()),
-               m(kStateBlockUri), m(kStateFileUri)};
+    u_ = Urids{m(LV2_ATOM__Object),
+               m(LV2_ATOM__Blank),
+               m(LV2_ATOM__Path),
+               m(LV2_ATOM__Chunk),
+               m(LV2_ATOM__Float),
+               m(LV2_ATOM__Double),
+               m(LV2_ATOM__Int),
+               m(LV2_ATOM__Long),
+               m(LV2_MIDI__MidiEvent),
+               m(LV2_TIME__Position),
+               m(LV2_TIME__beatsPerMinute),
+               m(LV2_PATCH__Set),
+               m(LV2_PATCH__property),
+               m(LV2_PATCH__value),
+               m(fileParameterUri(name).c_str()),
+               m(kStateBlockUri),
+               m(kStateFileUri)};
   }
   if (traits_.command_loads_file) {
     // The machine's file dialog is a symbol it looks up in the process; make
@@ -242,9 +254,10 @@ void Adapter::applyControls() {
     if (!controls_[i]) continue;
     const ControlPort& p = layout_.controls[i];
     const float f = *controls_[i];
-    const int32_t v = std::isfinite(f) ? std::clamp(static_cast<int32_t>(std::lround(std::clamp<double>(f, p.minimum, p.maximum))),
-                                                    p.minimum, p.maximum)
-                                       : sent_[i];
+    const int32_t v = std::isfinite(f)
+                          ? std::clamp(static_cast<int32_t>(std::lround(std::clamp<double>(f, p.minimum, p.maximum))),
+                                       p.minimum, p.maximum)
+                          : sent_[i];
     if (v != sent_[i]) {
       sent_[i] = v;
       machine_->SetParameter(p.row, v);
@@ -449,7 +462,8 @@ LV2_State_Status Adapter::save(LV2_State_Store_Function store, LV2_State_Handle 
   LV2_State_Map_Path* map_path = nullptr;
   LV2_State_Free_Path* free_path = nullptr;
   for (int i = 0; features && features[i]; ++i) {
-    if (!std::strcmp(features[i]->URI, LV2_STATE__mapPath)) map_path = static_cast<LV2_State_Map_Path*>(features[i]->data);
+    if (!std::strcmp(features[i]->URI, LV2_STATE__mapPath))
+      map_path = static_cast<LV2_State_Map_Path*>(features[i]->data);
     if (!std::strcmp(features[i]->URI, LV2_STATE__freePath))
       free_path = static_cast<LV2_State_Free_Path*>(features[i]->data);
   }
@@ -479,7 +493,8 @@ LV2_State_Status Adapter::restore(LV2_State_Retrieve_Function retrieve, LV2_Stat
   if (!map_) return LV2_STATE_ERR_NO_FEATURE;
   LV2_State_Map_Path* map_path = nullptr;
   for (int i = 0; features && features[i]; ++i)
-    if (!std::strcmp(features[i]->URI, LV2_STATE__mapPath)) map_path = static_cast<LV2_State_Map_Path*>(features[i]->data);
+    if (!std::strcmp(features[i]->URI, LV2_STATE__mapPath))
+      map_path = static_cast<LV2_State_Map_Path*>(features[i]->data);
   size_t size = 0;
   uint32_t type = 0;
   uint32_t flags = 0;

@@ -17,7 +17,7 @@ enum class Velocity : uint8_t {
 
 struct MachineTraits {
   const char* module;
-  int note_of_a440 = 69;       // the machine's note number of A above middle C
+  int note_of_a440 = 69;  // the machine's note number of A above middle C
   Velocity velocity = Velocity::kNone;
   bool command_loads_file = false;  // OnCommand opens a file dialog
   const char* file_label = "";      // the file parameter's label

@@ -129,12 +129,11 @@ int main(int argc, char** argv) {
   LV2_URID_Map map{&urids, Urids::map};
   LV2_URID_Unmap unmap{&urids, Urids::unmap};
   const int32_t block32 = block;
-  const LV2_Options_Option options[] = {
-      {LV2_OPTIONS_INSTANCE, 0, Urids::map(&urids, LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
-       Urids::map(&urids, LV2_ATOM__Int), &block32},
-      {LV2_OPTIONS_INSTANCE, 0, Urids::map(&urids, LV2_BUF_SIZE__minBlockLength), sizeof(int32_t),
-       Urids::map(&urids, LV2_ATOM__Int), &block32},
-      {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
+  const LV2_Options_Option options[] = {{LV2_OPTIONS_INSTANCE, 0, Urids::map(&urids, LV2_BUF_SIZE__maxBlockLength),
+                                         sizeof(int32_t), Urids::map(&urids, LV2_ATOM__Int), &block32},
+                                        {LV2_OPTIONS_INSTANCE, 0, Urids::map(&urids, LV2_BUF_SIZE__minBlockLength),
+                                         sizeof(int32_t), Urids::map(&urids, LV2_ATOM__Int), &block32},
+                                        {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr}};
   LV2_Feature f_map{LV2_URID__map, &map}, f_unmap{LV2_URID__unmap, &unmap},
       f_options{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)},
       f_bounded{LV2_BUF_SIZE__boundedBlockLength, nullptr};
@@ -216,7 +215,8 @@ int main(int argc, char** argv) {
           Instance& inst = s.instances[c];
           for (size_t k = 0; k < inst.in.size(); ++k) {
             const std::vector<float>& src = noise[(c + k) % 2];
-            for (int i = 0; i < block; ++i) inst.in[k][static_cast<size_t>(i)] = src[(pos + static_cast<size_t>(i)) % noise_len];
+            for (int i = 0; i < block; ++i)
+              inst.in[k][static_cast<size_t>(i)] = src[(pos + static_cast<size_t>(i)) % noise_len];
           }
           for (size_t k = 0; k < inst.atoms.size(); ++k) {
             // An empty input sequence; an output gets its whole capacity back.

@@ -7,9 +7,7 @@
 
 namespace velk::lv2 {
 
-uint32_t PortLayout::portCount() const {
-  return (generator ? 3u : 5u) + static_cast<uint32_t>(controls.size());
-}
+uint32_t PortLayout::portCount() const { return (generator ? 3u : 5u) + static_cast<uint32_t>(controls.size()); }
 
 namespace {
 

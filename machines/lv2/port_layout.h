@@ -15,10 +15,10 @@ namespace pi = velk::plugin_interface;
 
 // One value row of the machine as an integer control input.
 struct ControlPort {
-  int row = 0;          // parameter index in the machine
-  uint32_t index = 0;   // LV2 port index
-  std::string symbol;   // stable, unique, derived from the row's name
-  std::string name;     // label shown by hosts
+  int row = 0;         // parameter index in the machine
+  uint32_t index = 0;  // LV2 port index
+  std::string symbol;  // stable, unique, derived from the row's name
+  std::string name;    // label shown by hosts
   int32_t minimum = 0;
   int32_t maximum = 0;
   int32_t fallback = 0;  // the row's default, inside the range

@@ -18,8 +18,15 @@ const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {&kLoRow,  &kH
                                                                    &kMixRow, &kSpeedRow, &kStereoPhaseRow};
 
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "modulated_delay", "delay",
-    "Velk Audio",          "About",            2,
+    pi::kInterfaceVersion,
+    pi::kMachineEffect,
+    mi::kParameterCount,
+    kParameters,
+    "modulated_delay",
+    "delay",
+    "Velk Audio",
+    "About",
+    2,
 };
 
 constexpr double kRate = 44100.0;

@@ -45,9 +45,9 @@ class mi final : public pi::Machine<mi> {
   float depth_ = 0.0f;        // sweep depth, samples
   float feedback_ = 0.0f;
   float mix_ = 0.0f;
-  int32_t offset_ = 0;        // right channel's table offset, entries
-  int32_t write_ = 0;         // write position
-  uint32_t increment_ = 0;    // oscillator, 2^16 per table entry
+  int32_t offset_ = 0;      // right channel's table offset, entries
+  int32_t write_ = 0;       // write position
+  uint32_t increment_ = 0;  // oscillator, 2^16 per table entry
   uint32_t phase_ = 0;
   dsp::SineTable table_;
 };

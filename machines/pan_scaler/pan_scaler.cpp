@@ -21,8 +21,15 @@ constexpr int32_t kMaintainCenter = 2;
 
 extern const pi::MachineInfo kInfo;
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "Olm Spanor", "Spanor",
-    "Velk Audio",          "About",            2,
+    pi::kInterfaceVersion,
+    pi::kMachineEffect,
+    mi::kParameterCount,
+    kParameters,
+    "Olm Spanor",
+    "Spanor",
+    "Velk Audio",
+    "About",
+    2,
 };
 
 mi::mi() {

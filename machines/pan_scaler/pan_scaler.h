@@ -16,7 +16,7 @@ namespace pi = velk::plugin_interface;
 class mi final : public pi::Machine<mi> {
  public:
   static constexpr int kParameterCount = 4;
-  static constexpr int kCells = 16;  // cells allocated for `values`
+  static constexpr int kCells = 16;     // cells allocated for `values`
   static constexpr int kLeft = 0;       // 0..128, where the left input goes
   static constexpr int kMaintain = 1;   // 0 current width, 1 nothing, 2 center
   static constexpr int kRight = 2;      // 0..128, where the right input goes

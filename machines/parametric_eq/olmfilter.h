@@ -21,13 +21,13 @@ class olmfilter final {
   virtual void design();
   // One sample of `channel` (0 or 1; any other channel gives 0).
   virtual float process_sample(float x, int channel);
-  virtual bool set_type(int32_t t);             // 0..3
-  virtual bool set_frequency(double f);         // 0..Nyquist (Hz); a jump above 800 Hz clears the state
-  virtual bool set_gain(double g);              // 0.125..8 (linear)
-  virtual bool set_bandwidth(double bw);        // 0.01..pi/3
-  virtual bool set_slope(double s);             // 0.01..1 (shelves)
-  virtual bool set_shape(double v);             // 0.7071..0.98 (kept; no type uses it)
-  virtual bool set_sample_rate(int32_t rate);   // 11025..192000
+  virtual bool set_type(int32_t t);            // 0..3
+  virtual bool set_frequency(double f);        // 0..Nyquist (Hz); a jump above 800 Hz clears the state
+  virtual bool set_gain(double g);             // 0.125..8 (linear)
+  virtual bool set_bandwidth(double bw);       // 0.01..pi/3
+  virtual bool set_slope(double s);            // 0.01..1 (shelves)
+  virtual bool set_shape(double v);            // 0.7071..0.98 (kept; no type uses it)
+  virtual bool set_sample_rate(int32_t rate);  // 11025..192000
   virtual int32_t type() const { return type_; }
   virtual double frequency() const { return frequency_; }
   virtual double gain() const { return gain_; }
@@ -89,7 +89,7 @@ inline olmfilter::Pair to_single(olmfilter::Pair v) {
 
 inline olmfilter::Pair olmfilter::step(Kernel& k, Pair x) {
   const Pair w = x - k.a2 * k.z2 - k.a1 * k.z1;  // the older state first: z1 is on the critical path
-  const Pair ws = detail::to_single(w);  // zero or subnormal in single precision is stored as 0
+  const Pair ws = detail::to_single(w);          // zero or subnormal in single precision is stored as 0
   const Pair y = k.b0 * ws + k.b1 * k.z1 + k.b2 * k.z2;
   k.z2 = k.z1;
   k.z1 = ws;

@@ -18,8 +18,15 @@ const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {&kMinRow, &kM
                                                                    &kMixRow, &kSpeedRow, &kDepthRow};
 
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "phaser", "phaser",
-    "Velk Audio",          "About",            2,
+    pi::kInterfaceVersion,
+    pi::kMachineEffect,
+    mi::kParameterCount,
+    kParameters,
+    "phaser",
+    "phaser",
+    "Velk Audio",
+    "About",
+    2,
 };
 
 constexpr double kRate = 44100.0;
@@ -37,8 +44,8 @@ constexpr float kFloor = 1e-15f;
 // overlap them. Both channels start from the same phase and increment and
 // take the same bounds, so they always sweep in step and share one
 // coefficient per sample.
-void phaseBlock(PhaserChannel& l, PhaserChannel& r, const dsp::SineTable& table, float mix, float* left,
-                float* right, int32_t n) {
+void phaseBlock(PhaserChannel& l, PhaserChannel& r, const dsp::SineTable& table, float mix, float* left, float* right,
+                int32_t n) {
   constexpr int kSections = PhaserChannel::kSections;
   const float min = l.min;
   const float span = l.max - l.min;

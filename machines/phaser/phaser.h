@@ -24,9 +24,9 @@ struct PhaserChannel {
   float min = 0.0f, max = 0.0f;  // sweep bounds, 0..1
   float speed = 0.0f;            // oscillator frequency, Hz
   float feedback = 0.0f;
-  float depth = 0.0f;            // weight of the chain output
-  float last = 0.0f;             // the chain's last output
-  uint32_t increment = 0;        // oscillator, 2^28 per cycle
+  float depth = 0.0f;      // weight of the chain output
+  float last = 0.0f;       // the chain's last output
+  uint32_t increment = 0;  // oscillator, 2^28 per cycle
   uint32_t phase = 0;
   AllPass sections[kSections];
 };

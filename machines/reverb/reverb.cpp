@@ -14,8 +14,15 @@ const pi::ParameterInfo kDamp{"Damp", "Damp", 0, 255, pi::kParameterValue, 127};
 const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {&kAmount, &kDamp};
 
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "reverb", "reverb",
-    "Velk Audio",          "About",            3,
+    pi::kInterfaceVersion,
+    pi::kMachineEffect,
+    mi::kParameterCount,
+    kParameters,
+    "reverb",
+    "reverb",
+    "Velk Audio",
+    "About",
+    3,
 };
 
 constexpr float kInputScale = 0.025f;

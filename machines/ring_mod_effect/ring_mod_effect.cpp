@@ -39,13 +39,15 @@ inline double carrier_sine(double x) {
   constexpr double kPiValue = 3.14159265358979323846;
   const double n = std::nearbyint(x * (1.0 / kTwoPiHigh));
   double r = (x - n * kTwoPiHigh) - n * kTwoPiLow;
-  if (r > kHalfPi) r = kPiValue - r;
-  else if (r < -kHalfPi) r = -kPiValue - r;
+  if (r > kHalfPi)
+    r = kPiValue - r;
+  else if (r < -kHalfPi)
+    r = -kPiValue - r;
   const double r2 = r * r;
-  double p = -1.0 / 6227020800.0;      // -1/13!
-  p = p * r2 + 1.0 / 39916800.0;       // 1/11!
-  p = p * r2 - 1.0 / 362880.0;         // -1/9!
-  p = p * r2 + 1.0 / 5040.0;           // 1/7!
+  double p = -1.0 / 6227020800.0;  // -1/13!
+  p = p * r2 + 1.0 / 39916800.0;   // 1/11!
+  p = p * r2 - 1.0 / 362880.0;     // -1/9!
+  p = p * r2 + 1.0 / 5040.0;       // 1/7!
   p = p * r2 - 1.0 / 120.0;
   p = p * r2 + 1.0 / 6.0;
   return r - r * r2 * p;

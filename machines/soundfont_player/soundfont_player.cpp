@@ -57,8 +57,15 @@ const char kAuthor[] =
     "Usage:\n\nC-4 02 03 0C20\tC4 - note\n\t\t02 - instrument number (required!)\n\t\t03 - machine number\n"
     "\t\t0Cxx - (optional) volume at note on (00-7F)\n\noff 02 03\t\tnote-off (the instrument number is required!)";
 
-const pi::MachineInfo kInfo{pi::kInterfaceVersion, pi::kMachineGenerator, kRowCount, kRowPointers,
-                            "Fluid Synth SF2 player", "FluidSynth", kAuthor, "Load SoundFont", 3};
+const pi::MachineInfo kInfo{pi::kInterfaceVersion,
+                            pi::kMachineGenerator,
+                            kRowCount,
+                            kRowPointers,
+                            "Fluid Synth SF2 player",
+                            "FluidSynth",
+                            kAuthor,
+                            "Load SoundFont",
+                            3};
 
 const char kCaption[] = "FluidSynth";
 const char kLoaderCaption[] = "SF2 Loader";
@@ -98,9 +105,7 @@ void prepareLibrary() {
 int libraryBend(int32_t row_value) { return std::clamp(8192 + row_value / 4, 0, 16383); }
 
 // Whether a stored value fits its row; rows 2 and 3 are not stored.
-bool rowValueFits(int row, int32_t value) {
-  return value >= kRows[row].min_value && value <= kRows[row].max_value;
-}
+bool rowValueFits(int row, int32_t value) { return value >= kRows[row].min_value && value <= kRows[row].max_value; }
 
 }  // namespace
 
@@ -164,9 +169,9 @@ void mi::Prepare() {
 
 #if defined(_WIN32)
   if (!synthesisLibraryLoaded()) {
-    showMessage(std::string("The synthesis library ") + synthesisLibraryName() +
-                    " was not found.\nThe machine stays silent.",
-                kCaption);
+    showMessage(
+        std::string("The synthesis library ") + synthesisLibraryName() + " was not found.\nThe machine stays silent.",
+        kCaption);
     return;
   }
 #endif
@@ -230,8 +235,7 @@ void mi::sendChorus() {
   fluid_synth_set_chorus_group_level(synth_, -1, chorus_level_);
   fluid_synth_set_chorus_group_speed(synth_, -1, chorus_speed_);
   fluid_synth_set_chorus_group_depth(synth_, -1, chorus_depth_);
-  fluid_synth_set_chorus_group_type(synth_, -1,
-                                    state_.chorus_mode ? FLUID_CHORUS_MOD_TRIANGLE : FLUID_CHORUS_MOD_SINE);
+  fluid_synth_set_chorus_group_type(synth_, -1, state_.chorus_mode ? FLUID_CHORUS_MOD_TRIANGLE : FLUID_CHORUS_MOD_SINE);
 }
 
 void mi::sendChannel(int channel, bool with_program) {
@@ -469,13 +473,20 @@ void mi::LoadState(const void* data) {
   const struct {
     int row;
     int32_t value;
-  } stored[] = {{kRowChannel, in.selected_channel}, {kRowReverbOn, in.reverb_on},
-                {kRowRoom, in.room},                {kRowDamp, in.damp},
-                {kRowWidth, in.width},              {kRowReverbLevel, in.reverb_level},
-                {kRowChorusOn, in.chorus_on},       {kRowChorusVoices, in.chorus_voices},
-                {kRowChorusLevel, in.chorus_level}, {kRowChorusSpeed, in.chorus_speed},
-                {kRowChorusDepth, in.chorus_depth}, {kRowChorusMode, in.chorus_mode},
-                {kRowPolyphony, in.polyphony},      {kRowInterpolation, in.interpolation}};
+  } stored[] = {{kRowChannel, in.selected_channel},
+                {kRowReverbOn, in.reverb_on},
+                {kRowRoom, in.room},
+                {kRowDamp, in.damp},
+                {kRowWidth, in.width},
+                {kRowReverbLevel, in.reverb_level},
+                {kRowChorusOn, in.chorus_on},
+                {kRowChorusVoices, in.chorus_voices},
+                {kRowChorusLevel, in.chorus_level},
+                {kRowChorusSpeed, in.chorus_speed},
+                {kRowChorusDepth, in.chorus_depth},
+                {kRowChorusMode, in.chorus_mode},
+                {kRowPolyphony, in.polyphony},
+                {kRowInterpolation, in.interpolation}};
   for (const auto& s : stored)
     if (damage.empty() && !rowValueFits(s.row, s.value))
       damage = std::string(kRows[s.row].description) + " " + std::to_string(s.value) + " is out of range";
@@ -550,8 +561,7 @@ bool mi::DescribeParameter(char* text, int32_t index, int32_t value) {
       if (preset) {
         const char* name = fluid_preset_get_name(preset);
         std::snprintf(text, kLimit, "%d: %s", fluid_preset_get_num(preset), name ? name : "");
-      }
-      else
+      } else
         std::snprintf(text, kLimit, "(none)");
       return true;
     }
@@ -585,11 +595,21 @@ bool mi::DescribeParameter(char* text, int32_t index, int32_t value) {
       return true;
     case kRowInterpolation:
       switch (value) {
-        case FLUID_INTERP_NONE: std::snprintf(text, kLimit, "None"); break;
-        case FLUID_INTERP_LINEAR: std::snprintf(text, kLimit, "Linear"); break;
-        case FLUID_INTERP_4THORDER: std::snprintf(text, kLimit, "4th order"); break;
-        case FLUID_INTERP_7THORDER: std::snprintf(text, kLimit, "7th order"); break;
-        default: std::snprintf(text, kLimit, "%i", value); break;
+        case FLUID_INTERP_NONE:
+          std::snprintf(text, kLimit, "None");
+          break;
+        case FLUID_INTERP_LINEAR:
+          std::snprintf(text, kLimit, "Linear");
+          break;
+        case FLUID_INTERP_4THORDER:
+          std::snprintf(text, kLimit, "4th order");
+          break;
+        case FLUID_INTERP_7THORDER:
+          std::snprintf(text, kLimit, "7th order");
+          break;
+        default:
+          std::snprintf(text, kLimit, "%i", value);
+          break;
       }
       return true;
     default:

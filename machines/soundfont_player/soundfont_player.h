@@ -121,7 +121,7 @@ class mi final : public pi::Machine<mi> {
   double chorus_level_ = 2.0, chorus_speed_ = 0.3, chorus_depth_ = 8.0;
 
   uint8_t keys_[kChannels][pi::kTrackCount];  // key held per channel and track, kNoKey for none
-  bool auto_ = true;  // a load takes every channel's bank and program from the SoundFont
+  bool auto_ = true;                          // a load takes every channel's bank and program from the SoundFont
 
   float scratch_[2][64];  // lets the library retire voices before an unload
 };

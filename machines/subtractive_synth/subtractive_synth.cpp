@@ -76,13 +76,13 @@ struct RowPointers {
 };
 constexpr RowPointers kPointers;
 
-constexpr float kAmountUnit = 0.00003051851f;   // 1 ÷ 32767
-constexpr float kEnvelopeScale = 392.15686f;    // samples per step of an envelope control
-constexpr float kEnvelopeMinimum = 32.0f;       // samples of the shortest stage
+constexpr float kAmountUnit = 0.00003051851f;  // 1 ÷ 32767
+constexpr float kEnvelopeScale = 392.15686f;   // samples per step of an envelope control
+constexpr float kEnvelopeMinimum = 32.0f;      // samples of the shortest stage
 constexpr float kFeedbackUnit = 0.75f / 255.0f;
-constexpr float kShapeScale = 0.9921875f;       // keeps the pulse width and triangle shape
-constexpr float kShapeFloor = 0.00390625f;      // off the ends of the cycle
-constexpr float kFixedOne = 268435456.0f;       // 2^28: one cycle in 4.28 fixed point
+constexpr float kShapeScale = 0.9921875f;   // keeps the pulse width and triangle shape
+constexpr float kShapeFloor = 0.00390625f;  // off the ends of the cycle
+constexpr float kFixedOne = 268435456.0f;   // 2^28: one cycle in 4.28 fixed point
 constexpr uint32_t kFixedMask = (1u << 28) - 1;
 // The voice output that the feedback path may carry back: well above what
 // the oscillators reach (their mix stays within ±4), but finite, so that a
@@ -105,8 +105,8 @@ const char* const kWaveNames[] = {"Sine", "Pulse", "Triangle", "Whitenoise", "Sy
 const char* const kSwitchNames[] = {"Off", "On"};
 const char* const kFilterNames[] = {"Lowpass", "Highpass", "Bandpass", "Notch"};
 const char* const kSourceNames[] = {"ModEnv", "Lfo1", "Lfo2", "Velocity", "Aftertouch", "NoteNumber"};
-const char* const kTargetNames[] = {"Volume",   "Osc1Freq", "Osc1DC",   "Osc1FM", "Osc2Freq",
-                                    "Osc2DC",   "Osc3Freq", "Osc3DC",   "Cutoff"};
+const char* const kTargetNames[] = {"Volume", "Osc1Freq", "Osc1DC", "Osc1FM", "Osc2Freq",
+                                    "Osc2DC", "Osc3Freq", "Osc3DC", "Cutoff"};
 
 float stepFor(int value) { return 1.0f / (static_cast<float>(value) * kEnvelopeScale + kEnvelopeMinimum); }
 
@@ -122,8 +122,15 @@ const float* tableFor(uint32_t fixed_increment, const SynthTables& t) {
 
 extern const pi::MachineInfo kInfo;
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineGenerator, kRowCount, kPointers.rows, "Rasko synth", "synth",
-    "Velk Audio",          "Help",                5,
+    pi::kInterfaceVersion,
+    pi::kMachineGenerator,
+    kRowCount,
+    kPointers.rows,
+    "Rasko synth",
+    "synth",
+    "Velk Audio",
+    "Help",
+    5,
 };
 
 // ---------------------------------------------------------------- envelope
@@ -199,9 +206,12 @@ void Oscillator::render(float* out, int k, float w0, float w1, float inc0, float
         float v;
         if (g > h) {
           const float o = h + 1.0f - g;
-          if (w < h) v = (o - W) / o;
-          else if (w <= g) v = (1.0f - g - h) / o;
-          else v = (g + 1.0f - h - W) / o;
+          if (w < h)
+            v = (o - W) / o;
+          else if (w <= g)
+            v = (1.0f - g - h) / o;
+          else
+            v = (g + 1.0f - h - W) / o;
         } else if (w < g || w >= h) {
           v = w < h ? 1.0f : -1.0f;
         } else {
@@ -306,16 +316,17 @@ void Voice::render(float* out, int k, bool add, const float global_lfo[2][2], co
   for (int i = 0; i < k; ++i, g += dg, v += dv) {
     const float a = wave[0][i], b = wave[1][i], c = wave[2][i];
     const float mix = c * vol3 + a * vol1 + b * vol2 + a * b * ringmod + feedback * feedback_buffer[i];
-    const float filtered =
-        filter.processFloored(dsp::zeroBelow(mix, kSignalFloor), dsp::zeroBelow(g, kCoefficientFloor), damping,
-                              filter_type, kSignalFloor);
+    const float filtered = filter.processFloored(
+        dsp::zeroBelow(mix, kSignalFloor), dsp::zeroBelow(g, kCoefficientFloor), damping, filter_type, kSignalFloor);
     // The envelope's level is 0 or above about 1e-12 (a linear step's last
     // remainder), so the gain is 0 or above about 1e-21.
     const float gain = dsp::zeroBelow(v, kGainFloor) * vol_levels[i];
     const float sample = dsp::zeroBelow(gain * dsp::zeroBelow(filtered, kSignalFloor), kSignalFloor);
     feedback_buffer[i] = std::clamp(sample, -kFeedbackLimit, kFeedbackLimit);
-    if (add) out[i] += sample * kOutputLevel;
-    else out[i] = sample * kOutputLevel;
+    if (add)
+      out[i] += sample * kOutputLevel;
+    else
+      out[i] = sample * kOutputLevel;
   }
 
   lfo[0].advance(k);
@@ -467,8 +478,10 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
 
 bool mi::DescribeParameter(char* text, int32_t index, int32_t value) {
   auto name = [&](const char* const* names, int count) {
-    if (value >= 0 && value < count) std::snprintf(text, 64, "%s", names[value]);
-    else text[0] = '\0';  // a value without a name shows as nothing
+    if (value >= 0 && value < count)
+      std::snprintf(text, 64, "%s", names[value]);
+    else
+      text[0] = '\0';  // a value without a name shows as nothing
     return true;
   };
   if (index == 0 || index == 4 || index == 8) return name(kWaveNames, 5);
@@ -477,8 +490,10 @@ bool mi::DescribeParameter(char* text, int32_t index, int32_t value) {
   if (index == kFilterType) return name(kFilterNames, 4);
   if (index >= kMatrix && index < kRowCount) {
     switch ((index - kMatrix) % 3) {
-      case 0: return name(kSourceNames, kSourceCount);
-      case 1: return name(kTargetNames, kTargetCount);
+      case 0:
+        return name(kSourceNames, kSourceCount);
+      case 1:
+        return name(kTargetNames, kTargetCount);
       default:
         std::snprintf(text, 64, "%f", static_cast<double>(static_cast<float>(value) * kAmountUnit));
         return true;

@@ -21,8 +21,8 @@ namespace velk::subtractive_synth {
 namespace pi = velk::plugin_interface;
 
 constexpr int kVoices = 16;
-constexpr int kChunk = 64;           // samples rendered at a time; modulation is linear across one
-constexpr int kQueueLength = 1000;   // events kept per block; later ones in the same block are dropped
+constexpr int kChunk = 64;          // samples rendered at a time; modulation is linear across one
+constexpr int kQueueLength = 1000;  // events kept per block; later ones in the same block are dropped
 constexpr int kMatrixSlots = 5;
 constexpr float kTuningRate = 44100.0f;
 constexpr int32_t kNoiseSeed = 543;
@@ -30,23 +30,31 @@ constexpr float kOutputLevel = 0.03f;  // each voice's share before the ±32767 
 
 // Parameter rows.
 enum Row : int32_t {
-  kOscRows = 0,        // 4 per oscillator: waveform, DC, octave, detune
-  kOscVolume = 12,     // 12, 13, 14
+  kOscRows = 0,     // 4 per oscillator: waveform, DC, octave, detune
+  kOscVolume = 12,  // 12, 13, 14
   kFeedback = 15,
   kRingmod = 16,
-  kVolEnv = 17,        // attack, decay, sustain, release
+  kVolEnv = 17,  // attack, decay, sustain, release
   kModEnv = 21,
-  kLfo1 = 25,          // waveform, rate, kbTrack, global
+  kLfo1 = 25,  // waveform, rate, kbTrack, global
   kLfo2 = 29,
   kFilterType = 33,
   kFilterCutoff = 34,
   kFilterResonance = 35,
-  kMatrix = 36,        // 3 per slot: source, target, amount
+  kMatrix = 36,  // 3 per slot: source, target, amount
   kRowCount = 51
 };
 
 enum Waveform : int32_t { kSine = 0, kPulse = 1, kTriangle = 2, kWhiteNoise = 3, kSyncNoise = 4 };
-enum Source : int32_t { kSrcModEnv = 0, kSrcLfo1, kSrcLfo2, kSrcVelocity, kSrcAftertouch, kSrcNoteNumber, kSourceCount };
+enum Source : int32_t {
+  kSrcModEnv = 0,
+  kSrcLfo1,
+  kSrcLfo2,
+  kSrcVelocity,
+  kSrcAftertouch,
+  kSrcNoteNumber,
+  kSourceCount
+};
 enum Target : int32_t {
   kTgtVolume = 0,
   kTgtOsc1Freq,
@@ -85,10 +93,10 @@ struct Oscillator {
   float base_increment = 0.0f;  // cycles per sample
   float detune = 0.0f;          // −1..1, a quarter tone either way
   int32_t octave = 0;
-  float dc = 127.0f / 255.0f;   // pulse width or triangle shape before modulation
-  float phase = 0.0f;           // [0, 1)
+  float dc = 127.0f / 255.0f;  // pulse width or triangle shape before modulation
+  float phase = 0.0f;          // [0, 1)
   float previous_phase = 0.0f;
-  uint32_t fixed_phase = 0;     // the triangle's phase, 4.28 fixed point
+  uint32_t fixed_phase = 0;  // the triangle's phase, 4.28 fixed point
   int32_t phase_offset = 0;
   bool first_run = true;
   int32_t seed = kNoiseSeed;

@@ -15,8 +15,8 @@
 namespace velk::subtractive_synth {
 
 struct SynthTables {
-  static constexpr int kSize = 4096;          // entries per table
-  static constexpr int kParabolas = 128;      // one per note 0..127
+  static constexpr int kSize = 4096;      // entries per table
+  static constexpr int kParabolas = 128;  // one per note 0..127
   static constexpr int kFrequencyIndices = 32768;
 
   dsp::SineTable sine;

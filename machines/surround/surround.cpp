@@ -8,18 +8,23 @@ namespace velk::surround {
 
 namespace {
 
-const pi::ParameterInfo kCutoffRow{"Cutoff Frequency", "Cutoff for HighPass Filter", 0, 1000,
-                                   pi::kParameterValue, 400};
-const pi::ParameterInfo kWorkModeRow{"Work Mode", "Working model for the surround", 0, 1, pi::kParameterValue,
-                                     0};
+const pi::ParameterInfo kCutoffRow{"Cutoff Frequency", "Cutoff for HighPass Filter", 0, 1000, pi::kParameterValue, 400};
+const pi::ParameterInfo kWorkModeRow{"Work Mode", "Working model for the surround", 0, 1, pi::kParameterValue, 0};
 const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {&kCutoffRow, &kWorkModeRow};
 
 }  // namespace
 
 extern const pi::MachineInfo kInfo;
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "surroundv1.2", "Surround",
-    "Velk Audio",          "About",            2,
+    pi::kInterfaceVersion,
+    pi::kMachineEffect,
+    mi::kParameterCount,
+    kParameters,
+    "surroundv1.2",
+    "Surround",
+    "Velk Audio",
+    "About",
+    2,
 };
 
 Coefficients lowpass(double cutoff, double rate) {

@@ -20,8 +20,15 @@ const pi::ParameterInfo* const kParameters[mi::kParameterCount] = {
     &kMixRow, &kCutoffRow, &kResonanceRow, &kTypeRow, &kWaveformRow, &kRateRow, &kAmountRow};
 
 const pi::MachineInfo kInfo{
-    pi::kInterfaceVersion, pi::kMachineEffect, mi::kParameterCount, kParameters, "sweep_filter", "filter",
-    "Velk Audio",          "About",            3,
+    pi::kInterfaceVersion,
+    pi::kMachineEffect,
+    mi::kParameterCount,
+    kParameters,
+    "sweep_filter",
+    "filter",
+    "Velk Audio",
+    "About",
+    3,
 };
 
 // Inputs below kFloor (at the ±32767 scale, about 390 dB below full scale)
@@ -89,10 +96,18 @@ void mi::Process(float* left, float* right, int32_t sample_count, int32_t /*trac
     // A one-sample block has no end to move to.
     const float step = n > 1 ? (g1 - g0) / static_cast<float>(n - 1) : 0.0f;
     switch (c.type) {
-      case dsp::kLowPass: filterBlock<dsp::kLowPass>(c, buffers[side], n, g0, step); break;
-      case dsp::kHighPass: filterBlock<dsp::kHighPass>(c, buffers[side], n, g0, step); break;
-      case dsp::kBandPass: filterBlock<dsp::kBandPass>(c, buffers[side], n, g0, step); break;
-      default: filterBlock<dsp::kNotch>(c, buffers[side], n, g0, step); break;
+      case dsp::kLowPass:
+        filterBlock<dsp::kLowPass>(c, buffers[side], n, g0, step);
+        break;
+      case dsp::kHighPass:
+        filterBlock<dsp::kHighPass>(c, buffers[side], n, g0, step);
+        break;
+      case dsp::kBandPass:
+        filterBlock<dsp::kBandPass>(c, buffers[side], n, g0, step);
+        break;
+      default:
+        filterBlock<dsp::kNotch>(c, buffers[side], n, g0, step);
+        break;
     }
   }
   lfo_.advance(n);

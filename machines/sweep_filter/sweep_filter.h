@@ -20,7 +20,7 @@ struct FilterChannel {
   float cutoff = 0.0f;   // base coefficient, 0..1
   float damping = 1.0f;  // second stage, 1 − resonance (at least kMinSvfDamping)
   dsp::TwoStageSvf svf;
-  float mix = 0.0f;      // wet share
+  float mix = 0.0f;  // wet share
 };
 
 class mi final : public pi::Machine<mi> {

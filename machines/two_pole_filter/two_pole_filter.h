@@ -29,12 +29,12 @@ class two_pole_filter final : public plugin::Machine<two_pole_filter> {
   void on_tempo_changed() override;
   void write_help(std::ostream& out) override;
 
-  double base = 0.0;             // sin(real cutoff / samples per second)
-  double phase_increment = 0.0;  // modulation phase per sample
-  double phase = 0.0;            // modulation phase in [0, 2*pi)
-  double left_state[2] = {0.0, 0.0};   // s0, s1
+  double base = 0.0;                  // sin(real cutoff / samples per second)
+  double phase_increment = 0.0;       // modulation phase per sample
+  double phase = 0.0;                 // modulation phase in [0, 2*pi)
+  double left_state[2] = {0.0, 0.0};  // s0, s1
   double right_state[2] = {0.0, 0.0};
-  double left_coefficients[3] = {0.0, 0.0, 0.0};   // f, 1 - f, feedback
+  double left_coefficients[3] = {0.0, 0.0, 0.0};  // f, 1 - f, feedback
   double right_coefficients[3] = {0.0, 0.0, 0.0};
 
  private:

@@ -41,9 +41,9 @@ ovl::sim::Image testPattern(int32_t width, int32_t height)
     ovl::sim::Image image(width, height);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
-            uint32_t c = ovl::makeColour(uint8_t(x * 255 / std::max(1, width - 1)),
-                                         uint8_t(y * 255 / std::max(1, height - 1)),
-                                         uint8_t(((x / 64 + y / 64) % 2) ? 200 : 60));
+            uint32_t c =
+                ovl::makeColour(uint8_t(x * 255 / std::max(1, width - 1)), uint8_t(y * 255 / std::max(1, height - 1)),
+                                uint8_t(((x / 64 + y / 64) % 2) ? 200 : 60));
             if (x % 32 == 0 || y % 32 == 0)
                 c = 0;
             if (std::abs(x * height - y * width) < std::max(width, height))

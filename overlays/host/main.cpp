@@ -69,8 +69,7 @@ std::vector<int32_t> numberList(const QString& text, const QString& what)
 // area with the arrow keys.
 int32_t keyCode(const QString& text)
 {
-    static const std::pair<const char*, int32_t> names[] = {
-        {"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40}};
+    static const std::pair<const char*, int32_t> names[] = {{"LEFT", 37}, {"UP", 38}, {"RIGHT", 39}, {"DOWN", 40}};
     for (const auto& [name, code] : names)
         if (text.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return code;
@@ -114,12 +113,12 @@ int parse(const QStringList& arguments, Options* o)
     option("host-values", "The four values handed to the transform (default 0,0,0,0).", "A,B,C,D");
     option("card", "Overlay formats the card accepts: all, none or indices like 3,4 (default all).", "LIST");
     option("no-overlays", "The card cannot show overlays at all.");
-    option("key", "Send a key to HandlePluginMessage: LEFT, UP, RIGHT, DOWN or a virtual-key code; repeatable.",
-           "K");
+    option("key", "Send a key to HandlePluginMessage: LEFT, UP, RIGHT, DOWN or a virtual-key code; repeatable.", "K");
     option("ticks", "Timer ticks to run (default 1).", "N");
     option("out", "Write what the overlay shows.", "FILE.png");
     option("screen", "Write the screen with the overlay on it.", "FILE.png");
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
     parser.addOption(help);
     parser.addOption(version);
@@ -150,8 +149,8 @@ int parse(const QStringList& arguments, Options* o)
         bool okW = false, okH = false;
         const int w = wh.value(0).toInt(&okW), h = wh.value(1).toInt(&okH);
         if (wh.size() != 2 || !okW || !okH || w < 1 || h < 1 || w > 8192 || h > 8192)
-            throw UsageFault{QStringLiteral("--pattern takes WxH from 1x1 to 8192x8192, not '%1'.")
-                                 .arg(parser.value("pattern"))};
+            throw UsageFault{
+                QStringLiteral("--pattern takes WxH from 1x1 to 8192x8192, not '%1'.").arg(parser.value("pattern"))};
         o->patternWidth = w;
         o->patternHeight = h;
     }
@@ -171,8 +170,8 @@ int parse(const QStringList& arguments, Options* o)
         bool ok = false;
         o->zoom = parser.value("zoom").toDouble(&ok);
         if (!ok || !(o->zoom > 0) || o->zoom > 64)
-            throw UsageFault{QStringLiteral("--zoom takes a number above 0 and at most 64, not '%1'.")
-                                 .arg(parser.value("zoom"))};
+            throw UsageFault{
+                QStringLiteral("--zoom takes a number above 0 and at most 64, not '%1'.").arg(parser.value("zoom"))};
     }
     if (parser.isSet("host-values")) {
         const std::vector<int32_t> list =
@@ -265,10 +264,11 @@ int main(int argc, char** argv)
     }
     // An area off the desktop shows nothing but black: say so instead.
     if (o.left < 0 || o.top < 0 || o.left + o.width > desktop.width || o.top + o.height > desktop.height) {
-        std::fprintf(stderr,
-                     "overlay-host: the area (%d, %d)-(%d, %d) does not lie within the %dx%d desktop. Try 'overlay-host "
-                     "--help'.\n",
-                     o.left, o.top, o.left + o.width, o.top + o.height, desktop.width, desktop.height);
+        std::fprintf(
+            stderr,
+            "overlay-host: the area (%d, %d)-(%d, %d) does not lie within the %dx%d desktop. Try 'overlay-host "
+            "--help'.\n",
+            o.left, o.top, o.left + o.width, o.top + o.height, desktop.width, desktop.height);
         return 2;
     }
     ovl::sim::Card card;

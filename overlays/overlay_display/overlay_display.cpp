@@ -31,7 +31,7 @@ struct State {
     double zoom = 1;
     ovl::Rect area;
     int32_t width = 0, height = 0;
-    ovl::Rect transformed;   // kept for the host's sake, not used here
+    ovl::Rect transformed;  // kept for the host's sake, not used here
     int32_t transformedWidth = 0, transformedHeight = 0;
 
     DisplaySet display;
@@ -72,7 +72,7 @@ struct ReleaseOnUnload {
 
 int32_t roundToEven(double v)
 {
-    if (!(v >= 0) || v > 1e9)   // a zoom of zero or below, or not a number
+    if (!(v >= 0) || v > 1e9)  // a zoom of zero or below, or not a number
         return 0;
     return int32_t(std::nearbyint(v));
 }
@@ -253,7 +253,7 @@ OVERLAY_EXPORT int32_t Initialize(int32_t hostValue1, int32_t hostValue2, int32_
     ovl::BitmapInfoHeader header;
     header.size = 40;
     header.width = g.width;
-    header.height = g.height;   // positive: stored bottom-up
+    header.height = g.height;  // positive: stored bottom-up
     header.planes = 1;
     header.bitCount = 32;
     header.compression = 0;
@@ -291,10 +291,19 @@ OVERLAY_EXPORT void Finalize()
 OVERLAY_EXPORT void HandlePluginMessage(int32_t key)
 {
     switch (key) {
-    case 37: g.left -= 10; break;   // left arrow
-    case 38: g.top -= 10; break;    // up
-    case 39: g.left += 10; break;   // right
-    case 40: g.top += 10; break;    // down
-    default: break;
+    case 37:
+        g.left -= 10;
+        break;  // left arrow
+    case 38:
+        g.top -= 10;
+        break;  // up
+    case 39:
+        g.left += 10;
+        break;  // right
+    case 40:
+        g.top += 10;
+        break;  // down
+    default:
+        break;
     }
 }

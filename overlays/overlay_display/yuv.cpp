@@ -35,7 +35,7 @@ void rgbBitmapToYuv(const uint8_t* bitmap, int32_t bitmapWidth, int32_t bitmapHe
     const int32_t height = target.height < bitmapHeight ? target.height : bitmapHeight;
     const size_t stride = size_t(bitmapWidth) * 4;
     for (int32_t r = 0; r < height; ++r) {
-        const uint8_t* row = bitmap + size_t(bitmapHeight - 1 - r) * stride;   // stored bottom-up
+        const uint8_t* row = bitmap + size_t(bitmapHeight - 1 - r) * stride;  // stored bottom-up
         uint8_t* out = target.bits + size_t(r) * size_t(target.pitch);
         for (int32_t x = 0; x < width; x += 2) {
             const uint8_t* p0 = row + size_t(x) * 4;

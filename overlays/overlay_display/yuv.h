@@ -6,16 +6,16 @@
 namespace overlay {
 
 enum class YuvOrder {
-    yuy2 = 0,      // Y0 U Y1 V
-    uyvy = 1,      // U Y0 V Y1
-    contextCopy = 2,   // not YUV: the surface takes a device-context copy
+    yuy2 = 0,         // Y0 U Y1 V
+    uyvy = 1,         // U Y0 V Y1
+    contextCopy = 2,  // not YUV: the surface takes a device-context copy
 };
 
 struct YuvImage {
     uint8_t* bits;
-    int32_t pitch;    // bytes from one row to the next
-    int32_t width;    // pixels to write per row
-    int32_t height;   // rows to write
+    int32_t pitch;   // bytes from one row to the next
+    int32_t width;   // pixels to write per row
+    int32_t height;  // rows to write
 };
 
 // The weights: U from the even pixel of each pair, V from the odd one, and

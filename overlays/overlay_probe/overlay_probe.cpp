@@ -30,8 +30,15 @@ OVERLAY_EXPORT int32_t Initialize(int32_t hostValue1, int32_t hostValue2, int32_
                                   const int32_t* widthRef, int32_t format, OverlayTransformProc transform,
                                   void* transformContext)
 {
-    g = Arguments{{hostValue1, hostValue2, hostValue3, hostValue4}, zoom, left, top, heightRef, widthRef,
-                  format, transform, transformContext};
+    g = Arguments{{hostValue1, hostValue2, hostValue3, hostValue4},
+                  zoom,
+                  left,
+                  top,
+                  heightRef,
+                  widthRef,
+                  format,
+                  transform,
+                  transformContext};
 
     DisplaySet display;
     if (const char* failure = setUpDisplay(&display)) {
@@ -49,8 +56,8 @@ OVERLAY_EXPORT int32_t Initialize(int32_t hostValue1, int32_t hostValue2, int32_
         if (surface)
             ovl::releaseSurface(surface);
         surface = {};
-        accepted[i] = ovl::createSurface(display.display, overlaySurfaceDesc(width, height, kPixelFormats[i].format),
-                                         &surface);
+        accepted[i] =
+            ovl::createSurface(display.display, overlaySurfaceDesc(width, height, kPixelFormats[i].format), &surface);
     }
     if (surface)
         ovl::releaseSurface(surface);
@@ -67,4 +74,6 @@ OVERLAY_EXPORT int32_t Initialize(int32_t hostValue1, int32_t hostValue2, int32_
     return 0;
 }
 
-OVERLAY_EXPORT void Finalize() {}
+OVERLAY_EXPORT void Finalize()
+{
+}

@@ -34,14 +34,18 @@ HostRun runHost(const std::string& args)
     return r;
 }
 
-std::string plugin(const char* name) { return std::string(OVERLAY_DIR) + "/" + name + ".so"; }
+std::string plugin(const char* name)
+{
+    return std::string(OVERLAY_DIR) + "/" + name + ".so";
+}
 
 TEST(OverlayHost, WritesWhatTheOverlayShows)
 {
     const std::string png = testing::TempDir() + "overlay_host_out.png";
     std::filesystem::remove(png);
-    const HostRun r = runHost(plugin("overlay_display") +
-                          " --pattern 400x300 --left 100 --top 80 --width 60 --height 40 --zoom 2 --ticks 2 --out " + png);
+    const HostRun r =
+        runHost(plugin("overlay_display")
+                + " --pattern 400x300 --left 100 --top 80 --width 60 --height 40 --zoom 2 --ticks 2 --out " + png);
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("overlay shown: 60x40 RGB 32 bits depth at (100, 80)-(160, 120)"), std::string::npos) << r.out;
 
@@ -71,7 +75,6 @@ TEST(OverlayHost, ReportsPlugInFailuresAndBadArguments)
     r = runHost(plugin("overlay_probe") + " --card 3");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(" Generic YUV: UYVY: Yes\n Generic YUV: YUY2: No"), std::string::npos) << r.out;
-
 }
 
 // The command-line conventions: help and version on standard output with
@@ -100,7 +103,8 @@ TEST(OverlayHost, StatusAndFirstLine)
         {display + " --ticks -1", 2, false, "--ticks takes a whole number from 0"},
         {display + " --card 9", 2, false, "--card takes all, none or indices"},
         {display + " --key SPACE", 2, false, "--key takes LEFT, UP, RIGHT, DOWN or a virtual-key code"},
-        {display + " --pattern 10x10", 2, false, "the area (300, 200)-(500, 350) does not lie within the 10x10 desktop"},
+        {display + " --pattern 10x10", 2, false,
+         "the area (300, 200)-(500, 350) does not lie within the 10x10 desktop"},
         {display + " " + display, 2, false, "More than one plug-in given"},
         {"/no/such/plugin.so", 1, false, "overlay-host: cannot load /no/such/plugin.so"},
         {display + " --desktop /no/such/desktop.png", 1, false, "cannot read the desktop image /no/such/desktop.png"},

@@ -15,7 +15,7 @@ TEST(Platform, CallsWithoutABackendFail)
     EXPECT_FALSE(ovl::getScreenDC());
     EXPECT_EQ(ovl::setTimer(50, [](ovl::TimerId, uint32_t) {}), 0u);
     EXPECT_EQ(ovl::messageBox({}, "text", "caption", ovl::messageBoxOk), 0);
-    ovl::releaseSurface(ovl::SurfaceHandle{5});   // must simply do nothing
+    ovl::releaseSurface(ovl::SurfaceHandle{5});  // must simply do nothing
 }
 
 TEST(Platform, HandlesOfAnEarlierDisplayNameNothingInALaterOne)

@@ -46,7 +46,10 @@ inline std::vector<ovl::PixelFormat> formats(std::initializer_list<int> entries)
     return out;
 }
 
-inline std::vector<ovl::PixelFormat> allFormats() { return formats({0, 1, 2, 3, 4}); }
+inline std::vector<ovl::PixelFormat> allFormats()
+{
+    return formats({0, 1, 2, 3, 4});
+}
 
 // The arguments a host passes; the defaults describe a 40 x 30 area at (100, 50), zoom 2.
 struct Args {
@@ -76,7 +79,8 @@ inline void recordTransform(void* context, ovl::Rect* out, const ovl::Rect* area
     *out = *area;
 }
 
-class PluginTest : public ::testing::Test {
+class PluginTest : public ::testing::Test
+{
 protected:
     // Desktop 400 x 300 where every pixel has its own colour.
     static ovl::sim::Image uniqueDesktop()

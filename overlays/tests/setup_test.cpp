@@ -10,7 +10,7 @@ struct SetupFailure {
     void (*arrange)(ovl::sim::SimDisplay&);
     int32_t format;
     const char* message;
-    bool probeToo;   // failures of the shared set-up, which the probe reports the same way
+    bool probeToo;  // failures of the shared set-up, which the probe reports the same way
 };
 
 const SetupFailure kFailures[] = {
@@ -26,13 +26,21 @@ const SetupFailure kFailures[] = {
      "The hardware does not support overlays", true},
     {"no format accepted, trying all", [](ovl::sim::SimDisplay& d) { d.card().overlayFormats.clear(); }, -1,
      "None of the tested pixel formats was accepted", false},
-    {"chosen format refused", [](ovl::sim::SimDisplay& d) { d.card().overlayFormats = formats({0, 1, 3, 4}); }, 2,
-     "A DirectX function failed", false},
-    {"format above the table refused", [](ovl::sim::SimDisplay& d) { d.card().overlayFormats = formats({0, 1, 2, 3}); },
+    {"chosen format refused",
+     [](ovl::sim::SimDisplay& d) {
+         d.card().overlayFormats = formats({0, 1, 3, 4});
+     },
+     2, "A DirectX function failed", false},
+    {"format above the table refused",
+     [](ovl::sim::SimDisplay& d) {
+         d.card().overlayFormats = formats({0, 1, 2, 3});
+     },
      7, "A DirectX function failed", false},
 };
 
-class SetupTest : public PluginTest {};
+class SetupTest : public PluginTest
+{
+};
 
 TEST_F(SetupTest, EveryDisplaySetupFailureIsReportedAndLeavesNothingRunning)
 {
@@ -151,13 +159,13 @@ TEST_F(SetupTest, FinalizeHidesTheOverlayAndUnloadingReleasesEverything)
     ASSERT_EQ(initialize(Args{}), 0);
     ASSERT_EQ(display->runTimers(2), 2);
     ASSERT_TRUE(display->overlay().shown);
-    const size_t held = display->liveObjects();   // display object, primary, overlay, bitmap
+    const size_t held = display->liveObjects();  // display object, primary, overlay, bitmap
     EXPECT_EQ(held, 4u);
 
     plugin->finalize();
     EXPECT_FALSE(display->overlay().shown);
     EXPECT_EQ(display->activeTimers(), 0u);
-    EXPECT_EQ(display->liveObjects(), held - 1);   // the bitmap is gone
+    EXPECT_EQ(display->liveObjects(), held - 1);  // the bitmap is gone
 
     plugin.reset();
     EXPECT_EQ(display->liveObjects(), 0u);
@@ -166,7 +174,7 @@ TEST_F(SetupTest, FinalizeHidesTheOverlayAndUnloadingReleasesEverything)
 
 TEST_F(SetupTest, InitializingAgainReplacesTheFirstSetup)
 {
-    start("overlay_display", card(allFormats()));   // the card holds one overlay surface at a time
+    start("overlay_display", card(allFormats()));  // the card holds one overlay surface at a time
     ASSERT_EQ(initialize(Args{}), 0);
     Args second;
     second.left = 10;
@@ -195,18 +203,16 @@ TEST_F(SetupTest, ProbeReportsEachFormat)
         std::vector<ovl::PixelFormat> accepted;
         for (int e : c.accepted)
             accepted.push_back(overlay::kPixelFormats[e].format);
-        start("overlay_probe", card(accepted));   // one overlay surface at a time
+        start("overlay_probe", card(accepted));  // one overlay surface at a time
         EXPECT_EQ(initialize(Args{}), 0);
         ASSERT_EQ(display->messageBoxes().size(), 1u);
         const auto& box = display->messageBoxes()[0];
         EXPECT_EQ(box.caption, "Dynamic Mode report");
         EXPECT_FALSE(box.hadOwner);
-        const std::string expected = std::string("The following color modes are supported by your video card: \n\r") +
-                                     " RGB 32 bits depth: " + c.answers[0] + "\n\r" +
-                                     " RGB 16 bits depth 5-5-5: " + c.answers[1] + "\n\r" +
-                                     " RGB 16 bits depth 5-6-5: " + c.answers[2] + "\n\r" +
-                                     " Generic YUV: UYVY: " + c.answers[3] + "\n\r" +
-                                     " Generic YUV: YUY2: " + c.answers[4];
+        const std::string expected = std::string("The following color modes are supported by your video card: \n\r")
+            + " RGB 32 bits depth: " + c.answers[0] + "\n\r" + " RGB 16 bits depth 5-5-5: " + c.answers[1] + "\n\r"
+            + " RGB 16 bits depth 5-6-5: " + c.answers[2] + "\n\r" + " Generic YUV: UYVY: " + c.answers[3] + "\n\r"
+            + " Generic YUV: YUY2: " + c.answers[4];
         EXPECT_EQ(box.text, expected);
         EXPECT_EQ(display->activeTimers(), 0u);
         EXPECT_EQ(display->liveObjects(), 0u);

@@ -12,13 +12,16 @@ namespace {
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kGrey = 0xA0A0A0;
 
-int channel(uint32_t c, int shift) { return int((c >> shift) & 0xFF); }
+int channel(uint32_t c, int shift)
+{
+    return int((c >> shift) & 0xFF);
+}
 
 // The bitmap a tick shows, from the pen model (a pen of width 2 covers the
 // pixel before its line and the pixel on it): the outer black line survives
 // only on the right and bottom edges, the grey one covers two pixels inside.
-uint32_t expectedPixel(const ovl::sim::Image& desktop, int32_t x, int32_t y, int32_t w, int32_t h,
-                       int32_t captureLeft, int32_t captureTop, int32_t zoom)
+uint32_t expectedPixel(const ovl::sim::Image& desktop, int32_t x, int32_t y, int32_t w, int32_t h, int32_t captureLeft,
+                       int32_t captureTop, int32_t zoom)
 {
     if (x == w - 1 || y == h - 1)
         return kBlack;
@@ -35,20 +38,22 @@ uint32_t surfacePixel(const ovl::sim::SurfaceView& s, int32_t x, int32_t y)
     return ovl::sim::decodeRgbPixel(s.pixelFormat, v);
 }
 
-class TickTest : public PluginTest {};
+class TickTest : public PluginTest
+{
+};
 
 TEST_F(TickTest, RgbSurfacesShowTheCapturedCentreStretchedAndFramed)
 {
     // Entry 0 is the case where the format number alone would pick a YUV drawing mode.
     struct Case {
         int32_t format;
-        int tolerance[3];   // red, green, blue: what the surface's bits can hold
+        int tolerance[3];  // red, green, blue: what the surface's bits can hold
     };
     const Case cases[] = {{0, {0, 0, 0}}, {1, {8, 8, 8}}, {2, {8, 4, 8}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format);
         start("overlay_display", card(allFormats()));
-        Args a;   // 40 x 30 at (100, 50), zoom 2: capture 20 x 15 from (100 + 5, 50 + 3)
+        Args a;  // 40 x 30 at (100, 50), zoom 2: capture 20 x 15 from (100 + 5, 50 + 3)
         a.format = c.format;
         ASSERT_EQ(initialize(a), 0);
         ASSERT_EQ(display->runTimers(1), 1);
@@ -109,9 +114,8 @@ struct Inverse {
 
 Inverse invert(const double w[3][3])
 {
-    const double det = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1]) -
-                       w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) +
-                       w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
+    const double det = w[0][0] * (w[1][1] * w[2][2] - w[1][2] * w[2][1])
+        - w[0][1] * (w[1][0] * w[2][2] - w[1][2] * w[2][0]) + w[0][2] * (w[1][0] * w[2][1] - w[1][1] * w[2][0]);
     Inverse inv{};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -154,7 +158,7 @@ TEST_F(TickTest, YuvSurfacesHoldBytesThatConvertBackToTheSourceColours)
     const Case cases[] = {
         {4, {0, 1, 2, 3, 4}, false},
         {3, {0, 1, 2, 3, 4}, true},
-        {-1, {4}, false},   // trying all on a card with only YUY2
+        {-1, {4}, false},  // trying all on a card with only YUY2
         {-1, {3, 4}, true},
     };
     const Inverse even = invert(kEvenWeights), odd = invert(kOddWeights);
@@ -164,7 +168,7 @@ TEST_F(TickTest, YuvSurfacesHoldBytesThatConvertBackToTheSourceColours)
         for (int e : c.accepted)
             accepted.push_back(overlay::kPixelFormats[e].format);
         start("overlay_display", card(accepted), desk);
-        Args a;   // zoom 1: capture 40 x 30 from (100 + 10, 50 + 7)
+        Args a;  // zoom 1: capture 40 x 30 from (100 + 10, 50 + 7)
         a.zoom = 1;
         a.format = c.format;
         ASSERT_EQ(initialize(a), 0);
@@ -179,7 +183,7 @@ TEST_F(TickTest, YuvSurfacesHoldBytesThatConvertBackToTheSourceColours)
                 const uint32_t p0 = expectedPixel(desk, x, row, 40, 30, 110, 57, 1);
                 const uint32_t p1 = expectedPixel(desk, x + 1, row, 40, 30, 110, 57, 1);
                 if (p0 != p1)
-                    continue;   // U and V come from different pixels: only a uniform pair converts back
+                    continue;  // U and V come from different pixels: only a uniform pair converts back
                 const uint8_t* q = surface.bytes + size_t(row) * size_t(surface.pitch) + size_t(x) * 2;
                 const int y0 = c.uyvy ? q[1] : q[0], u = c.uyvy ? q[0] : q[1];
                 const int y1 = c.uyvy ? q[3] : q[2], v = c.uyvy ? q[2] : q[3];
@@ -187,7 +191,7 @@ TEST_F(TickTest, YuvSurfacesHoldBytesThatConvertBackToTheSourceColours)
                 expectConvertsBack(odd, y1, u, v, p0, x, row);
                 ++pairsChecked;
             }
-        EXPECT_GT(pairsChecked, 400);   // most of the 600 pairs are uniform
+        EXPECT_GT(pairsChecked, 400);  // most of the 600 pairs are uniform
     }
 }
 
@@ -201,10 +205,10 @@ TEST_F(TickTest, BrightPixelsSaturateInsteadOfWrapping)
     ASSERT_EQ(display->runTimers(1), 1);
     const auto surface = display->surface(display->overlay().surface);
     const uint8_t* q = surface.bytes + size_t(10) * size_t(surface.pitch) + 10 * 2;
-    EXPECT_EQ(q[0], 255);   // Y0
-    EXPECT_EQ(q[1], 128);   // U
-    EXPECT_EQ(q[2], 255);   // Y1
-    EXPECT_EQ(q[3], 128);   // V
+    EXPECT_EQ(q[0], 255);  // Y0
+    EXPECT_EQ(q[1], 128);  // U
+    EXPECT_EQ(q[2], 255);  // Y1
+    EXPECT_EQ(q[3], 128);  // V
 }
 
 TEST_F(TickTest, OddWidthsEndWithTheLastPixelPairedWithItself)
@@ -222,10 +226,10 @@ TEST_F(TickTest, OddWidthsEndWithTheLastPixelPairedWithItself)
     const auto surface = display->surface(display->overlay().surface);
     // Column 20 is the black frame line, on its own in the last pair.
     const uint8_t* q = surface.bytes + size_t(4) * size_t(surface.pitch) + 20 * 2;
-    EXPECT_EQ(q[0], 128);   // U
-    EXPECT_EQ(q[1], 0);     // Y0
-    EXPECT_EQ(q[2], 128);   // V
-    EXPECT_EQ(q[3], 0);     // Y1
+    EXPECT_EQ(q[0], 128);  // U
+    EXPECT_EQ(q[1], 0);    // Y0
+    EXPECT_EQ(q[2], 128);  // V
+    EXPECT_EQ(q[3], 0);    // Y1
 }
 
 TEST_F(TickTest, AFailingTickStopsTheTimerForGood)
@@ -250,11 +254,11 @@ TEST_F(TickTest, AFailingTickStopsTheTimerForGood)
         a.format = c.format;
         ASSERT_EQ(initialize(a), 0);
         ASSERT_EQ(display->runTimers(3), 3);
-        EXPECT_EQ(display->now(), 150u);   // every 50 ms
+        EXPECT_EQ(display->now(), 150u);  // every 50 ms
         const size_t held = display->liveObjects();
 
         display->faults().*c.fault = true;
-        display->timersDuringMessageBox = 5;   // the error box's own loop would tick on
+        display->timersDuringMessageBox = 5;  // the error box's own loop would tick on
         EXPECT_EQ(display->runTimers(10), 1);
         ASSERT_EQ(display->messageBoxes().size(), 1u);
         EXPECT_EQ(display->messageBoxes()[0].caption, "Dynamic Mode error");
@@ -264,7 +268,7 @@ TEST_F(TickTest, AFailingTickStopsTheTimerForGood)
         display->faults().*c.fault = false;
         EXPECT_FALSE(display->deliverNextTimer());
         EXPECT_EQ(display->messageBoxes().size(), 1u);
-        EXPECT_EQ(display->liveObjects(), held);   // a tick leaves nothing behind, failing or not
+        EXPECT_EQ(display->liveObjects(), held);  // a tick leaves nothing behind, failing or not
     }
 }
 
@@ -275,9 +279,16 @@ TEST_F(TickTest, ArrowKeysMoveTheAreaByTenPixels)
         int32_t dx, dy;
     };
     const Case cases[] = {
-        {{37}, -10, 0}, {{38}, 0, -10}, {{39}, 10, 0}, {{40}, 0, 10},
-        {{0}, 0, 0},    {{36}, 0, 0},   {{41}, 0, 0},  {{13, 32}, 0, 0},
-        {{39, 39, 39, 38}, 30, -10},     {{37, 39, 40, 38}, 0, 0},
+        {{37}, -10, 0},
+        {{38}, 0, -10},
+        {{39}, 10, 0},
+        {{40}, 0, 10},
+        {{0}, 0, 0},
+        {{36}, 0, 0},
+        {{41}, 0, 0},
+        {{13, 32}, 0, 0},
+        {{39, 39, 39, 38}, 30, -10},
+        {{37, 39, 40, 38}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "first key " << c.keys[0] << ", " << c.keys.size() << " keys");

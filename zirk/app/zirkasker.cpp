@@ -74,8 +74,7 @@ void setZirkAsker(ZirkAsker* asker)
 
 void zirkWarning(QWidget* parent, const QString& caption, const QString& text)
 {
-    zirkAsker().message(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok,
-                        QMessageBox::Ok);
+    zirkAsker().message(parent, QMessageBox::Warning, caption, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool zirkConfirm(QWidget* parent, const QString& caption, const QString& text)

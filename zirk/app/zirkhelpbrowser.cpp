@@ -8,16 +8,14 @@ namespace {
 QPointer<ZirkHelpBrowser> theBrowser;
 }
 
-ZirkHelpBrowser::ZirkHelpBrowser()
-    : QTextBrowser(nullptr)
+ZirkHelpBrowser::ZirkHelpBrowser() : QTextBrowser(nullptr)
 {
     setObjectName(QStringLiteral("ZirkHelpBrowser"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Not a reason to keep the program running once every sketch is closed.
     setAttribute(Qt::WA_QuitOnClose, false);
     setOpenExternalLinks(true);
-    connect(this, &QTextBrowser::sourceChanged, this,
-            [this] { setWindowTitle(documentTitle()); });
+    connect(this, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(documentTitle()); });
     // The program ends when its last sketch window closes; take the guide along.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
 }

@@ -33,10 +33,9 @@ void ZirkMenuItem::resetIds()
     gNextId = 1;
 }
 
-ZirkMenuItem::ZirkMenuItem(const char* text, int accelerator, ZirkReceiverKind kind,
-                           const char* slot, const QString& iconName)
-    : mText(text), mAccelerator(accelerator), mKind(kind), mSlot(slot), mIconName(iconName),
-      mId(gNextId += 1)
+ZirkMenuItem::ZirkMenuItem(const char* text, int accelerator, ZirkReceiverKind kind, const char* slot,
+                           const QString& iconName)
+    : mText(text), mAccelerator(accelerator), mKind(kind), mSlot(slot), mIconName(iconName), mId(gNextId += 1)
 {
 }
 
@@ -162,8 +161,7 @@ void ZirkMenuItem::createToolButton(ZirkWindow* window, QToolBar* toolbar)
 // --- Predicates, plurals, dynamic texts, checks --------------------------------------
 
 ZirkPredicateItem::ZirkPredicateItem(const char* text, int accelerator, ZirkReceiverKind kind,
-                                     const char* slot, ZirkPredicate predicate,
-                                     const QString& iconName)
+                                     const char* slot, ZirkPredicate predicate, const QString& iconName)
     : ZirkMenuItem(text, accelerator, kind, slot, iconName), mPredicate(std::move(predicate))
 {
 }
@@ -173,11 +171,12 @@ bool ZirkPredicateItem::enabled(ZirkWindow* window) const
     return !mPredicate || (window->document() && mPredicate(window->document()));
 }
 
-ZirkPluralItem::ZirkPluralItem(const char* text, const char* plural, int threshold,
-                               int accelerator, ZirkReceiverKind kind, const char* slot,
-                               ZirkPredicate predicate, const QString& iconName)
+ZirkPluralItem::ZirkPluralItem(const char* text, const char* plural, int threshold, int accelerator,
+                               ZirkReceiverKind kind, const char* slot, ZirkPredicate predicate,
+                               const QString& iconName)
     : ZirkPredicateItem(text, accelerator, kind, slot, std::move(predicate), iconName),
-      mPlural(plural), mThreshold(threshold)
+      mPlural(plural),
+      mThreshold(threshold)
 {
 }
 
@@ -190,11 +189,11 @@ QString ZirkPluralItem::text(ZirkWindow* window) const
 }
 
 ZirkDynamicTextItem::ZirkDynamicTextItem(const char* text, int accelerator, ZirkReceiverKind kind,
-                                         const char* slot, ZirkPredicate predicate,
-                                         TextFunction textFunction, const QString& iconName,
-                                         IconFunction iconFunction)
+                                         const char* slot, ZirkPredicate predicate, TextFunction textFunction,
+                                         const QString& iconName, IconFunction iconFunction)
     : ZirkPredicateItem(text, accelerator, kind, slot, std::move(predicate), iconName),
-      mTextFunction(std::move(textFunction)), mIconFunction(std::move(iconFunction))
+      mTextFunction(std::move(textFunction)),
+      mIconFunction(std::move(iconFunction))
 {
 }
 
@@ -212,9 +211,9 @@ QIcon ZirkDynamicTextItem::icon(ZirkWindow* window) const
     return ZirkMenuItem::icon(window);
 }
 
-ZirkCheckItem::ZirkCheckItem(const char* text, int accelerator, ZirkReceiverKind kind,
-                             const char* slot, ZirkPredicate predicate,
-                             std::function<bool(ZirkWindow*)> isChecked, const QString& iconName)
+ZirkCheckItem::ZirkCheckItem(const char* text, int accelerator, ZirkReceiverKind kind, const char* slot,
+                             ZirkPredicate predicate, std::function<bool(ZirkWindow*)> isChecked,
+                             const QString& iconName)
     : ZirkPredicateItem(text, accelerator, kind, slot, std::move(predicate), iconName),
       mIsChecked(std::move(isChecked))
 {
@@ -277,8 +276,7 @@ namespace {
 class PictureRow : public QWidget
 {
 public:
-    PictureRow(ZirkPictureAction* action, QWidget* parent)
-        : QWidget(parent), mAction(action)
+    PictureRow(ZirkPictureAction* action, QWidget* parent) : QWidget(parent), mAction(action)
     {
         setMouseTracking(true);
         setFocusPolicy(Qt::StrongFocus);
@@ -294,8 +292,7 @@ protected:
         QPainter painter(this);
         const bool on = mAction->isEnabled();
         auto* menu = qobject_cast<QMenu*>(parentWidget());
-        const bool active = on && (underMouse() || hasFocus()
-                                   || (menu && menu->activeAction() == mAction));
+        const bool active = on && (underMouse() || hasFocus() || (menu && menu->activeAction() == mAction));
         if (active)
             painter.fillRect(rect(), palette().highlight());
         if (mAction->isChecked()) {
@@ -390,8 +387,7 @@ bool busyOrOff(const ZirkMenuItem* item, ZirkWindow* window)
 
 } // namespace
 
-ZirkColorItem::ZirkColorItem(const char* text, const char* slot, ZirkPredicate predicate,
-                             const QColor& color)
+ZirkColorItem::ZirkColorItem(const char* text, const char* slot, ZirkPredicate predicate, const QColor& color)
     : ZirkPictureItem(text, slot, std::move(predicate),
                       color.isValid() ? ZirkStylePictures::color(color) : QPixmap()),
       mColor(color)
@@ -416,8 +412,8 @@ int ZirkColorItem::checked(ZirkWindow* window) const
         return current == mColor ? 1 : 0;
     if (!current.isValid())
         return 0;
-    for (Qt::GlobalColor c : {Qt::black, Qt::gray, Qt::red, Qt::green, Qt::blue, Qt::yellow,
-                              Qt::magenta, Qt::cyan}) {
+    for (Qt::GlobalColor c :
+         {Qt::black, Qt::gray, Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::magenta, Qt::cyan}) {
         if (current == QColor(c))
             return 0;
     }
@@ -426,7 +422,8 @@ int ZirkColorItem::checked(ZirkWindow* window) const
 
 ZirkLineStyleItem::ZirkLineStyleItem(const char* text, const char* slot, ZirkPredicate predicate,
                                      const QPen& pen, bool setsWidth)
-    : ZirkPictureItem(text, slot, std::move(predicate), ZirkStylePictures::line(pen)), mPen(pen),
+    : ZirkPictureItem(text, slot, std::move(predicate), ZirkStylePictures::line(pen)),
+      mPen(pen),
       mSetsWidth(setsWidth)
 {
 }
@@ -441,10 +438,8 @@ int ZirkLineStyleItem::checked(ZirkWindow* window) const
     return doc->currentPenStyle() == int(mPen.style()) ? 1 : 0;
 }
 
-ZirkPointStyleItem::ZirkPointStyleItem(const char* text, const char* slot, ZirkPredicate predicate,
-                                       int style)
-    : ZirkPictureItem(text, slot, std::move(predicate), ZirkStylePictures::point(style)),
-      mStyle(style)
+ZirkPointStyleItem::ZirkPointStyleItem(const char* text, const char* slot, ZirkPredicate predicate, int style)
+    : ZirkPictureItem(text, slot, std::move(predicate), ZirkStylePictures::point(style)), mStyle(style)
 {
 }
 
@@ -455,8 +450,7 @@ int ZirkPointStyleItem::checked(ZirkWindow* window) const
     return window->document()->currentPointStyle() == mStyle ? 1 : 0;
 }
 
-ZirkFontSizeItem::ZirkFontSizeItem(const char* text, const char* slot, ZirkPredicate predicate,
-                                   int size)
+ZirkFontSizeItem::ZirkFontSizeItem(const char* text, const char* slot, ZirkPredicate predicate, int size)
     : ZirkPredicateItem(text, 0, ReceiverWindow, slot, std::move(predicate)), mSize(size)
 {
     if (size > 0)

@@ -16,8 +16,7 @@ class ZirkDocument;
 class ZirkWindow;
 
 // Which object an entry's slot is called on.
-enum ZirkReceiverKind { ReceiverWindow = 0, ReceiverView = 1, ReceiverDocument = 2,
-                        ReceiverApplication = 3 };
+enum ZirkReceiverKind { ReceiverWindow = 0, ReceiverView = 1, ReceiverDocument = 2, ReceiverApplication = 3 };
 
 using ZirkPredicate = std::function<bool(ZirkDocument*)>;
 
@@ -123,8 +122,7 @@ public:
     using IconFunction = std::function<QString(ZirkDocument*)>;
     ZirkDynamicTextItem(const char* text, int accelerator, ZirkReceiverKind kind, const char* slot,
                         ZirkPredicate predicate, TextFunction textFunction,
-                        const QString& iconName = QString(),
-                        IconFunction iconFunction = IconFunction());
+                        const QString& iconName = QString(), IconFunction iconFunction = IconFunction());
     QString text(ZirkWindow* window) const override;
     QIcon icon(ZirkWindow* window) const override;
 
@@ -150,8 +148,7 @@ private:
 class ZirkPictureItem : public ZirkPredicateItem
 {
 public:
-    ZirkPictureItem(const char* text, const char* slot, ZirkPredicate predicate,
-                    const QPixmap& picture);
+    ZirkPictureItem(const char* text, const char* slot, ZirkPredicate predicate, const QPixmap& picture);
     const QPixmap& picture() const { return mPicture; }
 
 protected:

@@ -27,14 +27,12 @@ constexpr int key(QKeyCombination combination)
 // Translatable source texts in the context of the window.
 #define T(text) QT_TRANSLATE_NOOP("ZirkWindow", text)
 
-template <class Member>
-ZirkPredicate pred(Member member)
+template<class Member> ZirkPredicate pred(Member member)
 {
     return [member](ZirkDocument* d) { return (d->*member)(); };
 }
 
-template <class Member>
-ZirkPredicate constructionPred(Member member)
+template<class Member> ZirkPredicate constructionPred(Member member)
 {
     return [member](ZirkDocument* d) {
         auto* c = qobject_cast<ZirkConstruction*>(d);
@@ -44,18 +42,25 @@ ZirkPredicate constructionPred(Member member)
 
 // What each entry of the New, Measure and Transform menus needs selected,
 // shown as the entry's tool tip in the menu and on its tool button.
-struct ToolTip {
+struct ToolTip
+{
     const char* slot;
     const char* tip;
 };
 const ToolTip kToolTips[] = {
-    {"newIntersection()", T("Intersection Point: select two curves (segments, rays, lines, circles or arcs)")},
+    {"newIntersection()",
+     T("Intersection Point: select two curves (segments, rays, lines, circles or arcs)")},
     {"newSegment()", T("Segment: select two or more points (three or more make a closed chain)")},
     {"newMidpoint()", T("Midpoint: select one or more segments")},
     {"newRay()", T("Ray: select two or more points; each ray starts at a point and runs through the next")},
-    {"newLine()", T("Line: select two or more points. Parallel Line: select a point and straight objects, or a straight object and points")},
-    {"newPerpendicular()", T("Perpendicular Line: select a straight object and one or more points, or a point and straight objects")},
-    {"newCircle()", T("Circle: select the center first, then a point on the circle or a segment as the radius")},
+    {"newLine()",
+     T("Line: select two or more points. Parallel Line: select a point and straight objects, or a straight "
+       "object and points")},
+    {"newPerpendicular()",
+     T("Perpendicular Line: select a straight object and one or more points, or a point and straight "
+       "objects")},
+    {"newCircle()",
+     T("Circle: select the center first, then a point on the circle or a segment as the radius")},
     {"newArc()", T("Arc: select three points: start, a point on the arc, end")},
     {"newBisector()", T("Angle Bisector: select three points, the vertex second")},
     {"newLocus()", T("Locus: select a point on a curve and an object built from that point")},
@@ -72,13 +77,17 @@ const ToolTip kToolTips[] = {
     {"measureRatio()", T("Ratio: select two segments")},
     {"measureSlope()", T("Slope: select one segment, ray or line")},
     {"measureArea()", T("Area: select one polygon, circle interior, arc sector or arc segment")},
-    {"measureCalculate()", T("Calculate: select nothing for a new formula, or one measurement or calculation to start from")},
-    {"transformChooseVector()", T("Choose Vector: select two points, from where the vector starts to where it ends")},
+    {"measureCalculate()",
+     T("Calculate: select nothing for a new formula, or one measurement or calculation to start from")},
+    {"transformChooseVector()",
+     T("Choose Vector: select two points, from where the vector starts to where it ends")},
     {"transformChooseMirror()", T("Choose Mirror: select one segment, ray or line")},
     {"transformChooseCenter()", T("Choose Center: select one point")},
-    {"transformChooseAngle()", T("Choose Angle: select one measurement or calculation (degrees), or three points (the vertex second)")},
+    {"transformChooseAngle()",
+     T("Choose Angle: select one measurement or calculation (degrees), or three points (the vertex second)")},
     {"transformChooseRatio()", T("Choose Ratio: select one measurement or calculation, or two segments")},
-    {"transformClearChosen()", T("Clear Chosen: needs no selection; forgets the chosen vector, mirror, center, angle and ratio")},
+    {"transformClearChosen()",
+     T("Clear Chosen: needs no selection; forgets the chosen vector, mirror, center, angle and ratio")},
     {"transformTranslate()", T("Translate: choose a vector first, then select the objects to move")},
     {"transformReflect()", T("Reflect: choose a mirror first, then select the objects to reflect")},
     {"transformScale()", T("Scale: choose a center and a ratio first, then select the objects to scale")},
@@ -121,16 +130,14 @@ bool allSelectedHaveRole(ZirkDocument* d, bool given, bool final)
 
 // --- Framework ------------------------------------------------------------------------
 
-ZirkMenuMaintainer::ZirkMenuMaintainer(ZirkWindow* window)
-    : mWindow(window)
+ZirkMenuMaintainer::ZirkMenuMaintainer(ZirkWindow* window) : mWindow(window)
 {
     ZirkMenuItem::resetIds();
     window->menuBar()->clear();
     build();
 }
 
-ZirkMenuMaintainer::ZirkMenuMaintainer(ZirkWindow* window, ZirkMenuItem* title,
-                                       const char* toolbarKey)
+ZirkMenuMaintainer::ZirkMenuMaintainer(ZirkWindow* window, ZirkMenuItem* title, const char* toolbarKey)
     : mWindow(window), mToolbarKey(toolbarKey), mTitle(title)
 {
     mMenu = new QMenu(window);
@@ -144,11 +151,9 @@ ZirkMenuMaintainer::ZirkMenuMaintainer(ZirkWindow* window, ZirkMenuItem* title,
         if (qstrcmp(toolbarKey, "MeasureToolbarVisible") == 0)
             window->addToolBarBreak();
         window->addToolBar(mToolbar);
-        const bool hidden = configGet(QString::fromLatin1(toolbarKey)).toLower()
-            == QLatin1String("false");
+        const bool hidden = configGet(QString::fromLatin1(toolbarKey)).toLower() == QLatin1String("false");
         mToolbar->setVisible(!hidden);
-        connect(mToolbar, &QToolBar::visibilityChanged, this,
-                &ZirkMenuMaintainer::toolbarVisibilityChanged);
+        connect(mToolbar, &QToolBar::visibilityChanged, this, &ZirkMenuMaintainer::toolbarVisibilityChanged);
     }
 }
 
@@ -173,8 +178,7 @@ void ZirkMenuMaintainer::addEntry(ZirkMenuItem* item)
 void ZirkMenuMaintainer::addSubmenu(ZirkMenuMaintainer* submenu)
 {
     mSubmenus.append(submenu);
-    QAction* action = mMenu ? mMenu->addMenu(submenu->menu())
-                            : mWindow->menuBar()->addMenu(submenu->menu());
+    QAction* action = mMenu ? mMenu->addMenu(submenu->menu()) : mWindow->menuBar()->addMenu(submenu->menu());
     Q_UNUSED(action);
     if (!submenu->isStatic())
         connect(submenu->menu(), &QMenu::aboutToShow, submenu, &ZirkMenuMaintainer::update);
@@ -290,13 +294,15 @@ void ZirkMenuMaintainer::buildFile()
     const bool sketch = !mWindow->document() || !mWindow->document()->isConstruction();
     m->addEntry(new ZirkMenuItem(T("&New Sketch"), key(Qt::CTRL | Qt::Key_N), ReceiverWindow, "newSketch()"));
     m->addEntry(new ZirkMenuItem(T("Ne&w Construction"), 0, ReceiverWindow, "newConstruction()"));
-    m->addEntry(new ZirkMenuItem(T("&Open..."), key(Qt::CTRL | Qt::Key_O), ReceiverWindow, "fileOpenInNewWindow()"));
+    m->addEntry(
+        new ZirkMenuItem(T("&Open..."), key(Qt::CTRL | Qt::Key_O), ReceiverWindow, "fileOpenInNewWindow()"));
     m->addEntry(new ZirkMenuItem(T("Open In Current Window..."), 0, ReceiverWindow, "fileOpen()"));
     m->addEntry(new ZirkMenuItem(T("&Save"), key(Qt::CTRL | Qt::Key_S), ReceiverWindow, "fileSave()"));
     m->addEntry(new ZirkMenuItem(T("Save &As..."), 0, ReceiverWindow, "fileSaveAs()"));
     if (sketch) {
         m->addSeparator();
-        m->addEntry(new ZirkMenuItem(T("Copy As Construction"), 0, ReceiverWindow, "fileCopyAsConstruction()"));
+        m->addEntry(
+            new ZirkMenuItem(T("Copy As Construction"), 0, ReceiverWindow, "fileCopyAsConstruction()"));
     }
     m->addSeparator();
     m->addEntry(new ZirkMenuItem(T("&Print..."), key(Qt::CTRL | Qt::Key_P), ReceiverWindow, "filePrint()"));
@@ -307,13 +313,14 @@ void ZirkMenuMaintainer::buildFile()
     m->addEntry(new ZirkMenuItem(T("Export To &TikZ..."), 0, ReceiverWindow, "fileExportToTikz()"));
     m->addEntry(new ZirkMenuItem(T("Export Animated G&IF..."), 0, ReceiverWindow, "fileExportAnimatedGif()"));
     m->addEntry(new ZirkMenuItem(T("Export Animate&d SVG..."), 0, ReceiverWindow, "fileExportAnimatedSvg()"));
-    m->addEntry(new ZirkMenuItem(T("Cop&y To Clipboard"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_C), ReceiverWindow,
-                                 "fileCopyToClipboard()"));
+    m->addEntry(new ZirkMenuItem(T("Cop&y To Clipboard"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                                 ReceiverWindow, "fileCopyToClipboard()"));
     m->addSeparator();
     m->addEntry(new ZirkMenuItem(T("Choose &Language..."), 0, ReceiverWindow, "fileChooseLanguage()"));
     m->addSeparator();
     m->addEntry(new ZirkMenuItem(T("&Close"), key(Qt::CTRL | Qt::Key_W), ReceiverWindow, "close()"));
-    m->addEntry(new ZirkMenuItem(T("&Quit"), key(Qt::CTRL | Qt::Key_Q), ReceiverApplication, "closeAllWindows()"));
+    m->addEntry(
+        new ZirkMenuItem(T("&Quit"), key(Qt::CTRL | Qt::Key_Q), ReceiverApplication, "closeAllWindows()"));
     m->addSeparator();
     m->fixEntries();
     addSubmenu(m);
@@ -323,23 +330,35 @@ void ZirkMenuMaintainer::buildFile()
 void ZirkMenuMaintainer::buildEdit()
 {
     auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&Edit"), 0, ReceiverWindow, nullptr));
-    m->addEntry(new ZirkPredicateItem(T("&Undo"), key(Qt::CTRL | Qt::Key_Z), ReceiverDocument, "editUndo()", pred(&ZirkDocument::canEditUndo)));
-    m->addEntry(new ZirkPredicateItem(T("&Redo"), key(Qt::CTRL | Qt::Key_R), ReceiverDocument, "editRedo()", pred(&ZirkDocument::canEditRedo)));
+    m->addEntry(new ZirkPredicateItem(T("&Undo"), key(Qt::CTRL | Qt::Key_Z), ReceiverDocument, "editUndo()",
+                                      pred(&ZirkDocument::canEditUndo)));
+    m->addEntry(new ZirkPredicateItem(T("&Redo"), key(Qt::CTRL | Qt::Key_R), ReceiverDocument, "editRedo()",
+                                      pred(&ZirkDocument::canEditRedo)));
     m->addSeparator();
-    m->addEntry(new ZirkPluralItem(T("&Delete Object"), T("&Delete Objects"), 2, key(Qt::CTRL | Qt::Key_Delete), ReceiverDocument, "editDelete()", pred(&ZirkDocument::canEditDelete)));
+    m->addEntry(new ZirkPluralItem(T("&Delete Object"), T("&Delete Objects"), 2,
+                                   key(Qt::CTRL | Qt::Key_Delete), ReceiverDocument, "editDelete()",
+                                   pred(&ZirkDocument::canEditDelete)));
     m->addSeparator();
-    m->addEntry(new ZirkPluralItem(T("Toggle &Label"), T("Toggle &Labels"), 2, key(Qt::CTRL | Qt::Key_L), ReceiverDocument, "editToggleLabels()", pred(&ZirkDocument::canEditToggleLabels)));
-    m->addEntry(new ZirkPluralItem(T("Hide Label"), T("Hide Labels"), 2, 0, ReceiverDocument, "editHideLabels()", pred(&ZirkDocument::canEditToggleLabels)));
-    m->addEntry(new ZirkPluralItem(T("Show Label"), T("Show Labels"), 2, 0, ReceiverDocument, "editShowLabels()", pred(&ZirkDocument::canEditToggleLabels)));
-    m->addEntry(new ZirkPredicateItem(T("Change La&bel..."), 0, ReceiverDocument, "editChangeLabel()", pred(&ZirkDocument::canEditChangeLabel)));
+    m->addEntry(new ZirkPluralItem(T("Toggle &Label"), T("Toggle &Labels"), 2, key(Qt::CTRL | Qt::Key_L),
+                                   ReceiverDocument, "editToggleLabels()",
+                                   pred(&ZirkDocument::canEditToggleLabels)));
+    m->addEntry(new ZirkPluralItem(T("Hide Label"), T("Hide Labels"), 2, 0, ReceiverDocument,
+                                   "editHideLabels()", pred(&ZirkDocument::canEditToggleLabels)));
+    m->addEntry(new ZirkPluralItem(T("Show Label"), T("Show Labels"), 2, 0, ReceiverDocument,
+                                   "editShowLabels()", pred(&ZirkDocument::canEditToggleLabels)));
+    m->addEntry(new ZirkPredicateItem(T("Change La&bel..."), 0, ReceiverDocument, "editChangeLabel()",
+                                      pred(&ZirkDocument::canEditChangeLabel)));
     m->addSeparator();
-    m->addEntry(new ZirkPluralItem(T("&Hide Object"), T("&Hide Objects"), 2, key(Qt::CTRL | Qt::Key_H), ReceiverDocument, "editHide()", pred(&ZirkDocument::canEditHide)));
+    m->addEntry(new ZirkPluralItem(T("&Hide Object"), T("&Hide Objects"), 2, key(Qt::CTRL | Qt::Key_H),
+                                   ReceiverDocument, "editHide()", pred(&ZirkDocument::canEditHide)));
     // "U" is Undo's: this one takes "i".
-    m->addEntry(new ZirkPredicateItem(T("Unh&ide All"), key(Qt::CTRL | Qt::Key_U), ReceiverDocument, "editShowHidden()", pred(&ZirkDocument::canEditShowHidden)));
+    m->addEntry(new ZirkPredicateItem(T("Unh&ide All"), key(Qt::CTRL | Qt::Key_U), ReceiverDocument,
+                                      "editShowHidden()", pred(&ZirkDocument::canEditShowHidden)));
     m->addSeparator();
 
     const ZirkPredicate color = pred(&ZirkDocument::canEditChangeColor);
-    auto* c = new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("&Color"), 0, ReceiverWindow, nullptr, color));
+    auto* c = new ZirkMenuMaintainer(mWindow,
+                                     new ZirkPredicateItem(T("&Color"), 0, ReceiverWindow, nullptr, color));
     c->menu()->setTearOffEnabled(true);
     c->addEntry(new ZirkColorItem(T("Black"), "editColorBlack()", color, QColor(Qt::black)));
     c->addEntry(new ZirkColorItem(T("Gray"), "editColorGray()", color, QColor(Qt::gray)));
@@ -354,13 +373,27 @@ void ZirkMenuMaintainer::buildEdit()
     m->addSubmenu(c);
 
     const ZirkPredicate line = pred(&ZirkDocument::canEditChangeLinestyle);
-    auto* l = new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("Line &Style"), 0, ReceiverWindow, nullptr, line));
+    auto* l = new ZirkMenuMaintainer(
+        mWindow, new ZirkPredicateItem(T("Line &Style"), 0, ReceiverWindow, nullptr, line));
     l->menu()->setTearOffEnabled(true);
-    auto stylePen = [](Qt::PenStyle s) { QPen p(Qt::black); p.setWidth(0); p.setStyle(s); return p; };
-    auto widthPen = [](int w) { QPen p(Qt::black); p.setWidth(w); p.setStyle(Qt::SolidLine); return p; };
-    l->addEntry(new ZirkLineStyleItem(T("Solid"), "editLinestyleSolid()", line, stylePen(Qt::SolidLine), false));
-    l->addEntry(new ZirkLineStyleItem(T("Dashed"), "editLinestyleDashed()", line, stylePen(Qt::DashLine), false));
-    l->addEntry(new ZirkLineStyleItem(T("Dotted"), "editLinestyleDotted()", line, stylePen(Qt::DotLine), false));
+    auto stylePen = [](Qt::PenStyle s) {
+        QPen p(Qt::black);
+        p.setWidth(0);
+        p.setStyle(s);
+        return p;
+    };
+    auto widthPen = [](int w) {
+        QPen p(Qt::black);
+        p.setWidth(w);
+        p.setStyle(Qt::SolidLine);
+        return p;
+    };
+    l->addEntry(
+        new ZirkLineStyleItem(T("Solid"), "editLinestyleSolid()", line, stylePen(Qt::SolidLine), false));
+    l->addEntry(
+        new ZirkLineStyleItem(T("Dashed"), "editLinestyleDashed()", line, stylePen(Qt::DashLine), false));
+    l->addEntry(
+        new ZirkLineStyleItem(T("Dotted"), "editLinestyleDotted()", line, stylePen(Qt::DotLine), false));
     l->addSeparator();
     l->addEntry(new ZirkLineStyleItem(T("Thin"), "editLinestyleThin()", line, widthPen(0), true));
     l->addEntry(new ZirkLineStyleItem(T("Normal"), "editLinestyleNormal()", line, widthPen(2), true));
@@ -368,7 +401,8 @@ void ZirkMenuMaintainer::buildEdit()
     m->addSubmenu(l);
 
     const ZirkPredicate point = pred(&ZirkDocument::canEditChangePointstyle);
-    auto* p = new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("&Point Style"), 0, ReceiverWindow, nullptr, point));
+    auto* p = new ZirkMenuMaintainer(
+        mWindow, new ZirkPredicateItem(T("&Point Style"), 0, ReceiverWindow, nullptr, point));
     p->menu()->setTearOffEnabled(true);
     p->addEntry(new ZirkPointStyleItem(T("Large Circle"), "editPointstyleLargecircle()", point, 3));
     p->addEntry(new ZirkPointStyleItem(T("Medium Circle"), "editPointstyleMediumcircle()", point, 2));
@@ -376,7 +410,8 @@ void ZirkMenuMaintainer::buildEdit()
     m->addSubmenu(p);
 
     const ZirkPredicate font = pred(&ZirkDocument::canEditChangeFont);
-    auto* f = new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("&Font"), 0, ReceiverWindow, nullptr, font));
+    auto* f =
+        new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("&Font"), 0, ReceiverWindow, nullptr, font));
     f->menu()->setTearOffEnabled(true);
     f->addEntry(new ZirkFontSizeItem("10", "editFont(int)", font, 10));
     f->addEntry(new ZirkFontSizeItem("12", "editFont(int)", font, 12));
@@ -388,72 +423,111 @@ void ZirkMenuMaintainer::buildEdit()
     m->addSubmenu(f);
 
     m->addSeparator();
-    m->addEntry(new ZirkPredicateItem(T("Change &Number of Samples..."), 0, ReceiverDocument, "editChangeNumberOfSamples()", pred(&ZirkDocument::canEditChangeNumberOfSamples)));
+    m->addEntry(new ZirkPredicateItem(T("Change &Number of Samples..."), 0, ReceiverDocument,
+                                      "editChangeNumberOfSamples()",
+                                      pred(&ZirkDocument::canEditChangeNumberOfSamples)));
     m->addSeparator();
     m->addEntry(new ZirkMenuItem(T("Pr&eferences..."), 0, ReceiverWindow, "editPreferences()"));
     m->addSeparator();
-    m->addEntry(new ZirkMenuItem(T("Selection &Groups..."), 0, ReceiverDocument, "editShowSelectionGroupDialog()"));
+    m->addEntry(
+        new ZirkMenuItem(T("Selection &Groups..."), 0, ReceiverDocument, "editShowSelectionGroupDialog()"));
     addSubmenu(m);
 }
 
 void ZirkMenuMaintainer::buildView()
 {
-    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&View"), 0, ReceiverWindow, nullptr), "ViewToolbarVisible");
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&View"), 0, ReceiverWindow, nullptr),
+                                     "ViewToolbarVisible");
     m->addEntry(new ZirkMenuItem(T("New &View"), 0, ReceiverWindow, "newView()"));
     m->mMenu->addSeparator(); // menu only: the toolbar starts after it
-    m->addEntry(new ZirkCheckItem(T("&Pan"), 0, ReceiverView, "viewPan()", ZirkPredicate(),
-                                  [](ZirkWindow* w) { return w->view()->panMode(); }, "viewpan"));
-    m->addEntry(new ZirkCheckItem(T("&Zoom"), key(Qt::ALT | Qt::Key_Z), ReceiverView, "viewZoom()", ZirkPredicate(),
-                                  [](ZirkWindow* w) { return w->view()->zoomMode(); }, "viewzoom"));
+    m->addEntry(new ZirkCheckItem(
+        T("&Pan"), 0, ReceiverView, "viewPan()", ZirkPredicate(),
+        [](ZirkWindow* w) { return w->view()->panMode(); }, "viewpan"));
+    m->addEntry(new ZirkCheckItem(
+        T("&Zoom"), key(Qt::ALT | Qt::Key_Z), ReceiverView, "viewZoom()", ZirkPredicate(),
+        [](ZirkWindow* w) { return w->view()->zoomMode(); }, "viewzoom"));
     m->addEntry(new ZirkMenuItem(T("Zoom To &Fit"), 0, ReceiverView, "viewZoomFit()", "viewzoomfit"));
-    m->addEntry(new ZirkMenuItem(T("&Original Zoom (100%)"), 0, ReceiverView, "viewOrigZoom()", "vieworigzoom"));
+    m->addEntry(
+        new ZirkMenuItem(T("&Original Zoom (100%)"), 0, ReceiverView, "viewOrigZoom()", "vieworigzoom"));
     addSubmenu(m);
 }
 
 void ZirkMenuMaintainer::buildNew()
 {
-    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&New"), 0, ReceiverWindow, nullptr), "NewToolbarVisible");
-    m->addEntry(new ZirkDynamicTextItem(T("&Intersection Point"), key(Qt::ALT | Qt::Key_I), ReceiverDocument, "newIntersection()", pred(&ZirkDocument::canNewIntersection),
-        [](ZirkDocument* d) { return anySelected(d, G_CIRCLE | G_ARC) ? T("&Intersection Points") : T("&Intersection Point"); }, "newintersection"));
-    m->addEntry(new ZirkPluralItem(T("&Segment"), T("&Segments"), 3, key(Qt::ALT | Qt::Key_S), ReceiverDocument, "newSegment()", pred(&ZirkDocument::canNewSegment), "newsegment"));
-    m->addEntry(new ZirkPluralItem(T("&Midpoint"), T("&Midpoints"), 2, key(Qt::ALT | Qt::Key_M), ReceiverDocument, "newMidpoint()", pred(&ZirkDocument::canNewMidpoint), "newmidpoint"));
-    m->addEntry(new ZirkPluralItem(T("&Ray"), T("&Rays"), 3, key(Qt::ALT | Qt::Key_R), ReceiverDocument, "newRay()", pred(&ZirkDocument::canNewRay), "newray"));
-    m->addEntry(new ZirkDynamicTextItem(T("&Line"), key(Qt::ALT | Qt::Key_L), ReceiverDocument, "newLine()", pred(&ZirkDocument::canNewLine),
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&New"), 0, ReceiverWindow, nullptr),
+                                     "NewToolbarVisible");
+    m->addEntry(new ZirkDynamicTextItem(
+        T("&Intersection Point"), key(Qt::ALT | Qt::Key_I), ReceiverDocument, "newIntersection()",
+        pred(&ZirkDocument::canNewIntersection),
+        [](ZirkDocument* d) {
+            return anySelected(d, G_CIRCLE | G_ARC) ? T("&Intersection Points") : T("&Intersection Point");
+        },
+        "newintersection"));
+    m->addEntry(new ZirkPluralItem(T("&Segment"), T("&Segments"), 3, key(Qt::ALT | Qt::Key_S),
+                                   ReceiverDocument, "newSegment()", pred(&ZirkDocument::canNewSegment),
+                                   "newsegment"));
+    m->addEntry(new ZirkPluralItem(T("&Midpoint"), T("&Midpoints"), 2, key(Qt::ALT | Qt::Key_M),
+                                   ReceiverDocument, "newMidpoint()", pred(&ZirkDocument::canNewMidpoint),
+                                   "newmidpoint"));
+    m->addEntry(new ZirkPluralItem(T("&Ray"), T("&Rays"), 3, key(Qt::ALT | Qt::Key_R), ReceiverDocument,
+                                   "newRay()", pred(&ZirkDocument::canNewRay), "newray"));
+    m->addEntry(new ZirkDynamicTextItem(
+        T("&Line"), key(Qt::ALT | Qt::Key_L), ReceiverDocument, "newLine()", pred(&ZirkDocument::canNewLine),
         [](ZirkDocument* d) {
             const bool many = d->selectedRefs.count() >= 3;
             if (anySelected(d, G_STRAIGHT))
                 return many ? T("Parallel &Lines") : T("Parallel &Line");
             return many ? T("&Lines") : T("&Line");
         },
-        "newline", [](ZirkDocument* d) { return QString::fromLatin1(anySelected(d, G_STRAIGHT) ? "newparallel" : "newline"); }));
-    m->addEntry(new ZirkPluralItem(T("&Perpendicular Line"), T("&Perpendicular Lines"), 3, key(Qt::ALT | Qt::Key_P), ReceiverDocument, "newPerpendicular()", pred(&ZirkDocument::canNewPerpendicular), "newperpendicular"));
-    m->addEntry(new ZirkDynamicTextItem(T("&Circle By Center And Point"), key(Qt::ALT | Qt::Key_C), ReceiverDocument, "newCircle()", pred(&ZirkDocument::canNewCircle),
+        "newline",
+        [](ZirkDocument* d) {
+            return QString::fromLatin1(anySelected(d, G_STRAIGHT) ? "newparallel" : "newline");
+        }));
+    m->addEntry(new ZirkPluralItem(T("&Perpendicular Line"), T("&Perpendicular Lines"), 3,
+                                   key(Qt::ALT | Qt::Key_P), ReceiverDocument, "newPerpendicular()",
+                                   pred(&ZirkDocument::canNewPerpendicular), "newperpendicular"));
+    m->addEntry(new ZirkDynamicTextItem(
+        T("&Circle By Center And Point"), key(Qt::ALT | Qt::Key_C), ReceiverDocument, "newCircle()",
+        pred(&ZirkDocument::canNewCircle),
         [](ZirkDocument* d) {
             const G_refs& s = d->selectedRefs;
             const bool points = s.count() == 2 && s.at(0)->type == G_POINT && s.at(1)->type == G_POINT;
             return points ? T("&Circle By Center And Point") : T("&Circle By Center And Radius");
-        }, "newcircle"));
-    m->addEntry(new ZirkPredicateItem(T("&Arc By Three Points"), key(Qt::ALT | Qt::Key_A), ReceiverDocument, "newArc()", pred(&ZirkDocument::canNewArc), "newarc"));
-    m->addEntry(new ZirkPredicateItem(T("Angle &Bisector"), key(Qt::ALT | Qt::Key_B), ReceiverDocument, "newBisector()", pred(&ZirkDocument::canNewBisector), "newbisector"));
-    m->addEntry(new ZirkPredicateItem(T("L&ocus"), key(Qt::ALT | Qt::Key_O), ReceiverDocument, "newLocus()", pred(&ZirkDocument::canNewLocus), "newlocus"));
-    m->addEntry(new ZirkDynamicTextItem(T("Endpoints"), 0, ReceiverDocument, "newEndpoints()", pred(&ZirkDocument::canNewEndpoints),
+        },
+        "newcircle"));
+    m->addEntry(new ZirkPredicateItem(T("&Arc By Three Points"), key(Qt::ALT | Qt::Key_A), ReceiverDocument,
+                                      "newArc()", pred(&ZirkDocument::canNewArc), "newarc"));
+    m->addEntry(new ZirkPredicateItem(T("Angle &Bisector"), key(Qt::ALT | Qt::Key_B), ReceiverDocument,
+                                      "newBisector()", pred(&ZirkDocument::canNewBisector), "newbisector"));
+    m->addEntry(new ZirkPredicateItem(T("L&ocus"), key(Qt::ALT | Qt::Key_O), ReceiverDocument, "newLocus()",
+                                      pred(&ZirkDocument::canNewLocus), "newlocus"));
+    m->addEntry(new ZirkDynamicTextItem(
+        T("Endpoints"), 0, ReceiverDocument, "newEndpoints()", pred(&ZirkDocument::canNewEndpoints),
         [](ZirkDocument* d) { return anySelected(d, G_RAY) ? T("Endpoint") : T("Endpoints"); }));
-    m->addEntry(new ZirkPredicateItem(T("Center Point"), 0, ReceiverDocument, "newCenterpoint()", pred(&ZirkDocument::canNewCenterpoint)));
+    m->addEntry(new ZirkPredicateItem(T("Center Point"), 0, ReceiverDocument, "newCenterpoint()",
+                                      pred(&ZirkDocument::canNewCenterpoint)));
     m->addSeparator();
-    m->addEntry(new ZirkPredicateItem(T("Poly&gon"), key(Qt::ALT | Qt::Key_G), ReceiverDocument, "newPolygon()", pred(&ZirkDocument::canNewPolygon), "newpolygon"));
-    m->addEntry(new ZirkPredicateItem(T("Arc S&ector"), 0, ReceiverDocument, "newArcSector()", pred(&ZirkDocument::canNewArcSector), "newarcsector"));
+    m->addEntry(new ZirkPredicateItem(T("Poly&gon"), key(Qt::ALT | Qt::Key_G), ReceiverDocument,
+                                      "newPolygon()", pred(&ZirkDocument::canNewPolygon), "newpolygon"));
+    m->addEntry(new ZirkPredicateItem(T("Arc S&ector"), 0, ReceiverDocument, "newArcSector()",
+                                      pred(&ZirkDocument::canNewArcSector), "newarcsector"));
     // "g" is Polygon's: this one takes "t".
-    m->addEntry(new ZirkPredicateItem(T("Arc Segmen&t"), 0, ReceiverDocument, "newArcSegment()", pred(&ZirkDocument::canNewArcSegment), "newarcsegment"));
-    m->addEntry(new ZirkPredicateItem(T("Circle I&nterior"), 0, ReceiverDocument, "newCircleInterior()", pred(&ZirkDocument::canNewCircleInterior), "newcircleinterior"));
+    m->addEntry(new ZirkPredicateItem(T("Arc Segmen&t"), 0, ReceiverDocument, "newArcSegment()",
+                                      pred(&ZirkDocument::canNewArcSegment), "newarcsegment"));
+    m->addEntry(new ZirkPredicateItem(T("Circle I&nterior"), 0, ReceiverDocument, "newCircleInterior()",
+                                      pred(&ZirkDocument::canNewCircleInterior), "newcircleinterior"));
     addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
 
 void ZirkMenuMaintainer::buildMeasure()
 {
-    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("Meas&ure"), 0, ReceiverWindow, nullptr), "MeasureToolbarVisible");
-    m->addEntry(new ZirkPredicateItem(T("&Distance"), 0, ReceiverDocument, "measureDistance()", pred(&ZirkDocument::canMeasureDistance), "measuredistance"));
-    m->addEntry(new ZirkDynamicTextItem(T("&Length"), 0, ReceiverDocument, "measureLength()", pred(&ZirkDocument::canMeasureLength),
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("Meas&ure"), 0, ReceiverWindow, nullptr),
+                                     "MeasureToolbarVisible");
+    m->addEntry(new ZirkPredicateItem(T("&Distance"), 0, ReceiverDocument, "measureDistance()",
+                                      pred(&ZirkDocument::canMeasureDistance), "measuredistance"));
+    m->addEntry(new ZirkDynamicTextItem(
+        T("&Length"), 0, ReceiverDocument, "measureLength()", pred(&ZirkDocument::canMeasureLength),
         [](ZirkDocument* d) {
             // "C" is Calculate's: Circumference takes "i".
             if (anySelected(d, G_CIRCLE))
@@ -461,32 +535,53 @@ void ZirkMenuMaintainer::buildMeasure()
             if (anySelected(d, G_ARC))
                 return T("Arc &Length");
             return T("&Length");
-        }, "measurelength"));
-    m->addEntry(new ZirkPredicateItem(T("&Radius"), 0, ReceiverDocument, "measureRadius()", pred(&ZirkDocument::canMeasureRadius), "measureradius"));
-    m->addEntry(new ZirkPredicateItem(T("&Angle"), 0, ReceiverDocument, "measureAngle()", pred(&ZirkDocument::canMeasureAngle), "measureangle"));
-    m->addEntry(new ZirkPredicateItem(T("Ra&tio"), 0, ReceiverDocument, "measureRatio()", pred(&ZirkDocument::canMeasureRatio), "measureratio"));
-    m->addEntry(new ZirkPredicateItem(T("&Slope"), 0, ReceiverDocument, "measureSlope()", pred(&ZirkDocument::canMeasureSlope), "measureslope"));
-    m->addEntry(new ZirkPredicateItem(T("Ar&ea"), 0, ReceiverDocument, "measureArea()", pred(&ZirkDocument::canMeasureArea), "measurearea"));
+        },
+        "measurelength"));
+    m->addEntry(new ZirkPredicateItem(T("&Radius"), 0, ReceiverDocument, "measureRadius()",
+                                      pred(&ZirkDocument::canMeasureRadius), "measureradius"));
+    m->addEntry(new ZirkPredicateItem(T("&Angle"), 0, ReceiverDocument, "measureAngle()",
+                                      pred(&ZirkDocument::canMeasureAngle), "measureangle"));
+    m->addEntry(new ZirkPredicateItem(T("Ra&tio"), 0, ReceiverDocument, "measureRatio()",
+                                      pred(&ZirkDocument::canMeasureRatio), "measureratio"));
+    m->addEntry(new ZirkPredicateItem(T("&Slope"), 0, ReceiverDocument, "measureSlope()",
+                                      pred(&ZirkDocument::canMeasureSlope), "measureslope"));
+    m->addEntry(new ZirkPredicateItem(T("Ar&ea"), 0, ReceiverDocument, "measureArea()",
+                                      pred(&ZirkDocument::canMeasureArea), "measurearea"));
     m->addSeparator();
-    m->addEntry(new ZirkPredicateItem(T("&Calculate..."), 0, ReceiverDocument, "measureCalculate()", pred(&ZirkDocument::canMeasureCalculate), "measurecalculate"));
+    m->addEntry(new ZirkPredicateItem(T("&Calculate..."), 0, ReceiverDocument, "measureCalculate()",
+                                      pred(&ZirkDocument::canMeasureCalculate), "measurecalculate"));
     addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
 
 void ZirkMenuMaintainer::buildTransform()
 {
-    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&Transform"), 0, ReceiverWindow, nullptr), "TransformToolbarVisible");
-    m->addEntry(new ZirkPredicateItem(T("Choose &Vector"), 0, ReceiverDocument, "transformChooseVector()", pred(&ZirkDocument::canTransformChooseVector), "transformchoosevector"));
-    m->addEntry(new ZirkPredicateItem(T("Choose &Mirror"), 0, ReceiverDocument, "transformChooseMirror()", pred(&ZirkDocument::canTransformChooseMirror), "transformchoosemirror"));
-    m->addEntry(new ZirkPredicateItem(T("Choose &Center"), 0, ReceiverDocument, "transformChooseCenter()", pred(&ZirkDocument::canTransformChooseCenter), "transformchoosecenter"));
-    m->addEntry(new ZirkPredicateItem(T("Choose &Angle"), 0, ReceiverDocument, "transformChooseAngle()", pred(&ZirkDocument::canTransformChooseAngle), "transformchooseangle"));
-    m->addEntry(new ZirkPredicateItem(T("Choose Rati&o"), 0, ReceiverDocument, "transformChooseRatio()", pred(&ZirkDocument::canTransformChooseRatio), "transformchooseratio"));
-    m->addEntry(new ZirkPredicateItem(T("C&lear Chosen"), 0, ReceiverDocument, "transformClearChosen()", pred(&ZirkDocument::canTransformClearChosen)));
+    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&Transform"), 0, ReceiverWindow, nullptr),
+                                     "TransformToolbarVisible");
+    m->addEntry(new ZirkPredicateItem(T("Choose &Vector"), 0, ReceiverDocument, "transformChooseVector()",
+                                      pred(&ZirkDocument::canTransformChooseVector),
+                                      "transformchoosevector"));
+    m->addEntry(new ZirkPredicateItem(T("Choose &Mirror"), 0, ReceiverDocument, "transformChooseMirror()",
+                                      pred(&ZirkDocument::canTransformChooseMirror),
+                                      "transformchoosemirror"));
+    m->addEntry(new ZirkPredicateItem(T("Choose &Center"), 0, ReceiverDocument, "transformChooseCenter()",
+                                      pred(&ZirkDocument::canTransformChooseCenter),
+                                      "transformchoosecenter"));
+    m->addEntry(new ZirkPredicateItem(T("Choose &Angle"), 0, ReceiverDocument, "transformChooseAngle()",
+                                      pred(&ZirkDocument::canTransformChooseAngle), "transformchooseangle"));
+    m->addEntry(new ZirkPredicateItem(T("Choose Rati&o"), 0, ReceiverDocument, "transformChooseRatio()",
+                                      pred(&ZirkDocument::canTransformChooseRatio), "transformchooseratio"));
+    m->addEntry(new ZirkPredicateItem(T("C&lear Chosen"), 0, ReceiverDocument, "transformClearChosen()",
+                                      pred(&ZirkDocument::canTransformClearChosen)));
     m->addSeparator();
-    m->addEntry(new ZirkPredicateItem(T("&Translate"), 0, ReceiverDocument, "transformTranslate()", pred(&ZirkDocument::canTransformTranslate), "transformtranslate"));
-    m->addEntry(new ZirkPredicateItem(T("R&eflect"), 0, ReceiverDocument, "transformReflect()", pred(&ZirkDocument::canTransformReflect), "transformreflect"));
-    m->addEntry(new ZirkPredicateItem(T("&Scale"), 0, ReceiverDocument, "transformScale()", pred(&ZirkDocument::canTransformScale), "transformscale"));
-    m->addEntry(new ZirkPredicateItem(T("&Rotate"), 0, ReceiverDocument, "transformRotate()", pred(&ZirkDocument::canTransformRotate), "transformrotate"));
+    m->addEntry(new ZirkPredicateItem(T("&Translate"), 0, ReceiverDocument, "transformTranslate()",
+                                      pred(&ZirkDocument::canTransformTranslate), "transformtranslate"));
+    m->addEntry(new ZirkPredicateItem(T("R&eflect"), 0, ReceiverDocument, "transformReflect()",
+                                      pred(&ZirkDocument::canTransformReflect), "transformreflect"));
+    m->addEntry(new ZirkPredicateItem(T("&Scale"), 0, ReceiverDocument, "transformScale()",
+                                      pred(&ZirkDocument::canTransformScale), "transformscale"));
+    m->addEntry(new ZirkPredicateItem(T("&Rotate"), 0, ReceiverDocument, "transformRotate()",
+                                      pred(&ZirkDocument::canTransformRotate), "transformrotate"));
     addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
@@ -503,17 +598,27 @@ void ZirkMenuMaintainer::buildConstruction()
 {
     // "R" belongs to New > Ray (Alt+R), and every other letter of the word
     // is a menu title's or an accelerator's already: no mnemonic here.
-    auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("Construction"), 0, ReceiverWindow, nullptr));
-    m->addEntry(new ZirkCheckItem(T("Make &Normal"), 0, ReceiverDocument, "constructionMakeNormal()", constructionPred(&ZirkConstruction::canConstructionMakeNormal),
-                                  [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), false, false); }));
-    m->addEntry(new ZirkCheckItem(T("Make &Given"), 0, ReceiverDocument, "constructionMakeGiven()", constructionPred(&ZirkConstruction::canConstructionMakeGiven),
-                                  [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), true, false); }));
-    m->addEntry(new ZirkCheckItem(T("Make &Final"), 0, ReceiverDocument, "constructionMakeFinal()", constructionPred(&ZirkConstruction::canConstructionMakeFinal),
-                                  [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), false, true); }));
-    m->addEntry(new ZirkCheckItem(T("Make &Initial"), 0, ReceiverDocument, "constructionMakeInitial()", constructionPred(&ZirkConstruction::canConstructionMakeInitial),
-                                  [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), true, true); }));
+    auto* m =
+        new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("Construction"), 0, ReceiverWindow, nullptr));
+    m->addEntry(
+        new ZirkCheckItem(T("Make &Normal"), 0, ReceiverDocument, "constructionMakeNormal()",
+                          constructionPred(&ZirkConstruction::canConstructionMakeNormal),
+                          [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), false, false); }));
+    m->addEntry(
+        new ZirkCheckItem(T("Make &Given"), 0, ReceiverDocument, "constructionMakeGiven()",
+                          constructionPred(&ZirkConstruction::canConstructionMakeGiven),
+                          [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), true, false); }));
+    m->addEntry(
+        new ZirkCheckItem(T("Make &Final"), 0, ReceiverDocument, "constructionMakeFinal()",
+                          constructionPred(&ZirkConstruction::canConstructionMakeFinal),
+                          [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), false, true); }));
+    m->addEntry(
+        new ZirkCheckItem(T("Make &Initial"), 0, ReceiverDocument, "constructionMakeInitial()",
+                          constructionPred(&ZirkConstruction::canConstructionMakeInitial),
+                          [](ZirkWindow* w) { return allSelectedHaveRole(w->document(), true, true); }));
     m->addSeparator();
-    m->addEntry(new ZirkPredicateItem(T("&Recurse"), 0, ReceiverDocument, "constructionRecurse()", constructionPred(&ZirkConstruction::canConstructionRecurse)));
+    m->addEntry(new ZirkPredicateItem(T("&Recurse"), 0, ReceiverDocument, "constructionRecurse()",
+                                      constructionPred(&ZirkConstruction::canConstructionRecurse)));
     addSubmenu(m);
 }
 
@@ -527,8 +632,7 @@ void ZirkMenuMaintainer::buildHelp()
 
 // --- File menu: recent files -------------------------------------------------------------
 
-ZirkFileMenu::ZirkFileMenu(ZirkWindow* window, ZirkMenuItem* title)
-    : ZirkMenuMaintainer(window, title)
+ZirkFileMenu::ZirkFileMenu(ZirkWindow* window, ZirkMenuItem* title) : ZirkMenuMaintainer(window, title)
 {
     connect(mMenu, &QMenu::aboutToShow, this, &ZirkFileMenu::rebuildRecent);
 }
@@ -565,7 +669,8 @@ public:
     // A parameter below 0 means a slot without one.
     ZirkFileEntry(const QString& text, ZirkReceiverKind kind, const char* slot, int parameter,
                   std::function<bool(ZirkWindow*)> isEnabled)
-        : ZirkMenuItem(nullptr, 0, kind, slot), mShown(zirkEscapeMnemonics(text)),
+        : ZirkMenuItem(nullptr, 0, kind, slot),
+          mShown(zirkEscapeMnemonics(text)),
           mIsEnabled(std::move(isEnabled))
     {
         if (parameter >= 0)
@@ -581,8 +686,7 @@ private:
 
 } // namespace
 
-ZirkPlayMenu::ZirkPlayMenu(ZirkWindow* window, ZirkMenuItem* title)
-    : ZirkMenuMaintainer(window, title)
+ZirkPlayMenu::ZirkPlayMenu(ZirkWindow* window, ZirkMenuItem* title) : ZirkMenuMaintainer(window, title)
 {
 }
 
@@ -604,10 +708,9 @@ void ZirkPlayMenu::update()
             continue;
         const QString name = c->fileName().isEmpty() ? ZirkMenuItem::translate(T("Untitled"))
                                                      : QFileInfo(c->fileName()).fileName();
-        auto* item = new ZirkFileEntry(name, ReceiverView, "playConstruction(int)", i,
-                                       [i](ZirkWindow* w) {
-                                           return w->document() && w->document()->canPlay(i);
-                                       });
+        auto* item = new ZirkFileEntry(name, ReceiverView, "playConstruction(int)", i, [i](ZirkWindow* w) {
+            return w->document() && w->document()->canPlay(i);
+        });
         mEntries.append(item);
         item->insert(mMenu, mWindow, quick);
         updateItem(item);
@@ -644,9 +747,8 @@ void ZirkQuickPlayMenu::update()
         updateItem(item);
     }
     if (mListing.isEmpty()) {
-        auto* none = new ZirkFileEntry(ZirkMenuItem::translate(T("No Constructions")),
-                                       ReceiverWindow, "fileOpen()", -1,
-                                       [](ZirkWindow*) { return false; });
+        auto* none = new ZirkFileEntry(ZirkMenuItem::translate(T("No Constructions")), ReceiverWindow,
+                                       "fileOpen()", -1, [](ZirkWindow*) { return false; });
         addEntry(none);
         updateItem(none);
     }

@@ -15,8 +15,7 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-ZirkPreferencesDialog::ZirkPreferencesDialog(QWidget* parent)
-    : QDialog(parent)
+ZirkPreferencesDialog::ZirkPreferencesDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ZirkPreferencesDialog"));
     setModal(true);
@@ -86,13 +85,10 @@ ZirkPreferencesDialog::ZirkPreferencesDialog(QWidget* parent)
 
     connect(mOk, &QPushButton::clicked, this, &ZirkPreferencesDialog::accept);
     connect(mCancel, &QPushButton::clicked, this, &ZirkPreferencesDialog::reject);
-    connect(mForegroundButton, &QPushButton::clicked, this,
-            &ZirkPreferencesDialog::foregroundButtonClicked);
-    connect(mBackgroundButton, &QPushButton::clicked, this,
-            &ZirkPreferencesDialog::backgroundButtonClicked);
+    connect(mForegroundButton, &QPushButton::clicked, this, &ZirkPreferencesDialog::foregroundButtonClicked);
+    connect(mBackgroundButton, &QPushButton::clicked, this, &ZirkPreferencesDialog::backgroundButtonClicked);
     connect(mBorderButton, &QRadioButton::clicked, this, &ZirkPreferencesDialog::selectButtonClicked);
-    connect(mBlinkingButton, &QRadioButton::clicked, this,
-            &ZirkPreferencesDialog::selectButtonClicked);
+    connect(mBlinkingButton, &QRadioButton::clicked, this, &ZirkPreferencesDialog::selectButtonClicked);
 
     init();
 }
@@ -138,8 +134,7 @@ void ZirkPreferencesDialog::refresh()
 bool ZirkPreferencesDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // The pictures follow the buttons whenever the layout gives them a new size.
-    if (event->type() == QEvent::Resize
-        && (watched == mForegroundButton || watched == mBackgroundButton))
+    if (event->type() == QEvent::Resize && (watched == mForegroundButton || watched == mBackgroundButton))
         refresh();
     return QDialog::eventFilter(watched, event);
 }

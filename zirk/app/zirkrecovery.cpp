@@ -31,8 +31,8 @@ int gSignalPipe[2] = {-1, -1};
 void onSignal(int sig)
 {
     const unsigned char byte = static_cast<unsigned char>(sig);
-    if (gSignalPipe[1] >= 0)
-        [[maybe_unused]] ssize_t n = ::write(gSignalPipe[1], &byte, 1);
+    if (gSignalPipe[1] >= 0) [[maybe_unused]]
+        ssize_t n = ::write(gSignalPipe[1], &byte, 1);
 }
 
 // Beside each copy "N.zrk" (or "N.zrc") lies "N.name": the document's own
@@ -59,8 +59,7 @@ QString ZirkRecovery::defaultFolder()
     return QDir::homePath() + QStringLiteral("/.zirk-recovery");
 }
 
-ZirkRecovery::ZirkRecovery(const QString& folder, QObject* parent)
-    : QObject(parent), mFolder(folder)
+ZirkRecovery::ZirkRecovery(const QString& folder, QObject* parent) : QObject(parent), mFolder(folder)
 {
     if (!gCurrent)
         gCurrent = this;
@@ -88,8 +87,7 @@ bool ZirkRecovery::ensureSession()
     if (!QDir().mkpath(mFolder))
         return false;
     // Only the user may read what they were working on.
-    QFile::setPermissions(mFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                       | QFileDevice::ExeOwner);
+    QFile::setPermissions(mFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString name = QStringLiteral("session-%1-%2")
                              .arg(QCoreApplication::applicationPid())
                              .arg(QDateTime::currentMSecsSinceEpoch());
@@ -156,8 +154,7 @@ void ZirkRecovery::saved()
 
 void ZirkRecovery::timeout()
 {
-    auto* document =
-        qobject_cast<ZirkDocument*>(sender()->property("zirkDocument").value<QObject*>());
+    auto* document = qobject_cast<ZirkDocument*>(sender()->property("zirkDocument").value<QObject*>());
     auto it = mEntries.find(document);
     if (it == mEntries.end())
         return;
@@ -176,8 +173,8 @@ bool ZirkRecovery::write(ZirkDocument* document, Entry& entry)
     if (!ensureSession())
         return false;
     const QString base = QDir(mSession).filePath(QString::number(entry.number));
-    const QString copy = base + (document->isConstruction() ? QStringLiteral(".zrc")
-                                                            : QStringLiteral(".zrk"));
+    const QString copy =
+        base + (document->isConstruction() ? QStringLiteral(".zrc") : QStringLiteral(".zrk"));
     QSaveFile name(nameFileOf(copy));
     if (!name.open(QIODevice::WriteOnly))
         return false;
@@ -197,8 +194,7 @@ void ZirkRecovery::writeFailed(ZirkDocument* document)
     if (mFailureShown)
         return;
     mFailureShown = true;
-    const QString text =
-        tr("No recovery copy could be written to %1. Save your work.").arg(mFolder);
+    const QString text = tr("No recovery copy could be written to %1. Save your work.").arg(mFolder);
     for (ZirkWindow* window : ZirkWindow::windows())
         if (window->document() == document)
             window->statusBarMessage(text);
@@ -248,9 +244,8 @@ QList<ZirkRecovery::Recovered> ZirkRecovery::orphans()
 {
     QList<Recovered> found;
     QDir folder(mFolder);
-    const QFileInfoList sessions =
-        folder.entryInfoList({QStringLiteral("session-*")}, QDir::Dirs | QDir::NoDotAndDotDot,
-                             QDir::Time | QDir::Reversed);
+    const QFileInfoList sessions = folder.entryInfoList(
+        {QStringLiteral("session-*")}, QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time | QDir::Reversed);
     for (const QFileInfo& s : sessions) {
         const QString path = s.absoluteFilePath();
         if (path == mSession)
@@ -284,8 +279,7 @@ void ZirkRecovery::discard(const Recovered& recovered)
     QFile::remove(recovered.copy);
     QFile::remove(nameFileOf(recovered.copy));
     QDir session(recovered.session);
-    if (session.entryList({QStringLiteral("*.zrk"), QStringLiteral("*.zrc")}, QDir::Files)
-            .isEmpty())
+    if (session.entryList({QStringLiteral("*.zrk"), QStringLiteral("*.zrc")}, QDir::Files).isEmpty())
         session.removeRecursively();
 }
 
@@ -303,17 +297,14 @@ int ZirkRecovery::offerOrphans(const std::function<void(ZirkDocument*)>& show)
 {
     int shown = 0;
     for (const Recovered& r : orphans()) {
-        const QString what = r.originalName.isEmpty()
-            ? tr("an untitled document")
-            : QFileInfo(r.originalName).fileName();
+        const QString what =
+            r.originalName.isEmpty() ? tr("an untitled document") : QFileInfo(r.originalName).fileName();
         const QString when = QFileInfo(r.copy).lastModified().toString(Qt::TextDate);
-        const QString text =
-            tr("zirk ended before %1 was saved. A copy from %2 was kept.\n\n"
-               "Would you like to open it? If not, the copy is deleted.")
-                .arg(what, when);
-        const auto answer = zirkAsker().message(
-            nullptr, QMessageBox::Question, tr("Recover Work"), text,
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        const QString text = tr("zirk ended before %1 was saved. A copy from %2 was kept.\n\n"
+                                "Would you like to open it? If not, the copy is deleted.")
+                                 .arg(what, when);
+        const auto answer = zirkAsker().message(nullptr, QMessageBox::Question, tr("Recover Work"), text,
+                                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (answer == QMessageBox::Yes) {
             QString message;
             ZirkDocument* document = load(r, &message);

@@ -15,8 +15,7 @@ namespace {
 int gRemembered = 0;
 }
 
-ZirkRecursionDialog::ZirkRecursionDialog(QWidget* parent)
-    : QDialog(parent)
+ZirkRecursionDialog::ZirkRecursionDialog(QWidget* parent) : QDialog(parent)
 {
     setModal(true);
     setWindowTitle(tr("Recursion"));

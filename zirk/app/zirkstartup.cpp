@@ -60,9 +60,8 @@ namespace {
 // the formula and the objects it refers to.
 bool askFormula(ZirkCalculateEditor& editor, QString* formula, G_refs* parents)
 {
-    const int result = zirkAsker().exec(&editor, [&editor] {
-        return editor.run() ? QDialog::Accepted : QDialog::Rejected;
-    });
+    const int result =
+        zirkAsker().exec(&editor, [&editor] { return editor.run() ? QDialog::Accepted : QDialog::Rejected; });
     if (result != QDialog::Accepted)
         return false;
     *formula = editor.result();
@@ -103,8 +102,7 @@ void zirkInstallHooks()
         auto* c = calculation ? dynamic_cast<G_calculateObject*>(calculation->object) : nullptr;
         if (!c || !v->document())
             return false;
-        ZirkCalculateEditor editor(v, c->formula(), calculation->parents, false, calculation,
-                                   v->document());
+        ZirkCalculateEditor editor(v, c->formula(), calculation->parents, false, calculation, v->document());
         return askFormula(editor, formula, parents);
     };
 }

@@ -62,8 +62,8 @@ bool testZirkFile(QFile& file, QString* reason)
     }
     if (!file.open(QIODevice::ReadOnly)) {
         *reason = file.error() == QFileDevice::PermissionsError || !info.isReadable()
-                      ? ZirkWindow::tr("you are not allowed to read it")
-                      : file.errorString();
+            ? ZirkWindow::tr("you are not allowed to read it")
+            : file.errorString();
         return false;
     }
     const bool valid = quickFileTest(file).valid;
@@ -195,8 +195,7 @@ void ZirkWindow::placeWindow()
     // so that none hides another exactly.
     for (auto it = windowList().crbegin(); it != windowList().crend(); ++it) {
         const ZirkWindow* w = *it;
-        if (w != this && w->isVisible() && !w->isMaximized() && !w->isMinimized()
-            && !w->isFullScreen()) {
+        if (w != this && w->isVisible() && !w->isMaximized() && !w->isMinimized() && !w->isFullScreen()) {
             resize(w->size().boundedTo(available.isValid() ? available.size() : w->size()));
             move(zirkCascadePosition(w->frameGeometry(), w->frameGeometry().size(), available));
             return;
@@ -215,8 +214,7 @@ void ZirkWindow::rememberPlace()
     configSet(QStringLiteral("WindowMaximized"), maximized ? QStringLiteral("true") : QString());
     const QSize size = maximized || isFullScreen() ? normalGeometry().size() : this->size();
     if (size.isValid() && !size.isEmpty())
-        configSet(QStringLiteral("WindowSize"),
-                  QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        configSet(QStringLiteral("WindowSize"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
 }
 
 ZirkDocument* ZirkWindow::document() const
@@ -287,9 +285,8 @@ void ZirkWindow::statusBarMessage(const QString& text)
 {
     statusBar()->showMessage(text);
     const double zoom = mView ? mView->zoom() : 1.0;
-    const QString label =
-        tr("Zoom:") + QLatin1Char(' ') + QString::number(qint64(std::floor(zoom * 100 + 0.5)))
-        + QLatin1Char('%');
+    const QString label = tr("Zoom:") + QLatin1Char(' ')
+        + QString::number(qint64(std::floor(zoom * 100 + 0.5))) + QLatin1Char('%');
     if (mZoomLabel && mZoomLabel->text() != label) {
         mZoomLabel->setText(label);
         mZoomLabel->repaint();
@@ -378,8 +375,7 @@ bool ZirkWindow::openFile(const QString& fileName, ZirkWindow* window)
 
 void ZirkWindow::openDialog()
 {
-    const QString name = zirkAsker().openFileName(this, tr("Open"), QString(),
-                                                  QStringLiteral("*.zrk *.zrc"));
+    const QString name = zirkAsker().openFileName(this, tr("Open"), QString(), QStringLiteral("*.zrk *.zrc"));
     if (name.isEmpty())
         return;
     // Into this window: ask about the changes first, but keep the document
@@ -434,11 +430,9 @@ bool ZirkWindow::askToSave()
     ZirkDocument* doc = document();
     if (!doc || !doc->isModified() || doc->viewCount > 1)
         return true;
-    const auto answer = zirkAsker().message(this, QMessageBox::Warning, tr("Save?"),
-                                            tr("Would you like to save your changes?"),
-                                            QMessageBox::Yes | QMessageBox::No
-                                                | QMessageBox::Cancel,
-                                            QMessageBox::Yes);
+    const auto answer = zirkAsker().message(
+        this, QMessageBox::Warning, tr("Save?"), tr("Would you like to save your changes?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     if (answer == QMessageBox::No)
         return true;
     if (answer != QMessageBox::Yes)
@@ -461,8 +455,7 @@ void ZirkWindow::closeEvent(QCloseEvent* event)
     if (queryClose()) {
         rememberPlace();
         event->accept();
-    }
-    else
+    } else
         event->ignore();
 }
 
@@ -502,8 +495,7 @@ void ZirkWindow::fileSaveAs()
         return;
     const bool construction = doc->isConstruction();
     QString name = zirkAsker().saveFileName(this, tr("Save As"), doc->fileName(),
-                                            construction ? QStringLiteral("*.zrc")
-                                                         : QStringLiteral("*.zrk"));
+                                            construction ? QStringLiteral("*.zrc") : QStringLiteral("*.zrk"));
     if (name.isEmpty())
         return;
     if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
@@ -519,8 +511,7 @@ void ZirkWindow::fileSaveAs()
     }
     if (QFileInfo::exists(name) && canonical(name) != canonical(doc->fileName())
         && zirkAsker().message(this, QMessageBox::Warning, tr("Replace File?"),
-                               tr("The file %1 already exists. Do you want to replace it?")
-                                   .arg(name),
+                               tr("The file %1 already exists. Do you want to replace it?").arg(name),
                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes)
         return;
@@ -573,14 +564,38 @@ void ZirkWindow::setPointStyle(int style)
     updateMenus();
 }
 
-void ZirkWindow::editColorBlack() { setColor(QColor(Qt::black)); }
-void ZirkWindow::editColorGray() { setColor(QColor(Qt::gray)); }
-void ZirkWindow::editColorRed() { setColor(QColor(Qt::red)); }
-void ZirkWindow::editColorGreen() { setColor(QColor(Qt::green)); }
-void ZirkWindow::editColorBlue() { setColor(QColor(Qt::blue)); }
-void ZirkWindow::editColorYellow() { setColor(QColor(Qt::yellow)); }
-void ZirkWindow::editColorMagenta() { setColor(QColor(Qt::magenta)); }
-void ZirkWindow::editColorCyan() { setColor(QColor(Qt::cyan)); }
+void ZirkWindow::editColorBlack()
+{
+    setColor(QColor(Qt::black));
+}
+void ZirkWindow::editColorGray()
+{
+    setColor(QColor(Qt::gray));
+}
+void ZirkWindow::editColorRed()
+{
+    setColor(QColor(Qt::red));
+}
+void ZirkWindow::editColorGreen()
+{
+    setColor(QColor(Qt::green));
+}
+void ZirkWindow::editColorBlue()
+{
+    setColor(QColor(Qt::blue));
+}
+void ZirkWindow::editColorYellow()
+{
+    setColor(QColor(Qt::yellow));
+}
+void ZirkWindow::editColorMagenta()
+{
+    setColor(QColor(Qt::magenta));
+}
+void ZirkWindow::editColorCyan()
+{
+    setColor(QColor(Qt::cyan));
+}
 
 void ZirkWindow::editColorOther()
 {
@@ -593,15 +608,42 @@ void ZirkWindow::editColorOther()
     updateMenus();
 }
 
-void ZirkWindow::editPointstyleLargecircle() { setPointStyle(3); }
-void ZirkWindow::editPointstyleMediumcircle() { setPointStyle(2); }
-void ZirkWindow::editPointstyleSmallcircle() { setPointStyle(1); }
-void ZirkWindow::editLinestyleSolid() { setPenStyle(Qt::SolidLine); }
-void ZirkWindow::editLinestyleDashed() { setPenStyle(Qt::DashLine); }
-void ZirkWindow::editLinestyleDotted() { setPenStyle(Qt::DotLine); }
-void ZirkWindow::editLinestyleThin() { setPenWidth(0); }
-void ZirkWindow::editLinestyleNormal() { setPenWidth(2); }
-void ZirkWindow::editLinestyleThick() { setPenWidth(3); }
+void ZirkWindow::editPointstyleLargecircle()
+{
+    setPointStyle(3);
+}
+void ZirkWindow::editPointstyleMediumcircle()
+{
+    setPointStyle(2);
+}
+void ZirkWindow::editPointstyleSmallcircle()
+{
+    setPointStyle(1);
+}
+void ZirkWindow::editLinestyleSolid()
+{
+    setPenStyle(Qt::SolidLine);
+}
+void ZirkWindow::editLinestyleDashed()
+{
+    setPenStyle(Qt::DashLine);
+}
+void ZirkWindow::editLinestyleDotted()
+{
+    setPenStyle(Qt::DotLine);
+}
+void ZirkWindow::editLinestyleThin()
+{
+    setPenWidth(0);
+}
+void ZirkWindow::editLinestyleNormal()
+{
+    setPenWidth(2);
+}
+void ZirkWindow::editLinestyleThick()
+{
+    setPenWidth(3);
+}
 
 void ZirkWindow::editFont(int size)
 {
@@ -625,8 +667,7 @@ void ZirkWindow::editFontFont()
 
 void ZirkWindow::quickPlay(int index)
 {
-    auto* menu =
-        static_cast<ZirkQuickPlayMenu*>(mMaintainer ? mMaintainer->submenu("&Quick Play") : nullptr);
+    auto* menu = static_cast<ZirkQuickPlayMenu*>(mMaintainer ? mMaintainer->submenu("&Quick Play") : nullptr);
     if (!menu || index < 0 || index >= menu->listing().size()) {
         qWarning("quickPlay: no construction file %d", index);
         return;
@@ -665,8 +706,7 @@ bool ZirkWindow::quickPlayFile(const QString& path)
 
 void ZirkWindow::quickPlaySetDirectory()
 {
-    const QString dir =
-        zirkAsker().directory(this, tr("Quick Play Directory"), quickPlayDirectory());
+    const QString dir = zirkAsker().directory(this, tr("Quick Play Directory"), quickPlayDirectory());
     if (dir.isEmpty())
         return;
     quickPlayDir() = dir;

@@ -70,15 +70,14 @@ using DrawingSaver = bool (*)(ZirkDocument&, const ZirkTransform&, const QSize&,
 
 // Export To SVG and Export To PDF: the visible area, under a name the user
 // picks, in the format save writes.
-void exportDrawing(ZirkWindow* window, const QString& menuText, const QString& extension,
-                   DrawingSaver save)
+void exportDrawing(ZirkWindow* window, const QString& menuText, const QString& extension, DrawingSaver save)
 {
     ZirkView* v = window->view();
     ZirkDocument* doc = window->document();
     if (!v || !doc)
         return;
-    QString name = zirkAsker().saveFileName(window, caption(menuText), QString(),
-                                            QStringLiteral("*.") + extension);
+    QString name =
+        zirkAsker().saveFileName(window, caption(menuText), QString(), QStringLiteral("*.") + extension);
     if (name.isEmpty())
         return;
     name = withExtension(name, extension);
@@ -206,8 +205,7 @@ void ZirkWindow::fileExportToImage()
     QString extension = format.toLower();
     if (extension == QLatin1String("jpeg"))
         extension = QStringLiteral("jpg");
-    QString name = zirkAsker().saveFileName(nullptr, title, QString(),
-                                            QStringLiteral("*.") + extension);
+    QString name = zirkAsker().saveFileName(nullptr, title, QString(), QStringLiteral("*.") + extension);
     if (name.isEmpty())
         return;
     // A picture without an extension is one no other program recognises.
@@ -268,8 +266,8 @@ void ZirkWindow::fileCopyToClipboard()
 void ZirkWindow::fileChooseLanguage()
 {
     const QString start = zirkLanguageDir() + QLatin1Char('/') + configGet(QStringLiteral("Language"));
-    const QString chosen = zirkAsker().openFileName(this, caption(tr("Choose &Language...")), start,
-                                                    QStringLiteral("*.qm"));
+    const QString chosen =
+        zirkAsker().openFileName(this, caption(tr("Choose &Language...")), start, QStringLiteral("*.qm"));
     if (chosen.isEmpty())
         return;
     const QFileInfo info(chosen);
@@ -302,15 +300,14 @@ void ZirkWindow::help()
         ZirkHelpBrowser::showHelp(path);
         return;
     }
-    zirkWarning(this, tr("File Not Found"),
-                tr("Sorry, I am afraid that file %1 does not exist.").arg(path));
+    zirkWarning(this, tr("File Not Found"), tr("Sorry, I am afraid that file %1 does not exist.").arg(path));
 }
 
 void ZirkWindow::helpAbout()
 {
     const QString version = QCoreApplication::applicationVersion().isEmpty()
-                                ? QStringLiteral("1.0")
-                                : QCoreApplication::applicationVersion();
+        ? QStringLiteral("1.0")
+        : QCoreApplication::applicationVersion();
     zirkAsker().message(
         this, QMessageBox::Information, tr("About ZIRK"),
         tr("ZIRK v%1\n\nPlane geometry: constructions that move, measurements, calculations, "
@@ -355,24 +352,29 @@ void exportAnimation(ZirkWindow* window, const QString& menuText, const QString&
     const ZirkTransform t = v->transform();
     const G_point topLeft = zirkToWorld(t, G_point(0, 0));
     const G_point bottomRight = zirkToWorld(t, G_point(size.width(), size.height()));
-    ZirkAnimation animation(points, QRectF(QPointF(topLeft.x, topLeft.y), QPointF(bottomRight.x, bottomRight.y)).normalized());
+    ZirkAnimation animation(
+        points, QRectF(QPointF(topLeft.x, topLeft.y), QPointF(bottomRight.x, bottomRight.y)).normalized());
     if (animation.isEmpty()) {
-        zirkWarning(window, caption(menuText), ZirkWindow::tr("Select the points on curves that should move."));
+        zirkWarning(window, caption(menuText),
+                    ZirkWindow::tr("Select the points on curves that should move."));
         return;
     }
-    QString name = zirkAsker().saveFileName(window, caption(menuText), QString(), QStringLiteral("*.") + extension);
+    QString name =
+        zirkAsker().saveFileName(window, caption(menuText), QString(), QStringLiteral("*.") + extension);
     if (name.isEmpty())
         return;
     name = withExtension(name, extension);
     QString error;
-    const bool written =
-        extension == QLatin1String("gif")
-            ? zirkSaveAnimatedGif(*doc, animation, t, size, zirkBackgroundColor(), animationFrames, animationRate, name, &error)
-            : zirkSaveAnimatedSvg(*doc, animation, t, size, zirkBackgroundColor(), animationFrames, animationRate, name, &error);
+    const bool written = extension == QLatin1String("gif")
+        ? zirkSaveAnimatedGif(*doc, animation, t, size, zirkBackgroundColor(), animationFrames, animationRate,
+                              name, &error)
+        : zirkSaveAnimatedSvg(*doc, animation, t, size, zirkBackgroundColor(), animationFrames, animationRate,
+                              name, &error);
     if (!written)
         zirkWarning(window, ZirkWindow::tr("Export Failed"), error);
     else
-        window->statusBarMessage(ZirkWindow::tr("%1: %2 bytes").arg(QDir::toNativeSeparators(name)).arg(QFileInfo(name).size()));
+        window->statusBarMessage(
+            ZirkWindow::tr("%1: %2 bytes").arg(QDir::toNativeSeparators(name)).arg(QFileInfo(name).size()));
 }
 
 } // namespace

@@ -11,7 +11,8 @@ namespace zirkcli {
 
 int usageFault(const QString& command, const QString& message)
 {
-    const QString who = command.isEmpty() ? QStringLiteral("zirk-cli") : QStringLiteral("zirk-cli ") + command;
+    const QString who =
+        command.isEmpty() ? QStringLiteral("zirk-cli") : QStringLiteral("zirk-cli ") + command;
     QTextStream(stderr) << who << ": " << message << " Try '" << who << " --help'.\n";
     return Usage;
 }
@@ -57,10 +58,13 @@ int parse(QCommandLineParser& parser, const QStringList& arguments, const QStrin
     const qsizetype n = parser.positionalArguments().size();
     if (n < minArgs) {
         const QStringList names = usage.split(QLatin1Char(' ')).mid(2);
-        return usageFault(command, QStringLiteral("Missing %1.").arg(names.value(int(n), QStringLiteral("argument"))));
+        return usageFault(command,
+                          QStringLiteral("Missing %1.").arg(names.value(int(n), QStringLiteral("argument"))));
     }
     if (n > maxArgs)
-        return usageFault(command, QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().at(maxArgs)));
+        return usageFault(
+            command,
+            QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().at(maxArgs)));
     return -1;
 }
 

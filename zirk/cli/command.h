@@ -29,8 +29,8 @@ struct Command
 // Returns -1 when the command should go on, otherwise the status to exit
 // with: 0 after printing the help, 2 after a one-line usage fault.
 // Positional arguments must number between minArgs and maxArgs.
-int parse(QCommandLineParser& parser, const QStringList& arguments, const QString& usage,
-          int minArgs, int maxArgs);
+int parse(QCommandLineParser& parser, const QStringList& arguments, const QString& usage, int minArgs,
+          int maxArgs);
 
 // "zirk-cli NAME: message Try 'zirk-cli NAME --help'." on standard error;
 // returns Usage.

@@ -37,8 +37,9 @@ std::unique_ptr<ZirkConstruction> asConstruction(ZirkDocument& sketch)
 QString plainSentence(const ZirkSentence& sentence)
 {
     return KFormula::formulaToReader(sentence.text, [&sentence](int k) {
-        return k >= 0 && k < sentence.refs.count() ? KFormula::formulaToReader(sentence.refs.at(k)->label.text())
-                                                   : QString();
+        return k >= 0 && k < sentence.refs.count()
+            ? KFormula::formulaToReader(sentence.refs.at(k)->label.text())
+            : QString();
     });
 }
 
@@ -50,7 +51,8 @@ int describeCommand(const QStringList& arguments)
     parser.setApplicationDescription(
         QStringLiteral("Prints one plain sentence per object of a sketch or construction, in file order:\n"
                        "a description of the figure in words."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The sketch (.zrk) or construction (.zrc)."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The sketch (.zrk) or construction (.zrc)."));
     const int status = zirkcli::parse(parser, arguments, QStringLiteral("describe [options] FILE"), 1, 1);
     if (status >= 0)
         return status;

@@ -25,11 +25,21 @@ QString jsonString(const QString& s)
     QString out = QStringLiteral("\"");
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -218,25 +228,39 @@ QString dumpKindName(int type, int kind)
 {
     if (type & G_GEOMETRIC) {
         switch (kind) {
-        case G_TRANSLATED: return QStringLiteral("translated");
-        case G_ROTATED: return QStringLiteral("rotated");
-        case G_SCALED: return QStringLiteral("scaled");
-        case G_REFLECTED: return QStringLiteral("reflected");
-        default: break;
+        case G_TRANSLATED:
+            return QStringLiteral("translated");
+        case G_ROTATED:
+            return QStringLiteral("rotated");
+        case G_SCALED:
+            return QStringLiteral("scaled");
+        case G_REFLECTED:
+            return QStringLiteral("reflected");
+        default:
+            break;
         }
     }
     switch (type) {
     case G_POINT:
         switch (kind) {
-        case G_POINT_FREE: return QStringLiteral("free");
-        case G_POINT_ON_CURVE: return QStringLiteral("on curve");
-        case G_POINT_INTERSECTION1: return QStringLiteral("first intersection");
-        case G_POINT_INTERSECTION2: return QStringLiteral("second intersection");
-        case G_POINT_MIDPOINT: return QStringLiteral("midpoint");
-        case G_POINT_START: return QStringLiteral("start point");
-        case G_POINT_END: return QStringLiteral("end point");
-        case G_POINT_CENTRE: return QStringLiteral("centre");
-        default: break;
+        case G_POINT_FREE:
+            return QStringLiteral("free");
+        case G_POINT_ON_CURVE:
+            return QStringLiteral("on curve");
+        case G_POINT_INTERSECTION1:
+            return QStringLiteral("first intersection");
+        case G_POINT_INTERSECTION2:
+            return QStringLiteral("second intersection");
+        case G_POINT_MIDPOINT:
+            return QStringLiteral("midpoint");
+        case G_POINT_START:
+            return QStringLiteral("start point");
+        case G_POINT_END:
+            return QStringLiteral("end point");
+        case G_POINT_CENTRE:
+            return QStringLiteral("centre");
+        default:
+            break;
         }
         break;
     case G_SEGMENT:
@@ -277,14 +301,22 @@ QString dumpKindName(int type, int kind)
         break;
     case G_MEASURE:
         switch (kind) {
-        case G_MEASURE_DISTANCE: return QStringLiteral("distance");
-        case G_MEASURE_LENGTH: return QStringLiteral("length");
-        case G_MEASURE_RADIUS: return QStringLiteral("radius");
-        case G_MEASURE_ANGLE: return QStringLiteral("angle");
-        case G_MEASURE_RATIO: return QStringLiteral("ratio");
-        case G_MEASURE_SLOPE: return QStringLiteral("slope");
-        case G_MEASURE_AREA: return QStringLiteral("area");
-        default: break;
+        case G_MEASURE_DISTANCE:
+            return QStringLiteral("distance");
+        case G_MEASURE_LENGTH:
+            return QStringLiteral("length");
+        case G_MEASURE_RADIUS:
+            return QStringLiteral("radius");
+        case G_MEASURE_ANGLE:
+            return QStringLiteral("angle");
+        case G_MEASURE_RATIO:
+            return QStringLiteral("ratio");
+        case G_MEASURE_SLOPE:
+            return QStringLiteral("slope");
+        case G_MEASURE_AREA:
+            return QStringLiteral("area");
+        default:
+            break;
         }
         break;
     case G_CALCULATE:
@@ -330,8 +362,9 @@ void dumpDocument(ZirkDocument& doc, QTextStream& out)
             const double v = ref->object->getValue();
             const bool undefined = !ref->exists || G_valueObject::isUndefined(v);
             f.add("value", undefined ? QStringLiteral("null") : number(v));
-            f.add("text", jsonString(plainDescription(ref) + QStringLiteral(" = ")
-                                     + G_valueObject::valueText(undefined ? G_valueObject::undefined : v)));
+            f.add("text",
+                  jsonString(plainDescription(ref) + QStringLiteral(" = ")
+                             + G_valueObject::valueText(undefined ? G_valueObject::undefined : v)));
         }
         out << f.object() << '\n';
     }
@@ -344,12 +377,14 @@ int dumpCommand(const QStringList& arguments)
         "Prints every object of a sketch (.zrk) or construction (.zrc) as one JSON object per line, in\n"
         "file order: index, type, kind and kindName, parents (indices), flags, label, the geometry\n"
         "of objects that exist, and the value and text of measurements and calculations."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The sketch or construction to read."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The sketch or construction to read."));
     const int status = zirkcli::parse(parser, arguments, QStringLiteral("dump [options] FILE"), 1, 1);
     if (status >= 0)
         return status;
 
-    std::unique_ptr<ZirkDocument> doc(zirkcli::load(QStringLiteral("dump"), parser.positionalArguments().at(0)));
+    std::unique_ptr<ZirkDocument> doc(
+        zirkcli::load(QStringLiteral("dump"), parser.positionalArguments().at(0)));
     if (!doc)
         return zirkcli::Failed;
     QTextStream out(stdout);

@@ -50,7 +50,8 @@ G_ref* findPoint(const ZirkDocument& doc, const QString& name)
         if (r->deleted || r->type != G_POINT)
             continue;
         const QString& label = r->label.text();
-        if (!label.isEmpty() && (label == name || label == formula || KFormula::formulaToPlain(label) == name))
+        if (!label.isEmpty()
+            && (label == name || label == formula || KFormula::formulaToPlain(label) == name))
             return r;
     }
     return nullptr;
@@ -70,13 +71,15 @@ QString exportKind(const QString& out)
 int exportCommand(const QStringList& arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Draws a sketch or construction into a picture (PNG, JPEG), an SVG or a PDF file,\n"
-                       "a TikZ picture for LaTeX (.tex) or an animated GIF, fitted to the picture.\n"
-                       "The format follows OUT's extension. With --animate, points on curves run one\n"
-                       "full cycle along their curves: as GIF frames, or as an SVG that plays in a browser."));
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The sketch (.zrk) or construction (.zrc)."));
-    parser.addPositionalArgument(QStringLiteral("OUT"), QStringLiteral("The file to write: .png, .jpg, .svg, .pdf, .tex or .gif."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Draws a sketch or construction into a picture (PNG, JPEG), an SVG or a PDF file,\n"
+        "a TikZ picture for LaTeX (.tex) or an animated GIF, fitted to the picture.\n"
+        "The format follows OUT's extension. With --animate, points on curves run one\n"
+        "full cycle along their curves: as GIF frames, or as an SVG that plays in a browser."));
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("The sketch (.zrk) or construction (.zrc)."));
+    parser.addPositionalArgument(QStringLiteral("OUT"),
+                                 QStringLiteral("The file to write: .png, .jpg, .svg, .pdf, .tex or .gif."));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
                                         QStringLiteral("Picture size in pixels (1 to 8192 each); "
                                                        "default: the drawing at its own size."),
@@ -84,14 +87,16 @@ int exportCommand(const QStringList& arguments)
     const QCommandLineOption hqOption(QStringLiteral("hq"),
                                       QStringLiteral("High quality: smoother lines and text, 16 "
                                                      "samples a pixel (pictures only)."));
-    const QCommandLineOption bodyOption(QStringLiteral("body"),
-                                        QStringLiteral("TikZ: only the tikzpicture, to paste into a larger "
-                                                       "document (needs tikz, its patterns library and amsmath)."));
-    const QCommandLineOption animateOption(QStringLiteral("animate"),
-                                           QStringLiteral("Animate this point on a curve (its label, or its index "
-                                                          "as zirk-cli dump numbers objects); repeatable. "
-                                                          "For .gif and .svg."),
-                                           QStringLiteral("POINT"));
+    const QCommandLineOption bodyOption(
+        QStringLiteral("body"),
+        QStringLiteral("TikZ: only the tikzpicture, to paste into a larger "
+                       "document (needs tikz, its patterns library and amsmath)."));
+    const QCommandLineOption animateOption(
+        QStringLiteral("animate"),
+        QStringLiteral("Animate this point on a curve (its label, or its index "
+                       "as zirk-cli dump numbers objects); repeatable. "
+                       "For .gif and .svg."),
+        QStringLiteral("POINT"));
     const QCommandLineOption framesOption(QStringLiteral("frames"),
                                           QStringLiteral("Frames of one cycle, 1 to 1000 (default 60)."),
                                           QStringLiteral("N"));
@@ -113,12 +118,16 @@ int exportCommand(const QStringList& arguments)
     const QString out = files.at(1);
     const QString kind = exportKind(out);
     if (kind.isEmpty())
-        return zirkcli::usageFault(command, QStringLiteral("Cannot tell the format of '%1': use .png, .jpg, .svg, .pdf, .tex or .gif.").arg(out));
+        return zirkcli::usageFault(
+            command,
+            QStringLiteral("Cannot tell the format of '%1': use .png, .jpg, .svg, .pdf, .tex or .gif.")
+                .arg(out));
     const bool tex = kind == QLatin1String("tex");
     const bool gif = kind == QLatin1String("gif");
     const bool vector = kind == QLatin1String("svg") || kind == QLatin1String("pdf") || tex;
     if ((vector || gif) && parser.isSet(hqOption))
-        return zirkcli::usageFault(command, QStringLiteral("--hq applies to still pictures only (PNG, JPEG)."));
+        return zirkcli::usageFault(command,
+                                   QStringLiteral("--hq applies to still pictures only (PNG, JPEG)."));
     if (parser.isSet(bodyOption) && !tex)
         return zirkcli::usageFault(command, QStringLiteral("--body applies to TikZ (.tex) only."));
     const QStringList animated = parser.values(animateOption);
@@ -132,18 +141,24 @@ int exportCommand(const QStringList& arguments)
         bool ok = false;
         frames = parser.value(framesOption).toInt(&ok);
         if (!ok || frames < 1 || frames > 1000)
-            return zirkcli::usageFault(command, QStringLiteral("Bad frame count '%1': give 1 to 1000.").arg(parser.value(framesOption)));
+            return zirkcli::usageFault(
+                command,
+                QStringLiteral("Bad frame count '%1': give 1 to 1000.").arg(parser.value(framesOption)));
     }
     double fps = 30;
     if (parser.isSet(fpsOption)) {
         bool ok = false;
         fps = parser.value(fpsOption).toDouble(&ok);
         if (!ok || !(fps >= 0.1 && fps <= 100))
-            return zirkcli::usageFault(command, QStringLiteral("Bad frame rate '%1': give 0.1 to 100.").arg(parser.value(fpsOption)));
+            return zirkcli::usageFault(
+                command,
+                QStringLiteral("Bad frame rate '%1': give 0.1 to 100.").arg(parser.value(fpsOption)));
     }
     QSize size;
     if (parser.isSet(sizeOption) && !parseSize(parser.value(sizeOption), &size))
-        return zirkcli::usageFault(command, QStringLiteral("Bad size '%1': give WxH, each from 1 to 8192.").arg(parser.value(sizeOption)));
+        return zirkcli::usageFault(
+            command,
+            QStringLiteral("Bad size '%1': give WxH, each from 1 to 8192.").arg(parser.value(sizeOption)));
 
     std::unique_ptr<ZirkDocument> doc(zirkcli::load(command, files.at(0)));
     if (!doc)
@@ -159,25 +174,30 @@ int exportCommand(const QStringList& arguments)
     for (const QString& name : animated) {
         G_ref* p = findPoint(*doc, name);
         if (!p)
-            return zirkcli::usageFault(command, QStringLiteral("No point '%1' in %2.").arg(name, files.at(0)));
+            return zirkcli::usageFault(command,
+                                       QStringLiteral("No point '%1' in %2.").arg(name, files.at(0)));
         if (!ZirkAnimation::animatable(p))
-            return zirkcli::usageFault(command, QStringLiteral("'%1' is not a point on a curve; only those can be animated.").arg(name));
+            return zirkcli::usageFault(
+                command,
+                QStringLiteral("'%1' is not a point on a curve; only those can be animated.").arg(name));
         points.append(p);
     }
     // Rays and lines run within the picture.
     const G_point topLeft = zirkToWorld(transform, G_point(0, 0));
     const G_point bottomRight = zirkToWorld(transform, G_point(size.width(), size.height()));
-    ZirkAnimation animation(points, QRectF(QPointF(topLeft.x, topLeft.y), QPointF(bottomRight.x, bottomRight.y)).normalized());
+    ZirkAnimation animation(
+        points, QRectF(QPointF(topLeft.x, topLeft.y), QPointF(bottomRight.x, bottomRight.y)).normalized());
     if (animating && animation.isEmpty())
-        return zirkcli::usageFault(command, QStringLiteral("The points cannot move: their curves have no length in the picture."));
+        return zirkcli::usageFault(
+            command, QStringLiteral("The points cannot move: their curves have no length in the picture."));
 
     QString error;
     bool written;
     if (tex) {
         written = zirkSaveTikz(*doc, transform, size, background, parser.isSet(bodyOption), out, &error);
     } else if (gif) {
-        written = zirkSaveAnimatedGif(*doc, animation, transform, size, background,
-                                      animating ? frames : 1, fps, out, &error);
+        written = zirkSaveAnimatedGif(*doc, animation, transform, size, background, animating ? frames : 1,
+                                      fps, out, &error);
         if (written) {
             QTextStream(stdout) << QStringLiteral("%1: %2 x %3 pixels, %4 frames of %5/100 s, %6 bytes\n")
                                        .arg(out)
@@ -197,9 +217,8 @@ int exportCommand(const QStringList& arguments)
         // The tiles round the high-quality picture up to a multiple of 4;
         // the command line asked for an exact size.
         const QImage image = parser.isSet(hqOption)
-                                 ? zirkRenderHighQuality(*doc, transform, size, background)
-                                       .copy(QRect(QPoint(0, 0), size))
-                                 : zirkRenderImage(*doc, transform, size, background);
+            ? zirkRenderHighQuality(*doc, transform, size, background).copy(QRect(QPoint(0, 0), size))
+            : zirkRenderImage(*doc, transform, size, background);
         written = zirkSaveImage(image, out, kind, &error);
     }
     return written ? zirkcli::Ok : zirkcli::failure(command, error);

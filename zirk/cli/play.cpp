@@ -66,8 +66,8 @@ QString tooDeep(const ZirkRecursionCounts& counts, int depth)
     }
     // recursionCount answers "too many" from a million objects on.
     QString text = recursionStatus(-1) + QLatin1Char(' ')
-                   + QStringLiteral("Depth %1 would make 1000000 objects or more; a play makes at most 999999.")
-                         .arg(depth);
+        + QStringLiteral("Depth %1 would make 1000000 objects or more; a play makes at most 999999.")
+              .arg(depth);
     if (deepest >= 0)
         text += QStringLiteral(" The deepest depth within that is %1 (%2 objects).").arg(deepest).arg(made);
     return text;
@@ -83,11 +83,13 @@ int playCommand(const QStringList& arguments)
         "Plays the construction on the listed objects of the sketch, as the Play menu does, and\n"
         "writes the sketch to OUT (or back to SKETCH). The objects are named by the indices\n"
         "'zirk-cli dump' prints, in the order of the construction's givens."));
-    parser.addPositionalArgument(QStringLiteral("CONSTRUCTION"), QStringLiteral("The construction (.zrc) to play."));
-    parser.addPositionalArgument(QStringLiteral("SKETCH"), QStringLiteral("The sketch (.zrk) to play it on."));
-    const QCommandLineOption selectOption(QStringLiteral("select"),
-                                          QStringLiteral("The objects to play on, as indices I,J,... (required)."),
-                                          QStringLiteral("I,J,..."));
+    parser.addPositionalArgument(QStringLiteral("CONSTRUCTION"),
+                                 QStringLiteral("The construction (.zrc) to play."));
+    parser.addPositionalArgument(QStringLiteral("SKETCH"),
+                                 QStringLiteral("The sketch (.zrk) to play it on."));
+    const QCommandLineOption selectOption(
+        QStringLiteral("select"), QStringLiteral("The objects to play on, as indices I,J,... (required)."),
+        QStringLiteral("I,J,..."));
     const QCommandLineOption depthOption(
         QStringLiteral("depth"),
         QStringLiteral("Recursion depth for a construction that recurses (default 0: play once)."),
@@ -99,8 +101,8 @@ int playCommand(const QStringList& arguments)
                                        QStringLiteral("Write the result here instead of over SKETCH."),
                                        QStringLiteral("OUT.zrk"));
     parser.addOptions({selectOption, depthOption, seedOption, outOption});
-    const int status =
-        zirkcli::parse(parser, arguments, QStringLiteral("play [options] CONSTRUCTION SKETCH --select I,J,..."), 2, 2);
+    const int status = zirkcli::parse(
+        parser, arguments, QStringLiteral("play [options] CONSTRUCTION SKETCH --select I,J,..."), 2, 2);
     if (status >= 0)
         return status;
 
@@ -113,20 +115,25 @@ int playCommand(const QStringList& arguments)
         part.trimmed().toUInt(&isIndex);
         if (!isIndex)
             return zirkcli::usageFault(
-                name, QStringLiteral("--select takes object indices I,J,... as dump prints them, not '%1'.").arg(selectText));
+                name,
+                QStringLiteral("--select takes object indices I,J,... as dump prints them, not '%1'.")
+                    .arg(selectText));
     }
     bool ok = false;
     int depth = parser.value(depthOption).toInt(&ok);
     if (!ok || depth < 0 || depth > 10000)
-        return zirkcli::usageFault(
-            name, QStringLiteral("--depth takes a whole number from 0 to 10000, not '%1'.").arg(parser.value(depthOption)));
+        return zirkcli::usageFault(name,
+                                   QStringLiteral("--depth takes a whole number from 0 to 10000, not '%1'.")
+                                       .arg(parser.value(depthOption)));
     unsigned seed = 0;
     const bool seeded = parser.isSet(seedOption);
     if (seeded) {
         seed = parser.value(seedOption).toUInt(&ok);
         if (!ok)
             return zirkcli::usageFault(
-                name, QStringLiteral("--seed takes a whole number from 0 to 4294967295, not '%1'.").arg(parser.value(seedOption)));
+                name,
+                QStringLiteral("--seed takes a whole number from 0 to 4294967295, not '%1'.")
+                    .arg(parser.value(seedOption)));
     }
     const QString outPath = parser.value(outOption);
     if (parser.isSet(outOption) && outPath.isEmpty())
@@ -138,7 +145,8 @@ int playCommand(const QStringList& arguments)
     if (!loaded)
         return zirkcli::Failed;
     if (!loaded->isConstruction())
-        return zirkcli::failure(name, QStringLiteral("The file %1 is a sketch, not a construction.").arg(files.at(0)));
+        return zirkcli::failure(
+            name, QStringLiteral("The file %1 is a sketch, not a construction.").arg(files.at(0)));
     auto* construction = static_cast<ZirkConstruction*>(loaded.get());
     const QString message = constructionProblem(*construction, files.at(0));
     if (!message.isEmpty())
@@ -152,10 +160,12 @@ int playCommand(const QStringList& arguments)
     for (const QString& part : selectText.split(QLatin1Char(','))) {
         const int index = part.trimmed().toInt(&ok);
         if (!ok || index < 0 || index >= sketch->allRefs.count() || seen.contains(index))
-            return zirkcli::failure(name, QStringLiteral("The selection %1 does not name distinct objects 0 to %2 of %3.")
-                                              .arg(selectText)
-                                              .arg(sketch->allRefs.count() - 1)
-                                              .arg(files.at(1)));
+            return zirkcli::failure(
+                name,
+                QStringLiteral("The selection %1 does not name distinct objects 0 to %2 of %3.")
+                    .arg(selectText)
+                    .arg(sketch->allRefs.count() - 1)
+                    .arg(files.at(1)));
         seen.insert(index);
         selection.appendPlain(sketch->allRefs.at(index));
     }
@@ -164,8 +174,9 @@ int playCommand(const QStringList& arguments)
         for (int mask : givenMasks(construction))
             wanted.append(typeNames(mask));
         return zirkcli::failure(
-            name, QStringLiteral("The selected objects do not match the givens of %1, which are, in order: %2.")
-                      .arg(files.at(0), wanted.join(QLatin1String(", "))));
+            name,
+            QStringLiteral("The selected objects do not match the givens of %1, which are, in order: %2.")
+                .arg(files.at(0), wanted.join(QLatin1String(", "))));
     }
 
     if (construction->loops.isEmpty())

@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-const char* const ZirkConfig::header = "# Zirk configuration file--automatically generated in random order :)";
+const char* const ZirkConfig::header =
+    "# Zirk configuration file--automatically generated in random order :)";
 
-ZirkConfig::ZirkConfig(const QString& path)
-    : mPath(path)
+ZirkConfig::ZirkConfig(const QString& path) : mPath(path)
 {
     mEntries.reserve(100);
     read();
@@ -171,11 +171,26 @@ ZirkConfig& zirkConfig()
     return config;
 }
 
-QString configGet(const QString& key) { return zirkConfig().get(key); }
-void configSet(const QString& key, const QString& value) { zirkConfig().set(key, value); }
-void configSetDefault(const QString& key, const QString& value) { zirkConfig().setDefault(key, value); }
-void compactRecentFiles() { zirkConfig().compactRecentFiles(); }
-void pushRecentFile(const QString& name) { zirkConfig().pushRecentFile(name); }
+QString configGet(const QString& key)
+{
+    return zirkConfig().get(key);
+}
+void configSet(const QString& key, const QString& value)
+{
+    zirkConfig().set(key, value);
+}
+void configSetDefault(const QString& key, const QString& value)
+{
+    zirkConfig().setDefault(key, value);
+}
+void compactRecentFiles()
+{
+    zirkConfig().compactRecentFiles();
+}
+void pushRecentFile(const QString& name)
+{
+    zirkConfig().pushRecentFile(name);
+}
 
 void configInstallDefaults()
 {

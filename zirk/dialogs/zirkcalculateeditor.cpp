@@ -37,7 +37,7 @@ G_valueObject* valueObjectAt(const G_refs& refs, int index)
 class EditorFetcher : public ReferenceFetcher
 {
 public:
-    explicit EditorFetcher(const G_refs* refs) : refs(refs) {}
+    explicit EditorFetcher(const G_refs* refs) : refs(refs) { }
     KFormula* formulaAt(int index) override
     {
         G_valueObject* v = valueObjectAt(*refs, index);
@@ -66,7 +66,10 @@ void collectDependants(G_ref* ref, QSet<G_ref*>& into)
 
 ZirkCalculateEditor::ZirkCalculateEditor(ZirkView* view, const QString& initial, const G_refs& references,
                                          bool creating, G_ref* calculation, ZirkDocument* document)
-    : QDialog(nullptr), mView(view), mReferences(references), mCalculation(creating ? nullptr : calculation),
+    : QDialog(nullptr),
+      mView(view),
+      mReferences(references),
+      mCalculation(creating ? nullptr : calculation),
       mDocument(document)
 {
     collectDependants(mCalculation, mDependants);
@@ -179,7 +182,8 @@ void ZirkCalculateEditor::formulaChanged(const QString&)
         defined = error == FORMULA_OK && std::isfinite(value);
     }
     mOk->setEnabled(defined);
-    mValue->setText(defined ? tr("Value is %1").arg(G_valueObject::valueText(value)) : tr("Value is undefined"));
+    mValue->setText(defined ? tr("Value is %1").arg(G_valueObject::valueText(value))
+                            : tr("Value is undefined"));
 }
 
 G_ref* ZirkCalculateEditor::objectAt(const QPoint& position) const

@@ -13,8 +13,8 @@
 void zirkInstallDialogs()
 {
     ZirkDialogHooks& hooks = zirkDialogHooks();
-    hooks.calculate = [](ZirkDocument* document, const QString& initial, const G_refs& referable, QString* formula,
-                         G_refs* parents) {
+    hooks.calculate = [](ZirkDocument* document, const QString& initial, const G_refs& referable,
+                         QString* formula, G_refs* parents) {
         ZirkView* view = ZirkView::currentView(document);
         if (!view)
             return false;

@@ -38,7 +38,10 @@ ZirkLabelDialog::ZirkLabelDialog(const QString& text) : QDialog(nullptr)
     mEditor->setFocus();
 }
 
-QString ZirkLabelDialog::text() const { return mEditor->formulaString(); }
+QString ZirkLabelDialog::text() const
+{
+    return mEditor->formulaString();
+}
 
 bool ZirkLabelDialog::run(const QString& text, QString* result)
 {

@@ -268,8 +268,10 @@ void ZirkSelectionGroupDialog::deleteGroup()
 {
     if (!mDocument)
         return;
-    if (QMessageBox::information(this, tr("Delete Group"), tr("Are you sure you want to delete the selected group(s)?"),
-                                 QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+    if (QMessageBox::information(this, tr("Delete Group"),
+                                 tr("Are you sure you want to delete the selected group(s)?"),
+                                 QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
         return;
     // Take the groups first: removing items by index while walking the list
     // would skip the item after each one removed.

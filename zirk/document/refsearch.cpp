@@ -5,10 +5,22 @@
 namespace {
 
 // Roles from the two role bits.
-bool isGiven(const G_ref* x) { return x->given && !x->final; }
-bool isFinal(const G_ref* x) { return x->final && !x->given; }
-bool isInitial(const G_ref* x) { return x->given && x->final; }
-bool isNormal(const G_ref* x) { return !x->given && !x->final; }
+bool isGiven(const G_ref* x)
+{
+    return x->given && !x->final;
+}
+bool isFinal(const G_ref* x)
+{
+    return x->final && !x->given;
+}
+bool isInitial(const G_ref* x)
+{
+    return x->given && x->final;
+}
+bool isNormal(const G_ref* x)
+{
+    return !x->given && !x->final;
+}
 
 } // namespace
 

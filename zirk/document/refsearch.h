@@ -13,10 +13,7 @@ class G_ref;
 class RefSearch
 {
 public:
-    RefSearch(G_ref* target = nullptr, G_ref* excluded = nullptr)
-        : target(target), excluded(excluded)
-    {
-    }
+    RefSearch(G_ref* target = nullptr, G_ref* excluded = nullptr) : target(target), excluded(excluded) { }
     virtual ~RefSearch() = default;
 
     bool search(const G_refs& list);
@@ -64,7 +61,7 @@ public:
 class SourceAboveSearch : public RefSearch
 {
 public:
-    explicit SourceAboveSearch(G_ref* target = nullptr) : RefSearch(target) {}
+    explicit SourceAboveSearch(G_ref* target = nullptr) : RefSearch(target) { }
     bool test(G_ref* x) override;
     G_refs next(G_ref* x) override;
 };

@@ -2,8 +2,7 @@
 
 #include "graph/g_ref.h"
 
-SelectionGroup::SelectionGroup(ZirkDocument* document, const QString& name)
-    : document(document), name(name)
+SelectionGroup::SelectionGroup(ZirkDocument* document, const QString& name) : document(document), name(name)
 {
     members.reserve(100);
 }

@@ -52,7 +52,8 @@ ZirkAnimationPath::ZirkAnimationPath(const G_curve& curve, double param, const Q
         mLength = (mB - mA).length();
         break;
     }
-    default: return;
+    default:
+        return;
     }
     if (!(mLength > 0) || !std::isfinite(mLength)) {
         mLength = 0;
@@ -102,9 +103,9 @@ double ZirkAnimationPath::paramAfter(double distance) const
 
 bool ZirkAnimation::animatable(const G_ref* ref)
 {
-    return ref && !ref->deleted && ref->object && ref->type == G_POINT
-           && ref->kind == G_POINT_ON_CURVE && ref->parents.count() > 0
-           && ref->parents.at(0)->object && ref->parents.at(0)->object->getCurveRef();
+    return ref && !ref->deleted && ref->object && ref->type == G_POINT && ref->kind == G_POINT_ON_CURVE
+        && ref->parents.count() > 0 && ref->parents.at(0)->object
+        && ref->parents.at(0)->object->getCurveRef();
 }
 
 ZirkAnimation::ZirkAnimation(const QList<G_ref*>& points, const QRectF& area)

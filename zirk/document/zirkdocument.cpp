@@ -39,9 +39,7 @@ QString pointLabel(int n)
 
 } // namespace
 
-ZirkDocument::ZirkDocument(QObject* parent)
-    : QObject(parent)
-    , mDrawstyle(G_drawstyle::defaultStyle())
+ZirkDocument::ZirkDocument(QObject* parent) : QObject(parent), mDrawstyle(G_drawstyle::defaultStyle())
 {
     const QColor foreground(configGet(QStringLiteral("ForegroundColor")));
     if (foreground.isValid() && foreground != mDrawstyle->pen.color()) {
@@ -297,19 +295,32 @@ QString ZirkDocument::defaultLabel(G_ref* ref)
     mLabelCounters[ref->type] = n + 1;
     const QString number = QString::number(n + 1);
     switch (ref->type) {
-    case G_POINT: return pointLabel(n);
-    case G_SEGMENT: return QStringLiteral("s_(%1)").arg(number);
-    case G_RAY: return QStringLiteral("r_(%1)").arg(number);
-    case G_LINE: return QStringLiteral("l_(%1)").arg(number);
-    case G_CIRCLE: return QStringLiteral("c_(%1)").arg(number);
-    case G_ARC: return QStringLiteral("a_(%1)").arg(number);
-    case G_POLYGON: return QStringLiteral("P%1").arg(number);
-    case G_CIRCLEINTERIOR: return QStringLiteral("CI%1").arg(number);
-    case G_ARCSECTOR: return QStringLiteral("Sec%1").arg(number);
-    case G_ARCSEGMENT: return QStringLiteral("Seg%1").arg(number);
-    case G_MEASURE: return QStringLiteral("M%1").arg(number);
-    case G_CALCULATE: return QStringLiteral("C%1").arg(number);
-    default: return QString();
+    case G_POINT:
+        return pointLabel(n);
+    case G_SEGMENT:
+        return QStringLiteral("s_(%1)").arg(number);
+    case G_RAY:
+        return QStringLiteral("r_(%1)").arg(number);
+    case G_LINE:
+        return QStringLiteral("l_(%1)").arg(number);
+    case G_CIRCLE:
+        return QStringLiteral("c_(%1)").arg(number);
+    case G_ARC:
+        return QStringLiteral("a_(%1)").arg(number);
+    case G_POLYGON:
+        return QStringLiteral("P%1").arg(number);
+    case G_CIRCLEINTERIOR:
+        return QStringLiteral("CI%1").arg(number);
+    case G_ARCSECTOR:
+        return QStringLiteral("Sec%1").arg(number);
+    case G_ARCSEGMENT:
+        return QStringLiteral("Seg%1").arg(number);
+    case G_MEASURE:
+        return QStringLiteral("M%1").arg(number);
+    case G_CALCULATE:
+        return QStringLiteral("C%1").arg(number);
+    default:
+        return QString();
     }
 }
 
@@ -371,8 +382,8 @@ void ZirkDocument::deleteGroup(SelectionGroup* group)
     setModified(true);
 }
 
-void ZirkDocument::selectGroups(int typeMask, const QList<SelectionGroup*>& groups,
-                                bool affectInvisible, bool add)
+void ZirkDocument::selectGroups(int typeMask, const QList<SelectionGroup*>& groups, bool affectInvisible,
+                                bool add)
 {
     if (!add)
         clearSelection();
@@ -391,8 +402,7 @@ void ZirkDocument::selectGroups(int typeMask, const QList<SelectionGroup*>& grou
     emit documentChanged();
 }
 
-void ZirkDocument::deselectGroups(int typeMask, const QList<SelectionGroup*>& groups,
-                                  bool affectInvisible)
+void ZirkDocument::deselectGroups(int typeMask, const QList<SelectionGroup*>& groups, bool affectInvisible)
 {
     for (G_ref* ref : allRefs) {
         if ((ref->type & typeMask) && (affectInvisible || ref->visible) && ref->selected)

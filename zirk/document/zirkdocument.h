@@ -116,25 +116,24 @@ public:
     // pixels paint gives: the point is the newest object and the newest
     // selected one, and no other shown label covers it. False, with
     // nothing drawn, otherwise.
-    bool paintOnTop(QPainter& painter, const ZirkTransform& transform,
-                    const G_paintSettings& settings, G_ref* added);
+    bool paintOnTop(QPainter& painter, const ZirkTransform& transform, const G_paintSettings& settings,
+                    G_ref* added);
     // The two layers of a drag frame, each drawn as paint would draw its
     // part: everything but the moving objects (without the marks), and the
     // moving objects with the marks over it. Together they show what paint
     // shows, the moving objects on top. paintOnly answers the rectangle of
     // the painter's window it drew on (null when it drew nothing).
-    void paintExcept(QPainter& painter, const ZirkTransform& transform,
-                     const G_paintSettings& settings, const G_refs& moving);
-    QRect paintOnly(QPainter& painter, const ZirkTransform& transform,
-                    const G_paintSettings& settings, const G_refs& moving);
+    void paintExcept(QPainter& painter, const ZirkTransform& transform, const G_paintSettings& settings,
+                     const G_refs& moving);
+    QRect paintOnly(QPainter& painter, const ZirkTransform& transform, const G_paintSettings& settings,
+                    const G_refs& moving);
     // The same for printing and export: no marks and no highlight.
     void printDraw(QPainter& painter, const ZirkTransform& transform);
     // Objects with a shown label whose rectangle holds the widget position.
     G_refs labelsAt(const QPoint& position, const ZirkTransform& transform);
     // Both lookups of a pointer position under one mapping: objectsAt (points
     // only) into objects and labelsAt into labels (either may be null).
-    void lookAt(const QPoint& position, const ZirkTransform& transform, G_refs* objects,
-                G_refs* labels);
+    void lookAt(const QPoint& position, const ZirkTransform& transform, G_refs* objects, G_refs* labels);
     // Which of the objects under the mouse a click acts on (none: the click
     // moves the selection); repeated clicks step through overlapping objects.
     static G_ref* chooseHit(const G_refs& hits, bool shift);
@@ -156,12 +155,12 @@ public:
     // --- Styles (zirkstyles.cpp) ------------------------------------------------
     // Each query answers for the selection, or for the style of new objects
     // when nothing is selected; a mixed selection gives the value in brackets.
-    QColor currentColor();        // [invalid]
-    int currentPenStyle();        // [0]
-    int currentPenWidth();        // [-1]
-    int currentPointStyle();      // [0]
-    int currentFontSize();        // [-1]
-    QFont currentFont();          // [default QFont]
+    QColor currentColor();   // [invalid]
+    int currentPenStyle();   // [0]
+    int currentPenWidth();   // [-1]
+    int currentPointStyle(); // [0]
+    int currentFontSize();   // [-1]
+    QFont currentFont();     // [default QFont]
 
     // --- Groups --------------------------------------------------------------
     const QList<SelectionGroup*>& selectionGroups() const { return mGroups; }
@@ -174,8 +173,7 @@ public:
     // The selection group dialog's Select and Deselect: objects of the types
     // in typeMask (visible ones, or all with affectInvisible) and the live
     // members of groups. Select replaces the selection unless add is set.
-    void selectGroups(int typeMask, const QList<SelectionGroup*>& groups, bool affectInvisible,
-                      bool add);
+    void selectGroups(int typeMask, const QList<SelectionGroup*>& groups, bool affectInvisible, bool add);
     void deselectGroups(int typeMask, const QList<SelectionGroup*>& groups, bool affectInvisible);
 
     // --- The model half of commands that ask the user first ------------------
@@ -339,8 +337,7 @@ private:
     void keepInView(G_ref* value, bool fromViewCorner);
     // One style property replaced: on every selected object, or on the style
     // of new objects when nothing is selected.
-    template <class Change>
-    void changeStyle(Change change);
+    template<class Change> void changeStyle(Change change);
     // The measurement of kind over parents, placed next to what it measures.
     void measure(int kind, const G_refs& parents);
     // Images of the selection under a transformation kind with extra parents.
@@ -387,10 +384,10 @@ G_point zirkKeepTextInView(const G_point& centre, const QSize& text, const ZirkT
 
 // Reports a command called while its predicate is false, in the form of the
 // internal consistency warnings.
-#define ZIRK_REQUIRE(predicate)                                \
-    do {                                                       \
-        if (!(predicate())) {                                  \
-            G_assertFailed(#predicate "()", "menu", __LINE__); \
-            return;                                            \
-        }                                                      \
+#define ZIRK_REQUIRE(predicate)                                                                              \
+    do {                                                                                                     \
+        if (!(predicate())) {                                                                                \
+            G_assertFailed(#predicate "()", "menu", __LINE__);                                               \
+            return;                                                                                          \
+        }                                                                                                    \
     } while (0)

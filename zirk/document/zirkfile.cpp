@@ -74,8 +74,7 @@ bool readBody(QBuffer& buffer, QDataStream& in, ZirkDocument& doc)
         qint16 styleIndex = 0;
         qint16 parentCount = 0;
         in >> styleIndex >> parentCount;
-        if (in.status() != QDataStream::Ok || parentCount < 0
-            || parentCount > remaining(buffer) / 4)
+        if (in.status() != QDataStream::Ok || parentCount < 0 || parentCount > remaining(buffer) / 4)
             return false;
         G_refs parents;
         for (int j = 0; j < parentCount; ++j) {
@@ -93,8 +92,7 @@ bool readBody(QBuffer& buffer, QDataStream& in, ZirkDocument& doc)
             return false;
         buffer.seek(buffer.pos() - 2);
         const int bit = header & 0x1F;
-        if (bit > 14 || !G_ref::hasObjectClass(1 << bit)
-            || ((1 << bit) == G_LOOP && !doc.isConstruction()))
+        if (bit > 14 || !G_ref::hasObjectClass(1 << bit) || ((1 << bit) == G_LOOP && !doc.isConstruction()))
             return false;
         if (styles.isEmpty())
             return false;
@@ -205,8 +203,7 @@ QDataStream& writeDocument(QDataStream& out, ZirkDocument& doc, bool constructio
     doc.sortRefs();
     const G_refs& refs = doc.allRefs;
     out << (construction ? constructionMagic : sketchMagic) + currentVersion;
-    const G_refs givens = doc.isConstruction() ? static_cast<ZirkConstruction&>(doc).givens
-                                               : G_refs();
+    const G_refs givens = doc.isConstruction() ? static_cast<ZirkConstruction&>(doc).givens : G_refs();
     if (construction) {
         out << qint32(givens.count());
         for (G_ref* g : givens)
@@ -302,8 +299,7 @@ QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)
         return refuse();
     in >> magic;
     const ZirkHeader header = parseHeader(magic);
-    if (in.status() != QDataStream::Ok || !header.valid
-        || header.isConstruction != doc.isConstruction())
+    if (in.status() != QDataStream::Ok || !header.valid || header.isConstruction != doc.isConstruction())
         return refuse();
     if (header.isConstruction && (header.major > 0 || header.minor > 0)) {
         qint32 g = 0;

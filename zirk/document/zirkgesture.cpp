@@ -166,8 +166,8 @@ bool ZirkGesture::moveSelection(const QPoint& at, const ZirkTransform& transform
         if (mMovement.size() == 1) {
             G_ref* only = mMovement.cbegin().key();
             if (only->type == G_POINT && only->kind == G_POINT_ON_CURVE)
-                mGrabOffset = only->object->getPoint()
-                              - zirkToWorld(transform, G_point(mPress.x(), mPress.y()));
+                mGrabOffset =
+                    only->object->getPoint() - zirkToWorld(transform, G_point(mPress.x(), mPress.y()));
         }
     }
     if (mMovement.isEmpty())

@@ -26,8 +26,7 @@ bool shown(const G_ref* r)
 }
 
 // Copies src into dst, both of the same primitive class.
-template <class Shape>
-void assignAs(G_geometry* dst, const G_geometry& src)
+template<class Shape> void assignAs(G_geometry* dst, const G_geometry& src)
 {
     *static_cast<Shape*>(dst) = static_cast<const Shape&>(src);
 }
@@ -35,18 +34,41 @@ void assignAs(G_geometry* dst, const G_geometry& src)
 void assignGeometry(G_geometry* dst, const G_geometry& src)
 {
     switch (dst->getType()) {
-    case G_POINT: assignAs<G_point>(dst, src); break;
-    case G_SEGMENT: assignAs<G_segment>(dst, src); break;
-    case G_RAY: assignAs<G_ray>(dst, src); break;
-    case G_LINE: assignAs<G_line>(dst, src); break;
-    case G_CIRCLE: assignAs<G_circle>(dst, src); break;
-    case G_ARC: assignAs<G_arc>(dst, src); break;
-    case G_POLYGON: assignAs<G_polygon>(dst, src); break;
-    case G_CIRCLEINTERIOR: assignAs<G_circleInterior>(dst, src); break;
-    case G_ARCSECTOR: assignAs<G_arcSector>(dst, src); break;
-    case G_ARCSEGMENT: assignAs<G_arcSegment>(dst, src); break;
-    case G_LOCUS: assignAs<G_locus>(dst, src); break;
-    default: break;
+    case G_POINT:
+        assignAs<G_point>(dst, src);
+        break;
+    case G_SEGMENT:
+        assignAs<G_segment>(dst, src);
+        break;
+    case G_RAY:
+        assignAs<G_ray>(dst, src);
+        break;
+    case G_LINE:
+        assignAs<G_line>(dst, src);
+        break;
+    case G_CIRCLE:
+        assignAs<G_circle>(dst, src);
+        break;
+    case G_ARC:
+        assignAs<G_arc>(dst, src);
+        break;
+    case G_POLYGON:
+        assignAs<G_polygon>(dst, src);
+        break;
+    case G_CIRCLEINTERIOR:
+        assignAs<G_circleInterior>(dst, src);
+        break;
+    case G_ARCSECTOR:
+        assignAs<G_arcSector>(dst, src);
+        break;
+    case G_ARCSEGMENT:
+        assignAs<G_arcSegment>(dst, src);
+        break;
+    case G_LOCUS:
+        assignAs<G_locus>(dst, src);
+        break;
+    default:
+        break;
     }
 }
 
@@ -108,8 +130,7 @@ ZirkTransform zirkInverse(const ZirkTransform& t)
     return ZirkTransform{-t.offsetX * t.zoom, -t.offsetY * t.zoom, 1 / t.zoom};
 }
 
-int zirkIntersectionNear(const G_curve& a, const G_curve& b, const G_point& widget,
-                         const ZirkTransform& t)
+int zirkIntersectionNear(const G_curve& a, const G_curve& b, const G_point& widget, const ZirkTransform& t)
 {
     for (int which = 0; which < 2; ++which) {
         const G_point x = a.getIntersection(b, which);
@@ -298,8 +319,8 @@ void ZirkDocument::drawChosenMarks(QPainter& painter)
     if (chosenAngle.count() == 1 && allShown(chosenAngle)) {
         markValue(painter, chosenAngle.at(0));
     } else if (chosenAngle.count() == 3 && allShown(chosenAngle)) {
-        markAngle(painter, chosenAngle.at(0)->object->getPoint(),
-                  chosenAngle.at(1)->object->getPoint(), chosenAngle.at(2)->object->getPoint());
+        markAngle(painter, chosenAngle.at(0)->object->getPoint(), chosenAngle.at(1)->object->getPoint(),
+                  chosenAngle.at(2)->object->getPoint());
     }
     if (chosenRatio.count() == 1 && allShown(chosenRatio)) {
         markValue(painter, chosenRatio.at(0));
@@ -317,8 +338,8 @@ void ZirkDocument::drawChosenMarks(QPainter& painter)
 G_paintSettings zirkPaintSettings()
 {
     G_paintSettings settings;
-    if (configGet(QStringLiteral("SelectType")).compare(QLatin1String("BlinkingSelect"),
-                                                        Qt::CaseInsensitive) == 0)
+    if (configGet(QStringLiteral("SelectType")).compare(QLatin1String("BlinkingSelect"), Qt::CaseInsensitive)
+        == 0)
         settings.selectDisplay = G_paintSettings::BlinkingSelect;
     const QColor background(configGet(QStringLiteral("BackgroundColor")));
     if (background.isValid())
@@ -326,8 +347,7 @@ G_paintSettings zirkPaintSettings()
     return settings;
 }
 
-void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform,
-                         const G_paintSettings& settings)
+void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform, const G_paintSettings& settings)
 {
     ZirkMappedToView mapped(allRefs, transform);
     drawChosenMarks(painter);
@@ -337,8 +357,7 @@ void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform,
 bool ZirkDocument::paintOnTop(QPainter& painter, const ZirkTransform& transform,
                               const G_paintSettings& settings, G_ref* added)
 {
-    if (!added || allRefs.isEmpty() || allRefs.last() != added || added->type != G_POINT
-        || !shown(added))
+    if (!added || allRefs.isEmpty() || allRefs.last() != added || added->type != G_POINT || !shown(added))
         return false;
     if (added->selected && (selectedRefs.isEmpty() || selectedRefs.last() != added))
         return false;

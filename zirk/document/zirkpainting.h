@@ -41,7 +41,7 @@ private:
     struct Saved
     {
         G_ref* ref;
-        G_point point; // a point's geometry or a value object's text position
+        G_point point;                        // a point's geometry or a value object's text position
         std::unique_ptr<G_geometry> geometry; // every other shape
     };
     std::vector<Saved> mSaved;
@@ -54,8 +54,7 @@ G_point zirkToWorld(const ZirkTransform& t, const G_point& widget);
 ZirkTransform zirkInverse(const ZirkTransform& t);
 // Which intersection of two curves lies within 5 pixels of a widget position
 // under t: 0 for the first, else 1 for the second, -1 for neither.
-int zirkIntersectionNear(const G_curve& a, const G_curve& b, const G_point& widget,
-                         const ZirkTransform& t);
+int zirkIntersectionNear(const G_curve& a, const G_curve& b, const G_point& widget, const ZirkTransform& t);
 
 // The strokes of the marks that show the chosen transformation objects, in
 // widget coordinates. Pure geometry, so that it can be checked without a
@@ -72,9 +71,9 @@ struct AngleMark
 {
     G_point centre;
     double radius = 0;
-    G_point start; // A'
+    G_point start;  // A'
     G_point middle; // M
-    G_point end; // C'
+    G_point end;    // C'
     QList<QLineF> arrow;
 };
 AngleMark angle(const G_point& a, const G_point& v, const G_point& c);

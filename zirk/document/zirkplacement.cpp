@@ -71,7 +71,8 @@ void ZirkDocument::keepInView(G_ref* value, bool fromViewCorner)
     // A calculation measures nothing: its place counts from the corner of
     // what the view shows, in pixels, so that it lands in sight.
     if (fromViewCorner)
-        centre = G_point(centre.x / transform.zoom - transform.offsetX, centre.y / transform.zoom - transform.offsetY);
+        centre = G_point(centre.x / transform.zoom - transform.offsetX,
+                         centre.y / transform.zoom - transform.offsetY);
     const G_point kept = zirkKeepTextInView(centre, text->textRect().size(), transform, view);
     value->object->translate(kept - text->position);
 }
@@ -89,8 +90,7 @@ void ZirkDocument::selectInRect(const QRect& rect, const ZirkTransform& transfor
     }
 }
 
-G_refs ZirkDocument::objectsAt(const QPoint& position, const ZirkTransform& transform,
-                               bool pointsOnly)
+G_refs ZirkDocument::objectsAt(const QPoint& position, const ZirkTransform& transform, bool pointsOnly)
 {
     ZirkMappedToView mapped(allRefs, transform);
     return G_objectsAt(allRefs, G_point(position.x(), position.y()), pointsOnly);

@@ -365,8 +365,7 @@ G_ref* Player::build(int i, const std::vector<G_ref*>& local)
     int type = g->type;
     // A given curve may have been matched to another kind of curve; its
     // images follow what it became.
-    if ((type & G_CURVE) && g->kind <= G_REFLECTED && !parents.isEmpty()
-        && (parents.first()->type & G_CURVE))
+    if ((type & G_CURVE) && g->kind <= G_REFLECTED && !parents.isEmpty() && (parents.first()->type & G_CURVE))
         type = parents.first()->type;
     if (!G_ref::hasObjectClass(type))
         return nullptr;
@@ -411,8 +410,8 @@ G_ref* Player::build(int i, const std::vector<G_ref*>& local)
 
 } // namespace
 
-ZirkPlayResult play(ZirkConstruction* construction, const G_refs& selection, ZirkDocument* target,
-                    int depth, const ZirkPlayOptions& options)
+ZirkPlayResult play(ZirkConstruction* construction, const G_refs& selection, ZirkDocument* target, int depth,
+                    const ZirkPlayOptions& options)
 {
     ZirkPlayResult result;
     if (!construction || !target)
@@ -478,8 +477,8 @@ qint64 recursionCount(const ZirkRecursionCounts& k, int depth)
     if (k.L < 2) // no recursion object: nothing recurses, whatever the depth
         return recursionCount(k, 0);
     const double lnL = std::log(double(k.L));
-    const double grow = std::max(std::log(k.N + 1e-7) + (d + 1) * lnL - std::log(k.L - 1.0),
-                                 std::log(k.F + 1e-7) + d * lnL);
+    const double grow =
+        std::max(std::log(k.N + 1e-7) + (d + 1) * lnL - std::log(k.L - 1.0), std::log(k.F + 1e-7) + d * lnL);
     if (std::log(2.0) + grow > std::log(1e7))
         return -1;
     const double c = k.N * (std::pow(k.L, d + 1) - 1) / (k.L - 1) + k.F * std::pow(k.L, d) + k.I;
@@ -491,8 +490,7 @@ QString recursionStatus(qint64 count)
 {
     if (count < 0)
         return QCoreApplication::translate("ZirkRecursionDialog", "Will produce too many objects.");
-    return QCoreApplication::translate("ZirkRecursionDialog", "Will produce %1 objects.")
-        .arg(count);
+    return QCoreApplication::translate("ZirkRecursionDialog", "Will produce %1 objects.").arg(count);
 }
 
 // --- The Play menu -----------------------------------------------------------------

@@ -60,8 +60,8 @@ struct ZirkPlayResult
 // does not match. Free objects go at random (std::rand) into the placement
 // rectangle. The caller groups the undo steps (documentChanged before and
 // after).
-ZirkPlayResult play(ZirkConstruction* construction, const G_refs& selection,
-                    ZirkDocument* target, int depth, const ZirkPlayOptions& options = {});
+ZirkPlayResult play(ZirkConstruction* construction, const G_refs& selection, ZirkDocument* target, int depth,
+                    const ZirkPlayOptions& options = {});
 
 // The numbers the recursion estimate works from: N objects rebuilt at every
 // level, F built at the innermost levels (finals and what is built from

@@ -48,9 +48,18 @@ bool nOf(const G_refs& refs, int n, int mask)
 
 } // namespace
 
-bool ZirkDocument::canEditUndo() const { return !mUndo.isEmpty(); }
-bool ZirkDocument::canEditRedo() const { return !mRedo.isEmpty(); }
-bool ZirkDocument::canEditDelete() const { return selectedRefs.count() >= 1; }
+bool ZirkDocument::canEditUndo() const
+{
+    return !mUndo.isEmpty();
+}
+bool ZirkDocument::canEditRedo() const
+{
+    return !mRedo.isEmpty();
+}
+bool ZirkDocument::canEditDelete() const
+{
+    return selectedRefs.count() >= 1;
+}
 
 bool ZirkDocument::canEditToggleLabels() const
 {
@@ -106,7 +115,10 @@ bool ZirkDocument::canNewSegment() const
     return selectedRefs.count() >= 2 && allIn(selectedRefs, G_POINT);
 }
 
-bool ZirkDocument::canNewRay() const { return canNewSegment(); }
+bool ZirkDocument::canNewRay() const
+{
+    return canNewSegment();
+}
 
 bool ZirkDocument::canNewMidpoint() const
 {
@@ -138,11 +150,17 @@ bool ZirkDocument::canNewCircle() const
     const int a = selectedRefs.at(0)->type;
     const int b = selectedRefs.at(1)->type;
     return (a == G_POINT && b == G_POINT) || (a == G_POINT && b == G_SEGMENT)
-           || (a == G_SEGMENT && b == G_POINT);
+        || (a == G_SEGMENT && b == G_POINT);
 }
 
-bool ZirkDocument::canNewArc() const { return nOf(selectedRefs, 3, G_POINT); }
-bool ZirkDocument::canNewBisector() const { return nOf(selectedRefs, 3, G_POINT); }
+bool ZirkDocument::canNewArc() const
+{
+    return nOf(selectedRefs, 3, G_POINT);
+}
+bool ZirkDocument::canNewBisector() const
+{
+    return nOf(selectedRefs, 3, G_POINT);
+}
 
 bool ZirkDocument::canNewLocus() const
 {
@@ -168,17 +186,32 @@ bool ZirkDocument::canNewEndpoints() const
     return oneOf(selectedRefs, G_SEGMENT | G_RAY | G_ARC);
 }
 
-bool ZirkDocument::canNewCenterpoint() const { return oneOf(selectedRefs, G_CIRCLE | G_ARC); }
-bool ZirkDocument::canNewIntersection() const { return nOf(selectedRefs, 2, G_CURVE); }
+bool ZirkDocument::canNewCenterpoint() const
+{
+    return oneOf(selectedRefs, G_CIRCLE | G_ARC);
+}
+bool ZirkDocument::canNewIntersection() const
+{
+    return nOf(selectedRefs, 2, G_CURVE);
+}
 
 bool ZirkDocument::canNewPolygon() const
 {
     return selectedRefs.count() >= 3 && allIn(selectedRefs, G_POINT);
 }
 
-bool ZirkDocument::canNewArcSector() const { return oneOf(selectedRefs, G_ARC); }
-bool ZirkDocument::canNewArcSegment() const { return canNewArcSector(); }
-bool ZirkDocument::canNewCircleInterior() const { return oneOf(selectedRefs, G_CIRCLE); }
+bool ZirkDocument::canNewArcSector() const
+{
+    return oneOf(selectedRefs, G_ARC);
+}
+bool ZirkDocument::canNewArcSegment() const
+{
+    return canNewArcSector();
+}
+bool ZirkDocument::canNewCircleInterior() const
+{
+    return oneOf(selectedRefs, G_CIRCLE);
+}
 
 bool ZirkDocument::canMeasureDistance() const
 {
@@ -196,25 +229,46 @@ bool ZirkDocument::canMeasureLength() const
     return oneOf(selectedRefs, G_SEGMENT | G_CIRCLE | G_ARC);
 }
 
-bool ZirkDocument::canMeasureRadius() const { return oneOf(selectedRefs, G_CIRCLE | G_ARC); }
+bool ZirkDocument::canMeasureRadius() const
+{
+    return oneOf(selectedRefs, G_CIRCLE | G_ARC);
+}
 
 bool ZirkDocument::canMeasureAngle() const
 {
     return oneOf(selectedRefs, G_ARC) || nOf(selectedRefs, 3, G_POINT);
 }
 
-bool ZirkDocument::canMeasureRatio() const { return nOf(selectedRefs, 2, G_SEGMENT); }
-bool ZirkDocument::canMeasureSlope() const { return oneOf(selectedRefs, G_STRAIGHT); }
-bool ZirkDocument::canMeasureArea() const { return oneOf(selectedRefs, G_FILLED); }
+bool ZirkDocument::canMeasureRatio() const
+{
+    return nOf(selectedRefs, 2, G_SEGMENT);
+}
+bool ZirkDocument::canMeasureSlope() const
+{
+    return oneOf(selectedRefs, G_STRAIGHT);
+}
+bool ZirkDocument::canMeasureArea() const
+{
+    return oneOf(selectedRefs, G_FILLED);
+}
 
 bool ZirkDocument::canMeasureCalculate() const
 {
     return selectedRefs.isEmpty() || oneOf(selectedRefs, G_VALUE);
 }
 
-bool ZirkDocument::canTransformChooseVector() const { return nOf(selectedRefs, 2, G_POINT); }
-bool ZirkDocument::canTransformChooseMirror() const { return canMeasureSlope(); }
-bool ZirkDocument::canTransformChooseCenter() const { return oneOf(selectedRefs, G_POINT); }
+bool ZirkDocument::canTransformChooseVector() const
+{
+    return nOf(selectedRefs, 2, G_POINT);
+}
+bool ZirkDocument::canTransformChooseMirror() const
+{
+    return canMeasureSlope();
+}
+bool ZirkDocument::canTransformChooseCenter() const
+{
+    return oneOf(selectedRefs, G_POINT);
+}
 
 bool ZirkDocument::canTransformChooseAngle() const
 {
@@ -229,7 +283,7 @@ bool ZirkDocument::canTransformChooseRatio() const
 bool ZirkDocument::canTransformClearChosen() const
 {
     return !chosenVector.isEmpty() || !chosenRatio.isEmpty() || !chosenCenter.isEmpty()
-           || !chosenAngle.isEmpty() || !chosenMirror.isEmpty();
+        || !chosenAngle.isEmpty() || !chosenMirror.isEmpty();
 }
 
 bool ZirkDocument::canTransformTranslate() const
@@ -245,11 +299,11 @@ bool ZirkDocument::canTransformReflect() const
 bool ZirkDocument::canTransformScale() const
 {
     return !chosenCenter.isEmpty() && !chosenRatio.isEmpty() && selectedRefs.count() >= 1
-           && allIn(selectedRefs, G_GEOMETRIC);
+        && allIn(selectedRefs, G_GEOMETRIC);
 }
 
 bool ZirkDocument::canTransformRotate() const
 {
     return !chosenCenter.isEmpty() && !chosenAngle.isEmpty() && selectedRefs.count() >= 1
-           && allIn(selectedRefs, G_GEOMETRIC);
+        && allIn(selectedRefs, G_GEOMETRIC);
 }

@@ -116,7 +116,8 @@ QString ZirkReconstrainDrag::statusText(const ZirkTransform& transform) const
     switch (t.kind) {
     case Target::Merge:
     case Target::OnCurve:
-        //: The point being dragged, then what it will be attached to, e.g. "Reconstrain Point A to Circle c_1"
+        //: The point being dragged, then what it will be attached to, e.g. "Reconstrain Point A to Circle
+        //: c_1"
         return QCoreApplication::translate("ZirkView", "Reconstrain %1 %2 to %3 %4")
             .arg(type, name, G_ref::typeName(t.parents.at(0)->type), nameOf(t.parents.at(0)));
     case Target::Intersection1:
@@ -224,8 +225,7 @@ void ZirkReconstrainDrag::drop(const ZirkTransform& transform)
     switch (t.kind) {
     case Target::Intersection1:
     case Target::Intersection2:
-        point->reconstrain(t.kind == Target::Intersection1 ? G_POINT_INTERSECTION1
-                                                           : G_POINT_INTERSECTION2,
+        point->reconstrain(t.kind == Target::Intersection1 ? G_POINT_INTERSECTION1 : G_POINT_INTERSECTION2,
                            t.parents, true);
         break;
     case Target::OnCurve:

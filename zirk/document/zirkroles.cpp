@@ -15,10 +15,22 @@
 
 namespace {
 
-bool isGiven(const G_ref* x) { return x->given && !x->final; }
-bool isFinal(const G_ref* x) { return x->final && !x->given; }
-bool isInitial(const G_ref* x) { return x->given && x->final; }
-bool isNormal(const G_ref* x) { return !x->given && !x->final; }
+bool isGiven(const G_ref* x)
+{
+    return x->given && !x->final;
+}
+bool isFinal(const G_ref* x)
+{
+    return x->final && !x->given;
+}
+bool isInitial(const G_ref* x)
+{
+    return x->given && x->final;
+}
+bool isNormal(const G_ref* x)
+{
+    return !x->given && !x->final;
+}
 
 QList<ZirkConstruction*>& openList()
 {
@@ -258,8 +270,7 @@ bool ZirkConstruction::canConstructionRecurse() const
                 return false;
         }
     }
-    return selectedRefs.count() >= 1
-           && matches(const_cast<ZirkConstruction*>(this), selectedRefs);
+    return selectedRefs.count() >= 1 && matches(const_cast<ZirkConstruction*>(this), selectedRefs);
 }
 
 // --- Commands ----------------------------------------------------------------------
@@ -341,8 +352,8 @@ quint8 ZirkConstruction::roleClasses(const G_ref* ref)
                 if (!x->given && (pc & ClassAfterFinal))
                     afterFinal = true;
             }
-            mClasses.insert(x, quint8(ClassKnown | (perLevel ? ClassPerLevel : 0)
-                                      | (afterFinal ? ClassAfterFinal : 0)));
+            mClasses.insert(
+                x, quint8(ClassKnown | (perLevel ? ClassPerLevel : 0) | (afterFinal ? ClassAfterFinal : 0)));
         }
         for (int i = n - 1; i >= 0; --i) {
             const G_ref* x = order.at(i);

@@ -61,9 +61,18 @@ public:
     G_refs refs;
 };
 
-bool isGiven(const G_ref* r) { return r->given && !r->final; }
-bool isFinal(const G_ref* r) { return r->final && !r->given; }
-bool isInitial(const G_ref* r) { return r->given && r->final; }
+bool isGiven(const G_ref* r)
+{
+    return r->given && !r->final;
+}
+bool isFinal(const G_ref* r)
+{
+    return r->final && !r->given;
+}
+bool isInitial(const G_ref* r)
+{
+    return r->given && r->final;
+}
 
 QString fill(QString text, std::initializer_list<QString> args)
 {
@@ -137,17 +146,27 @@ QString describe(G_ref* r, const QString& roleText, Builder& b)
     switch (r->type) {
     case G_POINT:
         switch (kind) {
-        case G_POINT_FREE: return fill(tr("%1 is free"), {roleText});
-        case G_POINT_ON_CURVE: return one("%1 lies on %2");
-        case G_POINT_INTERSECTION1: return two("%1 is the intersection of %2 and %3", 0, 1);
-        case G_POINT_INTERSECTION2: return two("%1 is the second intersection of %2 and %3", 0, 1);
-        case G_POINT_MIDPOINT: return one("%1 is the midpoint of %2");
-        case G_POINT_START: return one("%1 is the start point of %2");
-        case G_POINT_END: return one("%1 is the end point of %2");
-        case G_POINT_CENTRE: return one("%1 is the center of %2");
-        default: return roleText;
+        case G_POINT_FREE:
+            return fill(tr("%1 is free"), {roleText});
+        case G_POINT_ON_CURVE:
+            return one("%1 lies on %2");
+        case G_POINT_INTERSECTION1:
+            return two("%1 is the intersection of %2 and %3", 0, 1);
+        case G_POINT_INTERSECTION2:
+            return two("%1 is the second intersection of %2 and %3", 0, 1);
+        case G_POINT_MIDPOINT:
+            return one("%1 is the midpoint of %2");
+        case G_POINT_START:
+            return one("%1 is the start point of %2");
+        case G_POINT_END:
+            return one("%1 is the end point of %2");
+        case G_POINT_CENTRE:
+            return one("%1 is the center of %2");
+        default:
+            return roleText;
         }
-    case G_SEGMENT: return two("%1 has endpoints %2 and %3", 0, 1);
+    case G_SEGMENT:
+        return two("%1 has endpoints %2 and %3", 0, 1);
     case G_RAY:
         if (kind == G_RAY_TWO_POINTS)
             return two("%1 starts at %2 and passes through %3", 0, 1);
@@ -163,30 +182,42 @@ QString describe(G_ref* r, const QString& roleText, Builder& b)
         if (kind == G_CIRCLE_TWO_POINTS)
             return two("%1 is centered at %2 and passes through %3", 0, 1);
         return two("%1 is centered at %2 with the length of %3 as its radius", 0, 1);
-    case G_ARC: return three("%1 passes through %2, %3 and %4");
+    case G_ARC:
+        return three("%1 passes through %2, %3 and %4");
     case G_POLYGON: {
         const QString all = b.list(r->parents);
         return fill(tr("%1 has the vertices %2"), {roleText, all});
     }
-    case G_CIRCLEINTERIOR: return one("%1 is the inside of %2");
-    case G_ARCSECTOR: return one("%1 is the sector of %2");
-    case G_ARCSEGMENT: return one("%1 is the region between %2 and its chord");
-    case G_LOCUS: return two("%1 is the path of %2 as %3 moves", 1, 0);
+    case G_CIRCLEINTERIOR:
+        return one("%1 is the inside of %2");
+    case G_ARCSECTOR:
+        return one("%1 is the sector of %2");
+    case G_ARCSEGMENT:
+        return one("%1 is the region between %2 and its chord");
+    case G_LOCUS:
+        return two("%1 is the path of %2 as %3 moves", 1, 0);
     case G_MEASURE:
         switch (kind) {
-        case G_MEASURE_DISTANCE: return two("%1 is the distance from %2 to %3", 0, 1);
-        case G_MEASURE_LENGTH: return one("%1 is the length of %2");
-        case G_MEASURE_RADIUS: return one("%1 is the radius of %2");
+        case G_MEASURE_DISTANCE:
+            return two("%1 is the distance from %2 to %3", 0, 1);
+        case G_MEASURE_LENGTH:
+            return one("%1 is the length of %2");
+        case G_MEASURE_RADIUS:
+            return one("%1 is the radius of %2");
         case G_MEASURE_ANGLE:
             if (parent(r, 0) && parent(r, 0)->type == G_ARC)
                 return one("%1 is the angle of %2");
             // The middle point is the vertex; the angle turns from the
             // first point to the last.
             return three("%1 is the angle at %3 from %2 to %4");
-        case G_MEASURE_RATIO: return two("%1 is the ratio of %2 to %3", 0, 1);
-        case G_MEASURE_SLOPE: return one("%1 is the slope of %2");
-        case G_MEASURE_AREA: return one("%1 is the area of %2");
-        default: return roleText;
+        case G_MEASURE_RATIO:
+            return two("%1 is the ratio of %2 to %3", 0, 1);
+        case G_MEASURE_SLOPE:
+            return one("%1 is the slope of %2");
+        case G_MEASURE_AREA:
+            return one("%1 is the area of %2");
+        default:
+            return roleText;
         }
     case G_CALCULATE:
         if (r->parents.isEmpty())
@@ -195,7 +226,8 @@ QString describe(G_ref* r, const QString& roleText, Builder& b)
             const QString all = b.list(r->parents);
             return fill(tr("%1 is calculated from %2"), {roleText, all});
         }
-    default: return roleText;
+    default:
+        return roleText;
     }
 }
 
@@ -261,7 +293,7 @@ ZirkSentence zirkConstructionSentence(ZirkConstruction* construction, int index)
                     names.append(G_ref::typeName(bit));
             }
             alternatives = QStringLiteral(" {}({") + tr("or") + QLatin1Char(' ')
-                           + names.join(QStringLiteral(", ")) + QLatin1Char('}');
+                + names.join(QStringLiteral(", ")) + QLatin1Char('}');
         }
         role = zirkFillPlaceholder(role, alternatives);
     }
@@ -277,9 +309,9 @@ ZirkSentence zirkConstructionSentence(ZirkConstruction* construction, int index)
         words.append(tr("doesn't exist"));
     if (!r->visible)
         words.append(tr("hidden"));
-    const QString status = words.isEmpty() ? QString()
-                                           : QStringLiteral(" {}({") + words.join(QStringLiteral(", "))
-                                                 + QLatin1Char('}');
+    const QString status = words.isEmpty()
+        ? QString()
+        : QStringLiteral(" {}({") + words.join(QStringLiteral(", ")) + QLatin1Char('}');
     role = zirkFillPlaceholder(role, status);
 
     if (isGiven(r))

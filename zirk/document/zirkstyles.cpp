@@ -10,8 +10,7 @@
 namespace {
 
 // One answer for all selected objects, or the mixed answer.
-template <class Read, class T>
-T commonValue(const G_refs& refs, Read read, T mixed)
+template<class Read, class T> T commonValue(const G_refs& refs, Read read, T mixed)
 {
     bool first = true;
     T value = mixed;
@@ -49,7 +48,8 @@ int ZirkDocument::currentPenStyle()
         G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
     if (selectedRefs.isEmpty())
         return int(mDrawstyle->pen.style());
-    return commonValue(selectedRefs, [](const G_ref* r) { return int(r->drawstyle->pen.style()); }, 0);
+    return commonValue(
+        selectedRefs, [](const G_ref* r) { return int(r->drawstyle->pen.style()); }, 0);
 }
 
 int ZirkDocument::currentPenWidth()
@@ -58,7 +58,8 @@ int ZirkDocument::currentPenWidth()
         G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
     if (selectedRefs.isEmpty())
         return mDrawstyle->pen.width();
-    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->pen.width(); }, -1);
+    return commonValue(
+        selectedRefs, [](const G_ref* r) { return r->drawstyle->pen.width(); }, -1);
 }
 
 int ZirkDocument::currentPointStyle()
@@ -67,7 +68,8 @@ int ZirkDocument::currentPointStyle()
         G_assertFailed("canEditChangePointstyle()", "menu", __LINE__);
     if (selectedRefs.isEmpty())
         return mDrawstyle->pointStyle;
-    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->pointStyle; }, 0);
+    return commonValue(
+        selectedRefs, [](const G_ref* r) { return r->drawstyle->pointStyle; }, 0);
 }
 
 int ZirkDocument::currentFontSize()
@@ -76,8 +78,8 @@ int ZirkDocument::currentFontSize()
         G_assertFailed("canEditChangeFont()", "menu", __LINE__);
     if (selectedRefs.isEmpty())
         return mDrawstyle->font.pointSize();
-    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->font.pointSize(); },
-                       -1);
+    return commonValue(
+        selectedRefs, [](const G_ref* r) { return r->drawstyle->font.pointSize(); }, -1);
 }
 
 QFont ZirkDocument::currentFont()
@@ -86,11 +88,11 @@ QFont ZirkDocument::currentFont()
         G_assertFailed("canEditChangeFont()", "menu", __LINE__);
     if (selectedRefs.isEmpty())
         return mDrawstyle->font;
-    return commonValue(selectedRefs, [](const G_ref* r) { return r->drawstyle->font; }, QFont());
+    return commonValue(
+        selectedRefs, [](const G_ref* r) { return r->drawstyle->font; }, QFont());
 }
 
-template <class Change>
-void ZirkDocument::changeStyle(Change change)
+template<class Change> void ZirkDocument::changeStyle(Change change)
 {
     auto restyled = [&change](const G_drawstyle* from) {
         int pointStyle = from->pointStyle;

@@ -20,7 +20,7 @@ public:
 class ZirkUndoLabelText : public G_undoRecord
 {
 public:
-    ZirkUndoLabelText(G_ref* ref, QString oldText) : G_undoRecord(ref), text(std::move(oldText)) {}
+    ZirkUndoLabelText(G_ref* ref, QString oldText) : G_undoRecord(ref), text(std::move(oldText)) { }
     void undo() override;
 
     QString text;

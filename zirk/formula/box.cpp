@@ -24,7 +24,8 @@ bool formulaCheck(bool cond, const char* expr, const char* source, int line)
 namespace {
 
 // Marks a box busy for the span of one recursive call.
-struct BusyGuard {
+struct BusyGuard
+{
     explicit BusyGuard(box* b) : b(b), was(b->busy) { b->busy = true; }
     ~BusyGuard() { b->busy = was; }
     box* b;
@@ -48,7 +49,10 @@ QRect symmetricAboutAxis(QRect r)
     return r;
 }
 
-int centreX(const QRect& r) { return (r.left() + r.right()) / 2; }
+int centreX(const QRect& r)
+{
+    return (r.left() + r.right()) / 2;
+}
 
 QFont symbolFont(int size)
 {
@@ -114,7 +118,10 @@ box::~box()
     }
 }
 
-bool box::isReference() const { return formulachars::isReference(type); }
+bool box::isReference() const
+{
+    return formulachars::isReference(type);
+}
 
 void box::forgetChild(box* child)
 {
@@ -414,7 +421,8 @@ void box::calculate(QPainter& p, int fontsize, const QFont* f)
         rect = r2;
         slant = std::min((r2.bottom() - r2.top() + 5) / 2, 32);
         const int e = slant;
-        rect = QRect(r2.left() - e - 8, r2.top() - 4, (r2.right() - r2.left()) + e + 13, (r2.bottom() - r2.top()) + 9);
+        rect = QRect(r2.left() - e - 8, r2.top() - 4, (r2.right() - r2.left()) + e + 13,
+                     (r2.bottom() - r2.top()) + 9);
         if (b1) {
             b1x = e / 3 + rect.left() - r1.right() + 4;
             b1y = (rect.top() + rect.bottom()) / 2 - r1.bottom() - 4;
@@ -458,17 +466,19 @@ void box::drawSymbol(QPainter& p, int x, int y)
     case INTEGRAL_SIGN: {
         const int g = 4 * s / 3, m = g / 16, o = g / 4, l = g / 12;
         QPolygon poly;
-        poly << QPoint(o - m, 0) << QPoint(m + o, m - g) << QPoint(g / 2 - m, -g) << QPoint(g / 2 + g / 24, g / 8 - g)
-             << QPoint(g / 2 - m, m - g) << QPoint(o + l, g / 8 - g) << QPoint(m + o, 0) << QPoint(o - m, g - m)
-             << QPoint(m, g) << QPoint(-g / 24, g - g / 8) << QPoint(m, g - m) << QPoint(o - l, g - g / 8);
+        poly << QPoint(o - m, 0) << QPoint(m + o, m - g) << QPoint(g / 2 - m, -g)
+             << QPoint(g / 2 + g / 24, g / 8 - g) << QPoint(g / 2 - m, m - g) << QPoint(o + l, g / 8 - g)
+             << QPoint(m + o, 0) << QPoint(o - m, g - m) << QPoint(m, g) << QPoint(-g / 24, g - g / 8)
+             << QPoint(m, g - m) << QPoint(o - l, g - g / 8);
         p.drawPolygon(poly.translated(x, y));
         break;
     }
     case SUM_SIGN: {
         const int g = 6 * s, h = g / 10, e = g / 80, m = g / 5;
         QPolygon poly;
-        poly << QPoint(m, -h) << QPoint(0, -h) << QPoint(h, 0) << QPoint(0, h) << QPoint(m, h) << QPoint(m, h - e)
-             << QPoint(g / 40, h - e) << QPoint(h + e, 0) << QPoint(g / 40, e - h) << QPoint(m, e - h);
+        poly << QPoint(m, -h) << QPoint(0, -h) << QPoint(h, 0) << QPoint(0, h) << QPoint(m, h)
+             << QPoint(m, h - e) << QPoint(g / 40, h - e) << QPoint(h + e, 0) << QPoint(g / 40, e - h)
+             << QPoint(m, e - h);
         p.drawPolygon(poly.translated(x, y));
         break;
     }
@@ -597,7 +607,8 @@ void box::draw(QPainter& p, int x, int y, const QFont* f, void* spare, const QCo
         p.drawLine(start, QPoint(x + rr.left() - 2 * e / 3 - 3, y + rect.bottom()));
         pen.setWidth(2);
         p.setPen(pen);
-        p.drawLine(QPoint(x + rr.left() - 2 * e / 3 - 4, y + rect.bottom()), QPoint(x + rr.left() - e - 4, midY));
+        p.drawLine(QPoint(x + rr.left() - 2 * e / 3 - 4, y + rect.bottom()),
+                   QPoint(x + rr.left() - e - 4, midY));
         pen.setWidth(1);
         p.setPen(pen);
         p.drawLine(QPoint(x + rr.left() - e - 4, midY), QPoint(x + rr.left() - e - 8, midY + 2));

@@ -66,9 +66,9 @@ public:
     bool dirty = true;
 
     // Layout results the drawing and the caret need again.
-    int axis = 0;      // baseline offset below the axis (the "axis shift")
-    int slant = 0;     // E of a root sign
-    int glyphHeight = 0;  // font height at the last layout
+    int axis = 0;        // baseline offset below the axis (the "axis shift")
+    int slant = 0;       // E of a root sign
+    int glyphHeight = 0; // font height at the last layout
 
     // Set while the box is on the call stack of a layout, a draw or a caret
     // query; a reference that would enter such a box again (a formula showing

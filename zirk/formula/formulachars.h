@@ -69,11 +69,20 @@ bool isCalculatorOperator(ushort c);
 // itself when it has none.
 QChar symbolToUnicode(ushort c);
 
-inline bool isReference(int c) { return c >= REFERENCE_BASE && c <= REFERENCE_BASE + MAX_REFERENCE_INDEX; }
-inline bool isSymbol(int c) { return c >= SYMBOL_BASE; }
+inline bool isReference(int c)
+{
+    return c >= REFERENCE_BASE && c <= REFERENCE_BASE + MAX_REFERENCE_INDEX;
+}
+inline bool isSymbol(int c)
+{
+    return c >= SYMBOL_BASE;
+}
 
 // The character that shows reference index i; 0 when i cannot be written.
-inline QChar referenceChar(int i) { return (i >= 0 && i <= MAX_REFERENCE_INDEX) ? QChar(ushort(REFERENCE_BASE + i)) : QChar(ushort(0)); }
+inline QChar referenceChar(int i)
+{
+    return (i >= 0 && i <= MAX_REFERENCE_INDEX) ? QChar(ushort(REFERENCE_BASE + i)) : QChar(ushort(0));
+}
 
 } // namespace formulachars
 

@@ -14,13 +14,13 @@ namespace {
 QString symbolLetter(ushort c)
 {
     static const char* const lower[26] = {
-        "\\alpha", "\\beta", "\\chi", "\\delta", "\\epsilon", "\\phi", "\\gamma", "\\eta",
-        "\\iota", "\\varphi", "\\kappa", "\\lambda", "\\mu", "\\nu", "o", "\\pi", "\\theta",
-        "\\rho", "\\sigma", "\\tau", "\\upsilon", "\\varpi", "\\omega", "\\xi", "\\psi", "\\zeta"};
+        "\\alpha",  "\\beta",  "\\chi",     "\\delta", "\\epsilon", "\\phi", "\\gamma", "\\eta",   "\\iota",
+        "\\varphi", "\\kappa", "\\lambda",  "\\mu",    "\\nu",      "o",     "\\pi",    "\\theta", "\\rho",
+        "\\sigma",  "\\tau",   "\\upsilon", "\\varpi", "\\omega",   "\\xi",  "\\psi",   "\\zeta"};
     static const char* const upper[26] = {
-        "A", "B", "X", "\\Delta", "E", "\\Phi", "\\Gamma", "H", "I", "\\vartheta", "K",
-        "\\Lambda", "M", "N", "O", "\\Pi", "\\Theta", "P", "\\Sigma", "T", "Y", "\\varsigma",
-        "\\Omega", "\\Xi", "\\Psi", "Z"};
+        "A",          "B", "X",        "\\Delta",    "E",       "\\Phi", "\\Gamma", "H",       "I",
+        "\\vartheta", "K", "\\Lambda", "M",          "N",       "O",     "\\Pi",    "\\Theta", "P",
+        "\\Sigma",    "T", "Y",        "\\varsigma", "\\Omega", "\\Xi",  "\\Psi",   "Z"};
     if (c >= 'a' && c <= 'z')
         return QLatin1String(lower[c - 'a']);
     if (c >= 'A' && c <= 'Z')
@@ -31,23 +31,79 @@ QString symbolLetter(ushort c)
 // Unicode characters with a math-mode command; empty when there is none.
 QString mathCommand(char16_t c)
 {
-    static const struct { char16_t c; const char* tex; } table[] = {
-        {u'α', "\\alpha"}, {u'β', "\\beta"}, {u'γ', "\\gamma"}, {u'δ', "\\delta"},
-        {u'ε', "\\varepsilon"}, {u'ζ', "\\zeta"}, {u'η', "\\eta"}, {u'θ', "\\theta"},
-        {u'ι', "\\iota"}, {u'κ', "\\kappa"}, {u'λ', "\\lambda"}, {u'μ', "\\mu"}, {u'ν', "\\nu"},
-        {u'ξ', "\\xi"}, {u'π', "\\pi"}, {u'ρ', "\\rho"}, {u'σ', "\\sigma"}, {u'ς', "\\varsigma"},
-        {u'τ', "\\tau"}, {u'υ', "\\upsilon"}, {u'φ', "\\varphi"}, {u'χ', "\\chi"},
-        {u'ψ', "\\psi"}, {u'ω', "\\omega"}, {u'ϕ', "\\phi"}, {u'ϑ', "\\vartheta"},
-        {u'Γ', "\\Gamma"}, {u'Δ', "\\Delta"}, {u'Θ', "\\Theta"}, {u'Λ', "\\Lambda"},
-        {u'Ξ', "\\Xi"}, {u'Π', "\\Pi"}, {u'Σ', "\\Sigma"}, {u'Φ', "\\Phi"}, {u'Ψ', "\\Psi"},
-        {u'Ω', "\\Omega"}, {u'°', "^{\\circ}"}, {u'·', "\\cdot"}, {u'×', "\\times"},
-        {u'÷', "\\div"}, {u'±', "\\pm"}, {u'≤', "\\leq"}, {u'≥', "\\geq"}, {u'≠', "\\neq"},
-        {u'≈', "\\approx"}, {u'∞', "\\infty"}, {u'→', "\\rightarrow"}, {u'←', "\\leftarrow"},
-        {u'∠', "\\angle"}, {u'⊥', "\\perp"}, {u'∥', "\\parallel"}, {u'′', "'"},
-        {u'−', "-"}, {u'∈', "\\in"}, {u'√', "\\surd"}, {u'△', "\\triangle"}, {u'²', "^{2}"},
-        {u'³', "^{3}"}, {u'¹', "^{1}"}, {u'½', "\\tfrac{1}{2}"}, {u'∑', "\\sum"},
-        {u'∫', "\\int"}, {u'∏', "\\prod"}, {u'≡', "\\equiv"}, {u'∼', "\\sim"},
-        {u'≅', "\\cong"}, {u'∩', "\\cap"}, {u'∪', "\\cup"}, {u'∅', "\\emptyset"}};
+    static const struct
+    {
+        char16_t c;
+        const char* tex;
+    } table[] = {{u'α', "\\alpha"},
+                 {u'β', "\\beta"},
+                 {u'γ', "\\gamma"},
+                 {u'δ', "\\delta"},
+                 {u'ε', "\\varepsilon"},
+                 {u'ζ', "\\zeta"},
+                 {u'η', "\\eta"},
+                 {u'θ', "\\theta"},
+                 {u'ι', "\\iota"},
+                 {u'κ', "\\kappa"},
+                 {u'λ', "\\lambda"},
+                 {u'μ', "\\mu"},
+                 {u'ν', "\\nu"},
+                 {u'ξ', "\\xi"},
+                 {u'π', "\\pi"},
+                 {u'ρ', "\\rho"},
+                 {u'σ', "\\sigma"},
+                 {u'ς', "\\varsigma"},
+                 {u'τ', "\\tau"},
+                 {u'υ', "\\upsilon"},
+                 {u'φ', "\\varphi"},
+                 {u'χ', "\\chi"},
+                 {u'ψ', "\\psi"},
+                 {u'ω', "\\omega"},
+                 {u'ϕ', "\\phi"},
+                 {u'ϑ', "\\vartheta"},
+                 {u'Γ', "\\Gamma"},
+                 {u'Δ', "\\Delta"},
+                 {u'Θ', "\\Theta"},
+                 {u'Λ', "\\Lambda"},
+                 {u'Ξ', "\\Xi"},
+                 {u'Π', "\\Pi"},
+                 {u'Σ', "\\Sigma"},
+                 {u'Φ', "\\Phi"},
+                 {u'Ψ', "\\Psi"},
+                 {u'Ω', "\\Omega"},
+                 {u'°', "^{\\circ}"},
+                 {u'·', "\\cdot"},
+                 {u'×', "\\times"},
+                 {u'÷', "\\div"},
+                 {u'±', "\\pm"},
+                 {u'≤', "\\leq"},
+                 {u'≥', "\\geq"},
+                 {u'≠', "\\neq"},
+                 {u'≈', "\\approx"},
+                 {u'∞', "\\infty"},
+                 {u'→', "\\rightarrow"},
+                 {u'←', "\\leftarrow"},
+                 {u'∠', "\\angle"},
+                 {u'⊥', "\\perp"},
+                 {u'∥', "\\parallel"},
+                 {u'′', "'"},
+                 {u'−', "-"},
+                 {u'∈', "\\in"},
+                 {u'√', "\\surd"},
+                 {u'△', "\\triangle"},
+                 {u'²', "^{2}"},
+                 {u'³', "^{3}"},
+                 {u'¹', "^{1}"},
+                 {u'½', "\\tfrac{1}{2}"},
+                 {u'∑', "\\sum"},
+                 {u'∫', "\\int"},
+                 {u'∏', "\\prod"},
+                 {u'≡', "\\equiv"},
+                 {u'∼', "\\sim"},
+                 {u'≅', "\\cong"},
+                 {u'∩', "\\cap"},
+                 {u'∪', "\\cup"},
+                 {u'∅', "\\emptyset"}};
     for (const auto& e : table)
         if (e.c == c)
             return QLatin1String(e.tex);
@@ -64,20 +120,34 @@ bool settableLatin(char16_t c)
 QString escapeAscii(char16_t c)
 {
     switch (c) {
-    case u'\\': return QStringLiteral("\\textbackslash{}");
-    case u'{': return QStringLiteral("\\{");
-    case u'}': return QStringLiteral("\\}");
-    case u'$': return QStringLiteral("\\$");
-    case u'&': return QStringLiteral("\\&");
-    case u'#': return QStringLiteral("\\#");
-    case u'%': return QStringLiteral("\\%");
-    case u'_': return QStringLiteral("\\_");
-    case u'^': return QStringLiteral("\\^{}");
-    case u'~': return QStringLiteral("\\~{}");
-    case u'<': return QStringLiteral("\\textless{}");
-    case u'>': return QStringLiteral("\\textgreater{}");
-    case u'|': return QStringLiteral("\\textbar{}");
-    default: return QString(QChar(c));
+    case u'\\':
+        return QStringLiteral("\\textbackslash{}");
+    case u'{':
+        return QStringLiteral("\\{");
+    case u'}':
+        return QStringLiteral("\\}");
+    case u'$':
+        return QStringLiteral("\\$");
+    case u'&':
+        return QStringLiteral("\\&");
+    case u'#':
+        return QStringLiteral("\\#");
+    case u'%':
+        return QStringLiteral("\\%");
+    case u'_':
+        return QStringLiteral("\\_");
+    case u'^':
+        return QStringLiteral("\\^{}");
+    case u'~':
+        return QStringLiteral("\\~{}");
+    case u'<':
+        return QStringLiteral("\\textless{}");
+    case u'>':
+        return QStringLiteral("\\textgreater{}");
+    case u'|':
+        return QStringLiteral("\\textbar{}");
+    default:
+        return QString(QChar(c));
     }
 }
 
@@ -117,13 +187,14 @@ QString textToTex(const QString& text)
         } else if (c == u',') {
             out += QStringLiteral("{,}");
         } else if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-                   || c == u'.' || c == u'\'' || c == u'!' || c == u'?' || c == u':' || c == u';'
-                   || c == u'+' || c == u'-' || c == u'=' || c == u'<' || c == u'>' || c == u'*'
-                   || c == u'/' || c == u'(' || c == u')' || c == u'[' || c == u']' || c == u'|') {
+                   || c == u'.' || c == u'\'' || c == u'!' || c == u'?' || c == u':' || c == u';' || c == u'+'
+                   || c == u'-' || c == u'=' || c == u'<' || c == u'>' || c == u'*' || c == u'/' || c == u'('
+                   || c == u')' || c == u'[' || c == u']' || c == u'|') {
             out += ch;
         } else if (c == u'\\' || c == u'^' || c == u'~' || c < 32) {
             // Accents and the backslash exist in text mode only.
-            out += c < 32 ? QStringLiteral("\\ ") : QStringLiteral("\\text{") + escapeAscii(c) + QLatin1Char('}');
+            out += c < 32 ? QStringLiteral("\\ ")
+                          : QStringLiteral("\\text{") + escapeAscii(c) + QLatin1Char('}');
         } else if (c < 128) {
             out += escapeAscii(c);
         } else if (const QString m = mathCommand(c); !m.isEmpty()) {
@@ -140,7 +211,7 @@ QString textToTex(const QString& text)
 bool isBigOperatorBox(const box* b)
 {
     return b && b->type == SYMBOL_BOX && b->text.size() == 1
-           && formulachars::isBigOperator(b->text.at(0).unicode());
+        && formulachars::isBigOperator(b->text.at(0).unicode());
 }
 
 QString group(const QString& s)
@@ -182,15 +253,21 @@ QString convert(const box* b, int depth)
     const auto l = [&] { return convert(b->b1, depth + 1); };
     const auto r = [&] { return convert(b->b2, depth + 1); };
     switch (b->type) {
-    case TEXT_BOX: return textToTex(b->text);
+    case TEXT_BOX:
+        return textToTex(b->text);
     case SYMBOL_BOX: {
         const ushort c = b->text.isEmpty() ? 0 : b->text.at(0).unicode();
         switch (c) {
-        case INTEGRAL_SIGN: return QStringLiteral("\\int");
-        case SUM_SIGN: return QStringLiteral("\\sum");
-        case PRODUCT_SIGN: return QStringLiteral("\\prod");
-        case ARROW_SIGN: return QStringLiteral("\\rightarrow");
-        default: break;
+        case INTEGRAL_SIGN:
+            return QStringLiteral("\\int");
+        case SUM_SIGN:
+            return QStringLiteral("\\sum");
+        case PRODUCT_SIGN:
+            return QStringLiteral("\\prod");
+        case ARROW_SIGN:
+            return QStringLiteral("\\rightarrow");
+        default:
+            break;
         }
         if (c < SYMBOL_BASE + 32)
             return QString();
@@ -199,21 +276,36 @@ QString convert(const box* b, int depth)
             return g;
         return textToTex(QString(QChar(s)));
     }
-    case PAREN: return QStringLiteral("\\left(") + r() + QStringLiteral("\\right)");
-    case ABSOLUTE: return QStringLiteral("\\left|") + r() + QStringLiteral("\\right|");
-    case BRACKET: return QStringLiteral("\\left[") + r() + QStringLiteral("\\right]");
-    case PLUS: return l() + QStringLiteral("+") + r();
-    case MINUS: return l() + QStringLiteral("-") + r();
-    case EQUALS: return l() + QStringLiteral("=") + r();
-    case LESS: return l() + QStringLiteral("<") + r();
-    case GREATER: return l() + QStringLiteral(">") + r();
-    case TIMES: return l() + QStringLiteral("\\cdot ") + r();
-    case SLASH: return l() + QStringLiteral("/") + r();
-    case FRACTION: return QStringLiteral("\\frac") + group(l()) + group(r());
-    case SUPERSCRIPT: return group(l()) + QStringLiteral("^") + group(r());
-    case SUBSCRIPT: return group(l()) + QStringLiteral("_") + group(r());
-    case LEFT_SUPERSCRIPT: return QStringLiteral("{}^") + group(l()) + group(r());
-    case LEFT_SUBSCRIPT: return QStringLiteral("{}_") + group(l()) + group(r());
+    case PAREN:
+        return QStringLiteral("\\left(") + r() + QStringLiteral("\\right)");
+    case ABSOLUTE:
+        return QStringLiteral("\\left|") + r() + QStringLiteral("\\right|");
+    case BRACKET:
+        return QStringLiteral("\\left[") + r() + QStringLiteral("\\right]");
+    case PLUS:
+        return l() + QStringLiteral("+") + r();
+    case MINUS:
+        return l() + QStringLiteral("-") + r();
+    case EQUALS:
+        return l() + QStringLiteral("=") + r();
+    case LESS:
+        return l() + QStringLiteral("<") + r();
+    case GREATER:
+        return l() + QStringLiteral(">") + r();
+    case TIMES:
+        return l() + QStringLiteral("\\cdot ") + r();
+    case SLASH:
+        return l() + QStringLiteral("/") + r();
+    case FRACTION:
+        return QStringLiteral("\\frac") + group(l()) + group(r());
+    case SUPERSCRIPT:
+        return group(l()) + QStringLiteral("^") + group(r());
+    case SUBSCRIPT:
+        return group(l()) + QStringLiteral("_") + group(r());
+    case LEFT_SUPERSCRIPT:
+        return QStringLiteral("{}^") + group(l()) + group(r());
+    case LEFT_SUBSCRIPT:
+        return QStringLiteral("{}_") + group(l()) + group(r());
     case UNDERSCRIPT:
         if (isBigOperatorBox(b->b1))
             return l() + QStringLiteral("\\limits_") + group(r());
@@ -229,8 +321,10 @@ QString convert(const box* b, int depth)
         return index.isEmpty() ? QStringLiteral("\\sqrt") + group(r())
                                : QStringLiteral("\\sqrt[") + index + QStringLiteral("]") + group(r());
     }
-    case JUXTAPOSE: return join(l(), r());
-    default: return join(l(), r());
+    case JUXTAPOSE:
+        return join(l(), r());
+    default:
+        return join(l(), r());
     }
 }
 
@@ -276,32 +370,54 @@ QString line(const box* b, int depth)
     const QString l = line(b->b1, depth + 1);
     const QString r = line(b->b2, depth + 1);
     switch (b->type) {
-    case TEXT_BOX: return b->text;
+    case TEXT_BOX:
+        return b->text;
     case SYMBOL_BOX: {
         const ushort c = b->text.isEmpty() ? 0 : b->text.at(0).unicode();
         switch (c) {
-        case INTEGRAL_SIGN: return QStringLiteral("∫");
-        case SUM_SIGN: return QStringLiteral("∑");
-        case PRODUCT_SIGN: return QStringLiteral("∏");
-        case ARROW_SIGN: return QStringLiteral("→");
-        default: break;
+        case INTEGRAL_SIGN:
+            return QStringLiteral("∫");
+        case SUM_SIGN:
+            return QStringLiteral("∑");
+        case PRODUCT_SIGN:
+            return QStringLiteral("∏");
+        case ARROW_SIGN:
+            return QStringLiteral("→");
+        default:
+            break;
         }
         return c < SYMBOL_BASE + 32 ? QString() : QString(symbolToUnicode(ushort(c - SYMBOL_BASE)));
     }
-    case PAREN: return QLatin1Char('(') + r + QLatin1Char(')');
-    case ABSOLUTE: return QLatin1Char('|') + r + QLatin1Char('|');
-    case BRACKET: return QLatin1Char('[') + r + QLatin1Char(']');
-    case PLUS: case MINUS: case EQUALS: case LESS: case GREATER:
+    case PAREN:
+        return QLatin1Char('(') + r + QLatin1Char(')');
+    case ABSOLUTE:
+        return QLatin1Char('|') + r + QLatin1Char('|');
+    case BRACKET:
+        return QLatin1Char('[') + r + QLatin1Char(']');
+    case PLUS:
+    case MINUS:
+    case EQUALS:
+    case LESS:
+    case GREATER:
         return l + QLatin1Char(' ') + QChar(ushort(b->type)) + QLatin1Char(' ') + r;
-    case TIMES: return l + QStringLiteral(" · ") + r;
-    case SLASH: return l + QLatin1Char('/') + r;
-    case FRACTION: return wrapped(b->b1, l) + QLatin1Char('/') + wrapped(b->b2, r);
-    case SUPERSCRIPT: return l + QLatin1Char('^') + wrapped(b->b2, r);
-    case SUBSCRIPT: return l + QLatin1Char('_') + wrapped(b->b2, r);
-    case LEFT_SUPERSCRIPT: return QLatin1Char('^') + wrapped(b->b1, l) + r;
-    case LEFT_SUBSCRIPT: return QLatin1Char('_') + wrapped(b->b1, l) + r;
-    case ROOT: return (l.isEmpty() ? QStringLiteral("√") : l + QStringLiteral("√")) + wrapped(b->b2, r);
-    default: return l + r;
+    case TIMES:
+        return l + QStringLiteral(" · ") + r;
+    case SLASH:
+        return l + QLatin1Char('/') + r;
+    case FRACTION:
+        return wrapped(b->b1, l) + QLatin1Char('/') + wrapped(b->b2, r);
+    case SUPERSCRIPT:
+        return l + QLatin1Char('^') + wrapped(b->b2, r);
+    case SUBSCRIPT:
+        return l + QLatin1Char('_') + wrapped(b->b2, r);
+    case LEFT_SUPERSCRIPT:
+        return QLatin1Char('^') + wrapped(b->b1, l) + r;
+    case LEFT_SUBSCRIPT:
+        return QLatin1Char('_') + wrapped(b->b1, l) + r;
+    case ROOT:
+        return (l.isEmpty() ? QStringLiteral("√") : l + QStringLiteral("√")) + wrapped(b->b2, r);
+    default:
+        return l + r;
     }
 }
 

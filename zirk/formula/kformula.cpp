@@ -27,9 +27,14 @@ void assignLeaf(QVector<charinfo>* info, box* b, int offset, int n)
 
 } // namespace
 
-KFormula::KFormula(bool e) : evaluating(e) {}
+KFormula::KFormula(bool e) : evaluating(e)
+{
+}
 
-KFormula::~KFormula() { clearBoxes(); }
+KFormula::~KFormula()
+{
+    clearBoxes();
+}
 
 void KFormula::clearBoxes()
 {
@@ -51,7 +56,10 @@ void KFormula::setFont(const QFont* f)
     markAllDirty();
 }
 
-void KFormula::setColor(const QColor* c) { ownColor.reset(c ? new QColor(*c) : nullptr); }
+void KFormula::setColor(const QColor* c)
+{
+    ownColor.reset(c ? new QColor(*c) : nullptr);
+}
 
 void KFormula::setReferenceFetcher(ReferenceFetcher* f)
 {
@@ -227,5 +235,6 @@ QRect KFormula::getCursorPos(box* b, int posinbox)
     if (!r)
         return QRect();
     const QRect& rc = r->rect;
-    return r->getCursorPos(b, posinbox, posx - (rc.left() + rc.right()) / 2, posy - (rc.top() + rc.bottom()) / 2);
+    return r->getCursorPos(b, posinbox, posx - (rc.left() + rc.right()) / 2,
+                           posy - (rc.top() + rc.bottom()) / 2);
 }

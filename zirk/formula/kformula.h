@@ -46,7 +46,8 @@ public:
 };
 
 // Where each cursor position of the string ends up in the box tree.
-struct charinfo {
+struct charinfo
+{
     ::box* box = nullptr;
     int posinbox = 0;
     int posinstr = 0;
@@ -104,8 +105,7 @@ public:
     // roots as written by hand ("s₁", "α²", "√(x+1)"). No markup is left.
     // A reference character reads as what reference answers for its index
     // (nothing without it).
-    static QString formulaToReader(const QString& formula,
-                                   const std::function<QString(int)>& reference = {});
+    static QString formulaToReader(const QString& formula, const std::function<QString(int)>& reference = {});
     static int findMatchingBracket(const QString& s, int index);
 
     // Longest string parsed with its structure; longer ones show as plain text,

@@ -6,14 +6,17 @@ using namespace formulachars;
 
 namespace {
 
-inline bool ordinary(ushort c) { return !isSpecial(c); }
+inline bool ordinary(ushort c)
+{
+    return !isSpecial(c);
+}
 
 // The working string of one parse together with the cursor records that
 // follow every insertion.
 class Normalizer
 {
 public:
-    Normalizer(QString& s, QVector<charinfo>* info) : s(s), info(info) {}
+    Normalizer(QString& s, QVector<charinfo>* info) : s(s), info(info) { }
 
     void insert(int k, const QString& what)
     {
@@ -186,8 +189,7 @@ public:
         return p;
     }
 
-    template <typename InSet>
-    void pass(InSet inSet, bool rightToLeft)
+    template<typename InSet> void pass(InSet inSet, bool rightToLeft)
     {
         if (rightToLeft) {
             for (int p = size() - 1; p >= 0; --p)
@@ -210,8 +212,8 @@ public:
         pass([](ushort c) { return c == LEFT_SUBSCRIPT || c == LEFT_SUPERSCRIPT; }, false);
         pass(
             [](ushort c) {
-                return c == ABSOLUTE || c == PAREN || c == BRACKET || c == ROOT || c == FRACTION || c == OVERSCRIPT ||
-                       c == UNDERSCRIPT;
+                return c == ABSOLUTE || c == PAREN || c == BRACKET || c == ROOT || c == FRACTION
+                    || c == OVERSCRIPT || c == UNDERSCRIPT;
             },
             true);
     }

@@ -11,13 +11,38 @@ int KFormula::findMatchingBracket(const QString& s, int index)
     QChar open, close;
     bool forward;
     switch (c.unicode()) {
-    case '{': open = QLatin1Char('{'); close = QLatin1Char('}'); forward = true; break;
-    case '}': open = QLatin1Char('{'); close = QLatin1Char('}'); forward = false; break;
-    case '(': open = QLatin1Char('('); close = QLatin1Char(')'); forward = true; break;
-    case ')': open = QLatin1Char('('); close = QLatin1Char(')'); forward = false; break;
-    case '[': open = QLatin1Char('['); close = QLatin1Char(']'); forward = true; break;
-    case ']': open = QLatin1Char('['); close = QLatin1Char(']'); forward = false; break;
-    default: return -1;
+    case '{':
+        open = QLatin1Char('{');
+        close = QLatin1Char('}');
+        forward = true;
+        break;
+    case '}':
+        open = QLatin1Char('{');
+        close = QLatin1Char('}');
+        forward = false;
+        break;
+    case '(':
+        open = QLatin1Char('(');
+        close = QLatin1Char(')');
+        forward = true;
+        break;
+    case ')':
+        open = QLatin1Char('(');
+        close = QLatin1Char(')');
+        forward = false;
+        break;
+    case '[':
+        open = QLatin1Char('[');
+        close = QLatin1Char(']');
+        forward = true;
+        break;
+    case ']':
+        open = QLatin1Char('[');
+        close = QLatin1Char(']');
+        forward = false;
+        break;
+    default:
+        return -1;
     }
     int depth = 0;
     if (forward) {
@@ -157,12 +182,23 @@ QString KFormula::formulaToPlain(const QString& formula)
     s.replace(QStringLiteral("{}|"), QStringLiteral("abs"));
     for (QChar& c : s) {
         switch (c.unicode()) {
-        case SUPERSCRIPT: c = QLatin1Char('^'); break;
-        case SUBSCRIPT: c = QLatin1Char('_'); break;
-        case FRACTION: c = QLatin1Char('/'); break;
-        case GROUP_OPEN: c = QLatin1Char('('); break;
-        case GROUP_CLOSE: c = QLatin1Char(')'); break;
-        default: break;
+        case SUPERSCRIPT:
+            c = QLatin1Char('^');
+            break;
+        case SUBSCRIPT:
+            c = QLatin1Char('_');
+            break;
+        case FRACTION:
+            c = QLatin1Char('/');
+            break;
+        case GROUP_OPEN:
+            c = QLatin1Char('(');
+            break;
+        case GROUP_CLOSE:
+            c = QLatin1Char(')');
+            break;
+        default:
+            break;
         }
     }
     return s;

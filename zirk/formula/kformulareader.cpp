@@ -16,12 +16,16 @@ const QHash<QChar, QChar>& subscripts()
         QHash<QChar, QChar> m;
         for (int d = 0; d < 10; ++d)
             m.insert(QChar('0' + d), QChar(0x2080 + d));
-        const struct { ushort from, to; } pairs[] = {
-            {'+', 0x208A}, {'-', 0x208B}, {0x2212, 0x208B}, {'=', 0x208C}, {'(', 0x208D}, {')', 0x208E},
-            {'a', 0x2090}, {'e', 0x2091}, {'o', 0x2092}, {'x', 0x2093}, {'h', 0x2095}, {'k', 0x2096},
-            {'l', 0x2097}, {'m', 0x2098}, {'n', 0x2099}, {'p', 0x209A}, {'s', 0x209B}, {'t', 0x209C},
-            {'i', 0x1D62}, {'r', 0x1D63}, {'u', 0x1D64}, {'v', 0x1D65}, {'j', 0x2C7C},
-            {0x3B2, 0x1D66}, {0x3B3, 0x1D67}, {0x3C1, 0x1D68}, {0x3C6, 0x1D69}, {0x3C7, 0x1D6A},
+        const struct
+        {
+            ushort from, to;
+        } pairs[] = {
+            {'+', 0x208A},   {'-', 0x208B},   {0x2212, 0x208B}, {'=', 0x208C},   {'(', 0x208D},
+            {')', 0x208E},   {'a', 0x2090},   {'e', 0x2091},    {'o', 0x2092},   {'x', 0x2093},
+            {'h', 0x2095},   {'k', 0x2096},   {'l', 0x2097},    {'m', 0x2098},   {'n', 0x2099},
+            {'p', 0x209A},   {'s', 0x209B},   {'t', 0x209C},    {'i', 0x1D62},   {'r', 0x1D63},
+            {'u', 0x1D64},   {'v', 0x1D65},   {'j', 0x2C7C},    {0x3B2, 0x1D66}, {0x3B3, 0x1D67},
+            {0x3C1, 0x1D68}, {0x3C6, 0x1D69}, {0x3C7, 0x1D6A},
         };
         for (const auto& p : pairs)
             m.insert(QChar(p.from), QChar(p.to));
@@ -34,7 +38,8 @@ const QHash<QChar, QChar>& superscripts()
 {
     static const QHash<QChar, QChar> map = [] {
         QHash<QChar, QChar> m;
-        const ushort digits[10] = {0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074, 0x2075, 0x2076, 0x2077, 0x2078, 0x2079};
+        const ushort digits[10] = {0x2070, 0x00B9, 0x00B2, 0x00B3, 0x2074,
+                                   0x2075, 0x2076, 0x2077, 0x2078, 0x2079};
         for (int d = 0; d < 10; ++d)
             m.insert(QChar('0' + d), QChar(digits[d]));
         // Lower case: every letter but q has a modifier letter.
@@ -45,13 +50,17 @@ const QHash<QChar, QChar>& superscripts()
             if (lower[i])
                 m.insert(QChar('a' + i), QChar(lower[i]));
         }
-        const struct { ushort from, to; } pairs[] = {
-            {'+', 0x207A}, {'-', 0x207B}, {0x2212, 0x207B}, {'=', 0x207C}, {'(', 0x207D}, {')', 0x207E},
-            {'A', 0x1D2C}, {'B', 0x1D2E}, {'D', 0x1D30}, {'E', 0x1D31}, {'G', 0x1D33}, {'H', 0x1D34},
-            {'I', 0x1D35}, {'J', 0x1D36}, {'K', 0x1D37}, {'L', 0x1D38}, {'M', 0x1D39}, {'N', 0x1D3A},
-            {'O', 0x1D3C}, {'P', 0x1D3E}, {'R', 0x1D3F}, {'T', 0x1D40}, {'U', 0x1D41}, {'V', 0x2C7D},
-            {'W', 0x1D42}, {0x3B1, 0x1D45}, {0x3B2, 0x1D5D}, {0x3B3, 0x1D5E}, {0x3B4, 0x1D5F},
-            {0x3B5, 0x1D4B}, {0x3B8, 0x1DBF}, {0x3C6, 0x1D60}, {0x3C7, 0x1D61},
+        const struct
+        {
+            ushort from, to;
+        } pairs[] = {
+            {'+', 0x207A},   {'-', 0x207B},   {0x2212, 0x207B}, {'=', 0x207C},   {'(', 0x207D},
+            {')', 0x207E},   {'A', 0x1D2C},   {'B', 0x1D2E},    {'D', 0x1D30},   {'E', 0x1D31},
+            {'G', 0x1D33},   {'H', 0x1D34},   {'I', 0x1D35},    {'J', 0x1D36},   {'K', 0x1D37},
+            {'L', 0x1D38},   {'M', 0x1D39},   {'N', 0x1D3A},    {'O', 0x1D3C},   {'P', 0x1D3E},
+            {'R', 0x1D3F},   {'T', 0x1D40},   {'U', 0x1D41},    {'V', 0x2C7D},   {'W', 0x1D42},
+            {0x3B1, 0x1D45}, {0x3B2, 0x1D5D}, {0x3B3, 0x1D5E},  {0x3B4, 0x1D5F}, {0x3B5, 0x1D4B},
+            {0x3B8, 0x1DBF}, {0x3C6, 0x1D60}, {0x3C7, 0x1D61},
         };
         for (const auto& p : pairs)
             m.insert(QChar(p.from), QChar(p.to));
@@ -84,7 +93,7 @@ bool isSum(const box* b)
 class Reader
 {
 public:
-    explicit Reader(const std::function<QString(int)>& reference) : reference(reference) {}
+    explicit Reader(const std::function<QString(int)>& reference) : reference(reference) { }
 
     QString read(const box* b)
     {
@@ -118,21 +127,28 @@ private:
         // after its base, a power keeps the usual caret.
         if (!raised)
             return base + text;
-        return base + QLatin1Char('^') + (text.size() > 1 ? QLatin1Char('(') + text + QLatin1Char(')') : text);
+        return base + QLatin1Char('^')
+            + (text.size() > 1 ? QLatin1Char('(') + text + QLatin1Char(')') : text);
     }
 
     QString readBox(const box* b)
     {
         switch (b->type) {
-        case TEXT_BOX: return b->text;
+        case TEXT_BOX:
+            return b->text;
         case SYMBOL_BOX: {
             const ushort c = b->text.isEmpty() ? 0 : b->text.at(0).unicode();
             switch (c) {
-            case INTEGRAL_SIGN: return QString(QChar(0x222B));
-            case SUM_SIGN: return QString(QChar(0x2211));
-            case PRODUCT_SIGN: return QString(QChar(0x220F));
-            case ARROW_SIGN: return QString(QChar(0x2192));
-            default: return c >= SYMBOL_BASE ? QString(symbolToUnicode(ushort(c - SYMBOL_BASE))) : b->text;
+            case INTEGRAL_SIGN:
+                return QString(QChar(0x222B));
+            case SUM_SIGN:
+                return QString(QChar(0x2211));
+            case PRODUCT_SIGN:
+                return QString(QChar(0x220F));
+            case ARROW_SIGN:
+                return QString(QChar(0x2192));
+            default:
+                return c >= SYMBOL_BASE ? QString(symbolToUnicode(ushort(c - SYMBOL_BASE))) : b->text;
             }
         }
         case MATRIX: {
@@ -150,24 +166,37 @@ private:
             }
             return QLatin1Char('[') + rows.join(QStringLiteral("; ")) + QLatin1Char(']');
         }
-        case JUXTAPOSE: return read(b->b1) + read(b->b2);
-        case TIMES: return read(b->b1) + QChar(0x00B7) + read(b->b2);
+        case JUXTAPOSE:
+            return read(b->b1) + read(b->b2);
+        case TIMES:
+            return read(b->b1) + QChar(0x00B7) + read(b->b2);
         case PLUS:
         case MINUS:
         case EQUALS:
         case LESS:
-        case GREATER: return read(b->b1) + QChar(ushort(b->type)) + read(b->b2);
+        case GREATER:
+            return read(b->b1) + QChar(ushort(b->type)) + read(b->b2);
         case SLASH:
-        case FRACTION: return operand(b->b1) + QLatin1Char('/') + operand(b->b2);
-        case SUBSCRIPT: return script(read(b->b1), b->b2, false);
-        case SUPERSCRIPT: return script(read(b->b1), b->b2, true);
-        case UNDERSCRIPT: return script(read(b->b1), b->b2, false);
-        case OVERSCRIPT: return script(read(b->b1), b->b2, true);
-        case LEFT_SUBSCRIPT: return script(QString(), b->b1, false) + read(b->b2);
-        case LEFT_SUPERSCRIPT: return script(QString(), b->b1, true) + read(b->b2);
-        case PAREN: return QLatin1Char('(') + read(b->b2) + QLatin1Char(')');
-        case ABSOLUTE: return QLatin1Char('|') + read(b->b2) + QLatin1Char('|');
-        case BRACKET: return QLatin1Char('[') + read(b->b2) + QLatin1Char(']');
+        case FRACTION:
+            return operand(b->b1) + QLatin1Char('/') + operand(b->b2);
+        case SUBSCRIPT:
+            return script(read(b->b1), b->b2, false);
+        case SUPERSCRIPT:
+            return script(read(b->b1), b->b2, true);
+        case UNDERSCRIPT:
+            return script(read(b->b1), b->b2, false);
+        case OVERSCRIPT:
+            return script(read(b->b1), b->b2, true);
+        case LEFT_SUBSCRIPT:
+            return script(QString(), b->b1, false) + read(b->b2);
+        case LEFT_SUPERSCRIPT:
+            return script(QString(), b->b1, true) + read(b->b2);
+        case PAREN:
+            return QLatin1Char('(') + read(b->b2) + QLatin1Char(')');
+        case ABSOLUTE:
+            return QLatin1Char('|') + read(b->b2) + QLatin1Char('|');
+        case BRACKET:
+            return QLatin1Char('[') + read(b->b2) + QLatin1Char(']');
         case ROOT: {
             const QString index = read(b->b1);
             QString sign(QChar(0x221A));
@@ -198,7 +227,7 @@ private:
 class NoFormulas : public ReferenceFetcher
 {
 public:
-    explicit NoFormulas(KFormula* empty) : empty(empty) {}
+    explicit NoFormulas(KFormula* empty) : empty(empty) { }
     KFormula* formulaAt(int) override { return empty; }
     double valueAt(int) override { return 0; }
 

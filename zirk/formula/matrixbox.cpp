@@ -9,7 +9,9 @@
 
 static const char* const kSource = "formula/matrixbox";
 
-matrixbox::matrixbox(int w, int h) : box(MATRIX, nullptr, nullptr), width(w), height(h) {}
+matrixbox::matrixbox(int w, int h) : box(MATRIX, nullptr, nullptr), width(w), height(h)
+{
+}
 
 matrixbox::~matrixbox()
 {
@@ -27,7 +29,8 @@ void matrixbox::forgetChild(box* child)
 
 void matrixbox::addElem(box* e)
 {
-    FORMULA_CHECK(qint64(elems.size()) < qint64(width) * height, "(int)elems.size() < width * height", kSource);
+    FORMULA_CHECK(qint64(elems.size()) < qint64(width) * height, "(int)elems.size() < width * height",
+                  kSource);
     elems.append(e);
     offsets.append(QPoint());
     if (e)

@@ -16,7 +16,9 @@ public:
 
     G_arc() = default;
     G_arc(const G_point& c, const G_point& m, double cosineOfHalfAngle, bool isReversed)
-        : centre(c), mid(m), cosHalf(cosineOfHalfAngle), reversed(isReversed) {}
+        : centre(c), mid(m), cosHalf(cosineOfHalfAngle), reversed(isReversed)
+    {
+    }
     G_arc(const G_arc&) = default;
     G_arc& operator=(const G_arc&) = default;
 

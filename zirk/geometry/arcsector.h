@@ -9,7 +9,7 @@ public:
     G_arc arc;
 
     G_arcSector() = default;
-    explicit G_arcSector(const G_arc& a) : arc(a) {}
+    explicit G_arcSector(const G_arc& a) : arc(a) { }
     G_arcSector(const G_arcSector&) = default;
     G_arcSector& operator=(const G_arcSector&) = default;
 

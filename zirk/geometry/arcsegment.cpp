@@ -19,10 +19,22 @@ G_point G_arcSegment::getNearestPoint(const G_point& p) const
     return arc.mid;
 }
 
-void G_arcSegment::translate(const G_point& vector) { arc.translate(vector); }
-void G_arcSegment::rotate(const G_point& centre, double angle) { arc.rotate(centre, angle); }
-void G_arcSegment::reflect(const G_straight& mirror) { arc.reflect(mirror); }
-void G_arcSegment::scale(const G_point& centre, double factor) { arc.scale(centre, factor); }
+void G_arcSegment::translate(const G_point& vector)
+{
+    arc.translate(vector);
+}
+void G_arcSegment::rotate(const G_point& centre, double angle)
+{
+    arc.rotate(centre, angle);
+}
+void G_arcSegment::reflect(const G_straight& mirror)
+{
+    arc.reflect(mirror);
+}
+void G_arcSegment::scale(const G_point& centre, double factor)
+{
+    arc.scale(centre, factor);
+}
 
 double G_arcSegment::getArea() const
 {

@@ -9,7 +9,7 @@ public:
     G_arc arc;
 
     G_arcSegment() = default;
-    explicit G_arcSegment(const G_arc& a) : arc(a) {}
+    explicit G_arcSegment(const G_arc& a) : arc(a) { }
     G_arcSegment(const G_arcSegment&) = default;
     G_arcSegment& operator=(const G_arcSegment&) = default;
 

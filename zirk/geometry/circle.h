@@ -11,7 +11,7 @@ public:
     double radius = 0.0;
 
     G_circle() = default;
-    G_circle(const G_point& c, double r) : centre(c), radius(r) {}
+    G_circle(const G_point& c, double r) : centre(c), radius(r) { }
     G_circle(const G_circle&) = default;
     G_circle& operator=(const G_circle&) = default;
 

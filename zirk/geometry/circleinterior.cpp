@@ -14,10 +14,22 @@ G_point G_circleInterior::getNearestPoint(const G_point& p) const
     return circle.getNearestPoint(p);
 }
 
-void G_circleInterior::translate(const G_point& vector) { circle.translate(vector); }
-void G_circleInterior::rotate(const G_point& centre, double angle) { circle.rotate(centre, angle); }
-void G_circleInterior::reflect(const G_straight& mirror) { circle.reflect(mirror); }
-void G_circleInterior::scale(const G_point& centre, double factor) { circle.scale(centre, factor); }
+void G_circleInterior::translate(const G_point& vector)
+{
+    circle.translate(vector);
+}
+void G_circleInterior::rotate(const G_point& centre, double angle)
+{
+    circle.rotate(centre, angle);
+}
+void G_circleInterior::reflect(const G_straight& mirror)
+{
+    circle.reflect(mirror);
+}
+void G_circleInterior::scale(const G_point& centre, double factor)
+{
+    circle.scale(centre, factor);
+}
 
 double G_circleInterior::getArea() const
 {

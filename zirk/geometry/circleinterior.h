@@ -9,7 +9,7 @@ public:
     G_circle circle;
 
     G_circleInterior() = default;
-    explicit G_circleInterior(const G_circle& c) : circle(c) {}
+    explicit G_circleInterior(const G_circle& c) : circle(c) { }
     G_circleInterior(const G_circleInterior&) = default;
     G_circleInterior& operator=(const G_circleInterior&) = default;
 

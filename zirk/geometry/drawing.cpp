@@ -86,8 +86,7 @@ struct DotKey
     double fx, fy;
     bool operator==(const DotKey& o) const
     {
-        return radius == o.radius && colour == o.colour && smooth == o.smooth && fx == o.fx
-            && fy == o.fy;
+        return radius == o.radius && colour == o.colour && smooth == o.smooth && fx == o.fx && fy == o.fy;
     }
 };
 
@@ -124,8 +123,7 @@ bool drawCachedDot(QPainter& painter, const QPoint& centre, int r, const QColor&
     const std::optional<QPointF> phase = G_copyPhase(painter);
     if (!phase)
         return false;
-    const DotKey key{r, fill.rgba(), painter.testRenderHint(QPainter::Antialiasing), phase->x(),
-                     phase->y()};
+    const DotKey key{r, fill.rgba(), painter.testRenderHint(QPainter::Antialiasing), phase->x(), phase->y()};
     const QImage& dot = dotImage(key);
     // The dot's rectangle starts 2 pixels into the image.
     painter.drawImage(QPointF(centre.x() - r - 2, centre.y() - r - 2) - *phase, dot);
@@ -137,7 +135,7 @@ bool drawCachedDot(QPainter& painter, const QPoint& centre, int r, const QColor&
 // ---------------------------------------------------------------- point
 
 void G_point::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                   const G_paintSettings& settings) const
 {
     if (!isValid())
         return;
@@ -177,7 +175,7 @@ bool G_point::inRect(const QRect& r) const
 // ---------------------------------------------------------------- segment
 
 void G_segment::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                     const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
@@ -199,7 +197,7 @@ bool G_segment::inRect(const QRect& r) const
 // ---------------------------------------------------------------- ray
 
 void G_ray::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                 const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
@@ -232,7 +230,7 @@ bool G_ray::inRect(const QRect& r) const
 // ---------------------------------------------------------------- line
 
 void G_line::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                  const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
@@ -262,7 +260,7 @@ bool G_line::inRect(const QRect& r) const
 // ---------------------------------------------------------------- circle
 
 void G_circle::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                    const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
@@ -292,7 +290,7 @@ bool G_circle::inRect(const QRect& r) const
 // ---------------------------------------------------------------- arc
 
 void G_arc::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                 const G_paintSettings& settings) const
 {
     if (!inRect(painter.window()))
         return;
@@ -318,8 +316,8 @@ QRect G_arc::getExtents() const
     double miny = std::min(a.y, b.y), maxy = std::max(a.y, b.y);
     const double r = radius();
     const G_point towardMid = (mid - centre).unit();
-    const G_point extremes[4] = {centre - G_point(r, 0), centre + G_point(r, 0),
-                                 centre - G_point(0, r), centre + G_point(0, r)};
+    const G_point extremes[4] = {centre - G_point(r, 0), centre + G_point(r, 0), centre - G_point(0, r),
+                                 centre + G_point(0, r)};
     for (const G_point& e : extremes) {
         if (dot((e - centre).unit(), towardMid) < cosHalf)
             continue;
@@ -353,7 +351,7 @@ bool G_arc::inRect(const QRect& r) const
 // ---------------------------------------------------------------- filled shapes
 
 void G_circleInterior::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                            const G_paintSettings& settings) const
 {
     if (circle.radius > maxDrawnRadius || !inRect(painter.window()))
         return;
@@ -373,7 +371,7 @@ bool G_circleInterior::inRect(const QRect& r) const
 }
 
 void G_arcSector::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                       const G_paintSettings& settings) const
 {
     if (arc.radius() > maxDrawnRadius || !inRect(painter.window()))
         return;
@@ -397,7 +395,7 @@ bool G_arcSector::inRect(const QRect& r) const
 }
 
 void G_arcSegment::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                        const G_paintSettings& settings) const
 {
     if (arc.radius() > maxDrawnRadius || !inRect(painter.window()))
         return;
@@ -420,7 +418,7 @@ bool G_arcSegment::inRect(const QRect& r) const
 }
 
 void G_polygon::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                     const G_paintSettings& settings) const
 {
     if (vertices.empty() || !inRect(painter.window()))
         return;
@@ -457,7 +455,7 @@ bool G_polygon::inRect(const QRect& r) const
 // ---------------------------------------------------------------- locus
 
 void G_locus::draw(QPainter& painter, const G_drawstyle& style, bool selected,
-               const G_paintSettings& settings) const
+                   const G_paintSettings& settings) const
 {
     for (const auto& e : mElements)
         e->draw(painter, style, selected, settings);

@@ -40,8 +40,7 @@ QBrush G_drawstyle::defaultBrush()
     return QBrush(Qt::black, Qt::Dense4Pattern);
 }
 
-G_drawstyle* G_drawstyle::match(int pointStyle, const QFont* font, const QPen* pen,
-                                const QBrush* brush)
+G_drawstyle* G_drawstyle::match(int pointStyle, const QFont* font, const QPen* pen, const QBrush* brush)
 {
     for (G_drawstyle* s : stylePool()) {
         if ((pointStyle == 0 || s->pointStyle == pointStyle) && (!font || s->font == *font)
@@ -187,9 +186,7 @@ QColor G_contrastColor(const QColor& objectColour, const QColor& background)
         return dr * dr + dg * dg + db * db;
     };
     // How far a candidate is from the nearer of the two colours it must stand out against.
-    auto score = [&](const QColor& c) {
-        return qMin(distance2(c, background), distance2(c, objectColour));
-    };
+    auto score = [&](const QColor& c) { return qMin(distance2(c, background), distance2(c, objectColour)); };
     const int red = score(QColor(255, 0, 0));
     const int black = score(QColor(0, 0, 0));
     const int white = score(QColor(255, 255, 255));

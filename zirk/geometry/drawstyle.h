@@ -25,8 +25,7 @@ public:
     // The first pooled style equal in every given attribute, or a new one with
     // defaults for the absent attributes. A pointStyle of 0 means absent. The
     // returned style carries one more reference, which the caller owns.
-    static G_drawstyle* match(int pointStyle, const QFont* font, const QPen* pen,
-                              const QBrush* brush);
+    static G_drawstyle* match(int pointStyle, const QFont* font, const QPen* pen, const QBrush* brush);
     // match of the default attributes; the caller owns one reference.
     static G_drawstyle* defaultStyle();
 
@@ -44,7 +43,7 @@ public:
     // Writes the table of the styles held by `holders` (anything with a
     // `drawstyle` member, such as the nodes of a G_refs), numbered in order of
     // first use, and returns that numbering.
-    template <class Holders>
+    template<class Holders>
     static QHash<const G_drawstyle*, int> saveTable(QDataStream& stream, const Holders& holders)
     {
         QList<const G_drawstyle*> used;

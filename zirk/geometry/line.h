@@ -12,7 +12,7 @@ public:
 
     G_line() = default;
     // `dir` is stored as given; callers pass a unit vector.
-    G_line(const G_point& through, const G_point& dir) : point(through), direction(dir) {}
+    G_line(const G_point& through, const G_point& dir) : point(through), direction(dir) { }
     G_line(const G_line&) = default;
     G_line& operator=(const G_line&) = default;
 

@@ -84,8 +84,7 @@ bool G_clipStraight(const G_point& base, const G_point& dir, double t0, double t
                     G_point* a, G_point* b)
 {
     const double p[4] = {-dir.x, dir.x, -dir.y, dir.y};
-    const double q[4] = {base.x - r.left(), r.right() - base.x, base.y - r.top(),
-                         r.bottom() - base.y};
+    const double q[4] = {base.x - r.left(), r.right() - base.x, base.y - r.top(), r.bottom() - base.y};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0) {
             if (q[i] < 0)
@@ -123,8 +122,7 @@ std::optional<QPointF> G_copyPhase(const QPainter& painter)
 {
     const QPaintEngine* engine = painter.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster
-        || painter.compositionMode() != QPainter::CompositionMode_SourceOver
-        || painter.opacity() != 1.0)
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
         return std::nullopt;
     const QTransform t = painter.combinedTransform();
     if (t.type() > QTransform::TxTranslate)
@@ -134,11 +132,7 @@ std::optional<QPointF> G_copyPhase(const QPainter& painter)
 
 G_paintScope::G_paintScope(QPainter& p, const G_drawstyle& s, bool isSelected,
                            const G_paintSettings& paintSettings)
-    : painter(p)
-    , style(s)
-    , settings(paintSettings)
-    , selected(isSelected)
-    , highlight(false)
+    : painter(p), style(s), settings(paintSettings), selected(isSelected), highlight(false)
 {
     external = G_externalDevice(p);
     mScaled = external || p.viewTransformEnabled();

@@ -62,8 +62,7 @@ struct G_paintSettings
 class G_paintScope
 {
 public:
-    G_paintScope(QPainter& painter, const G_drawstyle& style, bool selected,
-                 const G_paintSettings& settings);
+    G_paintScope(QPainter& painter, const G_drawstyle& style, bool selected, const G_paintSettings& settings);
     ~G_paintScope();
     G_paintScope(const G_paintScope&) = delete;
     G_paintScope& operator=(const G_paintScope&) = delete;
@@ -93,14 +92,12 @@ public:
 
     // Strokes an outline: the contrast border first when highlighted in
     // mode 0, then the normal stroke. No brush.
-    template <class Draw>
-    void stroke(Draw&& draw)
+    template<class Draw> void stroke(Draw&& draw)
     {
         painter.setBrush(Qt::NoBrush);
         if (highlight && mode == 0) {
             const int w = style.pen.width();
-            painter.setPen(QPen(QBrush(contrastColor()), w == 0 ? 4 : w + 3,
-                                Qt::SolidLine));
+            painter.setPen(QPen(QBrush(contrastColor()), w == 0 ? 4 : w + 3, Qt::SolidLine));
             draw();
         }
         QPen pen = stylePen();
@@ -111,8 +108,7 @@ public:
     // Fills an area with the style's brush and no pen; when highlighted it is
     // painted a second time with a backward-diagonal hatch in the contrast
     // (mode 0) or cycling (mode 1) colour.
-    template <class Draw>
-    void fill(Draw&& draw)
+    template<class Draw> void fill(Draw&& draw)
     {
         painter.setPen(Qt::NoPen);
         painter.setBrush(style.brush);

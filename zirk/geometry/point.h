@@ -10,7 +10,7 @@ public:
     double y = 0.0;
 
     G_point() = default;
-    G_point(double px, double py) : x(px), y(py) {}
+    G_point(double px, double py) : x(px), y(py) { }
     G_point(const G_point&) = default;
     G_point& operator=(const G_point&) = default;
 
@@ -42,23 +42,76 @@ public:
     // (-y, x)
     G_point perpendicular() const { return G_point(-y, x); }
 
-    G_point& operator+=(const G_point& o) { x += o.x; y += o.y; return *this; }
-    G_point& operator-=(const G_point& o) { x -= o.x; y -= o.y; return *this; }
-    G_point& operator*=(double k) { x *= k; y *= k; return *this; }
-    G_point& operator/=(double k) { x /= k; y /= k; return *this; }
+    G_point& operator+=(const G_point& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    G_point& operator-=(const G_point& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    G_point& operator*=(double k)
+    {
+        x *= k;
+        y *= k;
+        return *this;
+    }
+    G_point& operator/=(double k)
+    {
+        x /= k;
+        y /= k;
+        return *this;
+    }
 };
 
-inline G_point operator+(const G_point& a, const G_point& b) { return G_point(a.x + b.x, a.y + b.y); }
-inline G_point operator-(const G_point& a, const G_point& b) { return G_point(a.x - b.x, a.y - b.y); }
-inline G_point operator-(const G_point& a) { return G_point(-a.x, -a.y); }
-inline G_point operator*(const G_point& a, double k) { return G_point(a.x * k, a.y * k); }
-inline G_point operator*(double k, const G_point& a) { return G_point(a.x * k, a.y * k); }
-inline G_point operator/(const G_point& a, double k) { return G_point(a.x / k, a.y / k); }
+inline G_point operator+(const G_point& a, const G_point& b)
+{
+    return G_point(a.x + b.x, a.y + b.y);
+}
+inline G_point operator-(const G_point& a, const G_point& b)
+{
+    return G_point(a.x - b.x, a.y - b.y);
+}
+inline G_point operator-(const G_point& a)
+{
+    return G_point(-a.x, -a.y);
+}
+inline G_point operator*(const G_point& a, double k)
+{
+    return G_point(a.x * k, a.y * k);
+}
+inline G_point operator*(double k, const G_point& a)
+{
+    return G_point(a.x * k, a.y * k);
+}
+inline G_point operator/(const G_point& a, double k)
+{
+    return G_point(a.x / k, a.y / k);
+}
 // Exact comparison of both coordinates.
-inline bool operator==(const G_point& a, const G_point& b) { return a.x == b.x && a.y == b.y; }
-inline bool operator!=(const G_point& a, const G_point& b) { return !(a == b); }
+inline bool operator==(const G_point& a, const G_point& b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+inline bool operator!=(const G_point& a, const G_point& b)
+{
+    return !(a == b);
+}
 
-inline double dot(const G_point& a, const G_point& b) { return a.x * b.x + a.y * b.y; }
-inline double cross(const G_point& a, const G_point& b) { return a.x * b.y - a.y * b.x; }
+inline double dot(const G_point& a, const G_point& b)
+{
+    return a.x * b.x + a.y * b.y;
+}
+inline double cross(const G_point& a, const G_point& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
 // Equality within the squared distance tolerance.
-inline bool samePoint(const G_point& a, const G_point& b) { return (a - b).squaredLength() < G_POINT_EPSILON2; }
+inline bool samePoint(const G_point& a, const G_point& b)
+{
+    return (a - b).squaredLength() < G_POINT_EPSILON2;
+}

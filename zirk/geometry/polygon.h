@@ -11,7 +11,7 @@ public:
     std::vector<G_point> vertices;
 
     G_polygon() = default;
-    explicit G_polygon(std::vector<G_point> v) : vertices(std::move(v)) {}
+    explicit G_polygon(std::vector<G_point> v) : vertices(std::move(v)) { }
     G_polygon(const G_polygon&) = default;
     G_polygon& operator=(const G_polygon&) = default;
 

@@ -13,7 +13,7 @@ public:
 
     G_ray() = default;
     // `dir` is stored as given; callers pass a unit vector.
-    G_ray(const G_point& from, const G_point& dir) : start(from), direction(dir) {}
+    G_ray(const G_point& from, const G_point& dir) : start(from), direction(dir) { }
     G_ray(const G_ray&) = default;
     G_ray& operator=(const G_ray&) = default;
 

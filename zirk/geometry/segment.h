@@ -10,7 +10,7 @@ public:
     G_point p2;
 
     G_segment() = default;
-    G_segment(const G_point& a, const G_point& b) : p1(a), p2(b) {}
+    G_segment(const G_point& a, const G_point& b) : p1(a), p2(b) { }
     G_segment(const G_segment&) = default;
     G_segment& operator=(const G_segment&) = default;
 

@@ -121,8 +121,7 @@ public:
     // Links a and b (a to b with ab, b to a with ba). With check, an existing
     // path from a to b must carry the same map within the tolerance, else
     // nothing is added and the answer is false. A self link adds nothing.
-    bool add(int a, int b, const G_matrix& ab, const G_matrix& ba, bool check,
-             std::vector<Pair>* log)
+    bool add(int a, int b, const G_matrix& ab, const G_matrix& ba, bool check, std::vector<Pair>* log)
     {
         if (a == b)
             return true;
@@ -226,9 +225,7 @@ G_point pointOf(const G_ref* r)
 bool imageMaps(const G_ref* image, G_matrix& fromSource, G_matrix& toSource)
 {
     const G_refs& ps = image->parents;
-    auto object = [&ps](int i) -> const G_object* {
-        return i < ps.count() ? ps.at(i)->object : nullptr;
-    };
+    auto object = [&ps](int i) -> const G_object* { return i < ps.count() ? ps.at(i)->object : nullptr; };
     switch (image->kind) {
     case G_ROTATED: {
         double theta;
@@ -294,8 +291,7 @@ public:
 private:
     void rigid(G_ref* a, G_ref* b)
     {
-        graph.add(graph.node(a), graph.node(b), G_matrix::identity(), G_matrix::identity(), false,
-                  nullptr);
+        graph.add(graph.node(a), graph.node(b), G_matrix::identity(), G_matrix::identity(), false, nullptr);
     }
     void visitAncestry(G_ref* start);
     void addLinksOf(G_ref* r);
@@ -342,8 +338,7 @@ void DragSolver::addLinksOf(G_ref* r)
     if (isValueObject(r)) {
         // A distance or an angle stays what it is while its points move
         // together; other values ask nothing of their parents.
-        if (r->type == G_MEASURE && (r->kind == G_MEASURE_DISTANCE || r->kind == G_MEASURE_ANGLE)
-            && n >= 2) {
+        if (r->type == G_MEASURE && (r->kind == G_MEASURE_DISTANCE || r->kind == G_MEASURE_ANGLE) && n >= 2) {
             for (int i = 0; i + 1 < n; ++i)
                 rigid(ps.at(i), ps.at(i + 1));
         }
@@ -393,13 +388,12 @@ bool DragSolver::tryCandidate(const Image& im, int candidate, std::vector<LinkGr
         // path to it with another map is a conflict. The anchor always moves
         // with the mouse, so it cannot be the one held.
         ok = im.invertible && im.centre != anchor
-             && graph.add(im.image, im.source, im.toSource, im.fromSource, true, &log)
-             && graph.add(anchor, im.centre, G_matrix::translation(-1, -1),
-                          G_matrix::translation(1, 1), true, &log);
+            && graph.add(im.image, im.source, im.toSource, im.fromSource, true, &log)
+            && graph.add(anchor, im.centre, G_matrix::translation(-1, -1), G_matrix::translation(1, 1), true,
+                         &log);
     } else {
         ok = graph.add(im.image, im.source, G_matrix::identity(), G_matrix::identity(), true, &log)
-             && graph.add(im.image, im.centre, G_matrix::identity(), G_matrix::identity(), true,
-                          &log);
+            && graph.add(im.image, im.centre, G_matrix::identity(), G_matrix::identity(), true, &log);
     }
     if (!ok) {
         while (log.size() > mark) {
@@ -449,10 +443,8 @@ void DragSolver::search(int timeLimitMs)
         for (int i = n - 1; i >= 0; --i)
             graph.removeAll(added[std::size_t(i)]);
         for (const Image& im : solveList) {
-            graph.add(im.image, im.source, G_matrix::identity(), G_matrix::identity(), false,
-                      nullptr);
-            graph.add(im.image, im.centre, G_matrix::identity(), G_matrix::identity(), false,
-                      nullptr);
+            graph.add(im.image, im.source, G_matrix::identity(), G_matrix::identity(), false, nullptr);
+            graph.add(im.image, im.centre, G_matrix::identity(), G_matrix::identity(), false, nullptr);
         }
     }
 }

@@ -18,7 +18,7 @@ class G_ref;
 class G_label
 {
 public:
-    explicit G_label(G_ref* owner) : owner(owner) {}
+    explicit G_label(G_ref* owner) : owner(owner) { }
     G_label(const G_label&) = delete;
     G_label& operator=(const G_label&) = delete;
 

@@ -134,8 +134,7 @@ double G_adaptiveSampler::scoreOf(int i) const
     const G_locusSample& r = mRecords[std::size_t(i)];
     if (r.prev < 0 || r.next < 0)
         return 1.0;
-    return G_locusScore(mRecords[std::size_t(r.prev)].point, r.point,
-                        mRecords[std::size_t(r.next)].point);
+    return G_locusScore(mRecords[std::size_t(r.prev)].point, r.point, mRecords[std::size_t(r.next)].point);
 }
 
 void G_adaptiveSampler::rescore(int i)

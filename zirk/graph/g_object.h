@@ -14,7 +14,7 @@ class G_ref;
 class G_object
 {
 public:
-    explicit G_object(G_ref* ref) : ref(ref) {}
+    explicit G_object(G_ref* ref) : ref(ref) { }
     virtual ~G_object() = default;
     G_object(const G_object&) = delete;
     G_object& operator=(const G_object&) = delete;
@@ -52,11 +52,11 @@ public:
 
     // Recomputes from the parents; clears the node's exists when the result
     // is undefined.
-    virtual void update() {}
+    virtual void update() { }
     // Value objects: computes the value only (no text layout).
-    virtual void calculate() {}
+    virtual void calculate() { }
     // Value objects: rebuilds the text naming the inputs.
-    virtual void getDescription() {}
+    virtual void getDescription() { }
 
     G_ref* ref;
 };

@@ -15,9 +15,7 @@ void G_pointObject::translate(const G_point& vector)
 void G_pointObject::update()
 {
     const G_refs& parents = ref->parents;
-    auto parent = [&parents](int i) -> const G_ref* {
-        return i < parents.count() ? parents.at(i) : nullptr;
-    };
+    auto parent = [&parents](int i) -> const G_ref* { return i < parents.count() ? parents.at(i) : nullptr; };
     auto curveOf = [&parent](int i) -> const G_curve* {
         const G_ref* p = parent(i);
         return p && p->object ? p->object->getCurveRef() : nullptr;
@@ -60,8 +58,7 @@ void G_pointObject::update()
     case G_POINT_INTERSECTION2: {
         const G_curve* a = curveOf(0);
         const G_curve* b = curveOf(1);
-        point = a && b ? a->getIntersection(*b, ref->kind - G_POINT_INTERSECTION1)
-                       : G_point::invalid();
+        point = a && b ? a->getIntersection(*b, ref->kind - G_POINT_INTERSECTION1) : G_point::invalid();
         break;
     }
     case G_POINT_MIDPOINT: {
@@ -77,12 +74,11 @@ void G_pointObject::update()
     case G_POINT_START:
     case G_POINT_END: {
         const G_ref* p = parent(0);
-        const int allowed = ref->kind == G_POINT_START ? (G_SEGMENT | G_RAY | G_ARC)
-                                                       : (G_SEGMENT | G_ARC);
+        const int allowed = ref->kind == G_POINT_START ? (G_SEGMENT | G_RAY | G_ARC) : (G_SEGMENT | G_ARC);
         const G_curve* curve = curveOf(0);
         point = p && (p->type & allowed) && curve
-                    ? curve->getPointOnCurve(ref->kind == G_POINT_START ? 0.0 : 1.0)
-                    : G_point::invalid();
+            ? curve->getPointOnCurve(ref->kind == G_POINT_START ? 0.0 : 1.0)
+            : G_point::invalid();
         break;
     }
     case G_POINT_CENTRE: {

@@ -34,17 +34,28 @@ G_ref::ObjectMaker makerFor(int type)
 G_object* instantiate(G_ref* ref)
 {
     switch (ref->type) {
-    case G_POINT: return new G_pointObject(ref);
-    case G_SEGMENT: return new G_segmentObject(ref);
-    case G_RAY: return new G_rayObject(ref);
-    case G_LINE: return new G_lineObject(ref);
-    case G_CIRCLE: return new G_circleObject(ref);
-    case G_ARC: return new G_arcObject(ref);
-    case G_POLYGON: return new G_polygonObject(ref);
-    case G_CIRCLEINTERIOR: return new G_circleInteriorObject(ref);
-    case G_ARCSECTOR: return new G_arcSectorObject(ref);
-    case G_ARCSEGMENT: return new G_arcSegmentObject(ref);
-    case G_LOCUS: return new G_locusObject(ref);
+    case G_POINT:
+        return new G_pointObject(ref);
+    case G_SEGMENT:
+        return new G_segmentObject(ref);
+    case G_RAY:
+        return new G_rayObject(ref);
+    case G_LINE:
+        return new G_lineObject(ref);
+    case G_CIRCLE:
+        return new G_circleObject(ref);
+    case G_ARC:
+        return new G_arcObject(ref);
+    case G_POLYGON:
+        return new G_polygonObject(ref);
+    case G_CIRCLEINTERIOR:
+        return new G_circleInteriorObject(ref);
+    case G_ARCSECTOR:
+        return new G_arcSectorObject(ref);
+    case G_ARCSEGMENT:
+        return new G_arcSegmentObject(ref);
+    case G_LOCUS:
+        return new G_locusObject(ref);
     case G_MEASURE:
         if (G_ref::ObjectMaker make = makerFor(ref->type))
             return make(ref);
@@ -76,10 +87,7 @@ int log2OfBit(int bit)
 
 } // namespace
 
-G_ref::G_ref(G_document* doc)
-    : drawstyle(G_drawstyle::defaultStyle())
-    , doc(doc)
-    , label(this)
+G_ref::G_ref(G_document* doc) : drawstyle(G_drawstyle::defaultStyle()), doc(doc), label(this)
 {
 }
 
@@ -300,8 +308,8 @@ int G_ref::acceptedTypes()
     for (G_ref* child : children) {
         const int ct = child->type;
         const int ck = child->kind;
-        if ((ct & G_GEOMETRIC) && ck == G_SCALED && child->parents.count() > 0
-            && child->parents.at(0) != this && type == G_SEGMENT) {
+        if ((ct & G_GEOMETRIC) && ck == G_SCALED && child->parents.count() > 0 && child->parents.at(0) != this
+            && type == G_SEGMENT) {
             result &= G_SEGMENT;
         } else if (ct == type && ck >= G_TRANSLATED && ck <= G_REFLECTED) {
             result &= child->acceptedTypes();
@@ -369,27 +377,56 @@ QString G_ref::typeName(int type)
 {
     const char* name;
     switch (type) {
-    case G_POINT: name = QT_TRANSLATE_NOOP("G_ref", "Point"); break;
-    case G_SEGMENT: name = QT_TRANSLATE_NOOP("G_ref", "Segment"); break;
-    case G_RAY: name = QT_TRANSLATE_NOOP("G_ref", "Ray"); break;
-    case G_LINE: name = QT_TRANSLATE_NOOP("G_ref", "Line"); break;
-    case G_CIRCLE: name = QT_TRANSLATE_NOOP("G_ref", "Circle"); break;
-    case G_ARC: name = QT_TRANSLATE_NOOP("G_ref", "Arc"); break;
-    case G_POLYGON: name = QT_TRANSLATE_NOOP("G_ref", "Polygon"); break;
-    case G_CIRCLEINTERIOR: name = QT_TRANSLATE_NOOP("G_ref", "Circle Interior"); break;
-    case G_ARCSECTOR: name = QT_TRANSLATE_NOOP("G_ref", "Arc Sector"); break;
-    case G_ARCSEGMENT: name = QT_TRANSLATE_NOOP("G_ref", "Arc Segment"); break;
-    case G_LOCUS: name = QT_TRANSLATE_NOOP("G_ref", "Locus"); break;
-    case G_MEASURE: name = QT_TRANSLATE_NOOP("G_ref", "Measurement"); break;
-    case G_CALCULATE: name = QT_TRANSLATE_NOOP("G_ref", "Calculation"); break;
-    case G_ANNOTATION: name = QT_TRANSLATE_NOOP("G_ref", "Annotation"); break;
-    default: name = QT_TRANSLATE_NOOP("G_ref", "Unknown"); break;
+    case G_POINT:
+        name = QT_TRANSLATE_NOOP("G_ref", "Point");
+        break;
+    case G_SEGMENT:
+        name = QT_TRANSLATE_NOOP("G_ref", "Segment");
+        break;
+    case G_RAY:
+        name = QT_TRANSLATE_NOOP("G_ref", "Ray");
+        break;
+    case G_LINE:
+        name = QT_TRANSLATE_NOOP("G_ref", "Line");
+        break;
+    case G_CIRCLE:
+        name = QT_TRANSLATE_NOOP("G_ref", "Circle");
+        break;
+    case G_ARC:
+        name = QT_TRANSLATE_NOOP("G_ref", "Arc");
+        break;
+    case G_POLYGON:
+        name = QT_TRANSLATE_NOOP("G_ref", "Polygon");
+        break;
+    case G_CIRCLEINTERIOR:
+        name = QT_TRANSLATE_NOOP("G_ref", "Circle Interior");
+        break;
+    case G_ARCSECTOR:
+        name = QT_TRANSLATE_NOOP("G_ref", "Arc Sector");
+        break;
+    case G_ARCSEGMENT:
+        name = QT_TRANSLATE_NOOP("G_ref", "Arc Segment");
+        break;
+    case G_LOCUS:
+        name = QT_TRANSLATE_NOOP("G_ref", "Locus");
+        break;
+    case G_MEASURE:
+        name = QT_TRANSLATE_NOOP("G_ref", "Measurement");
+        break;
+    case G_CALCULATE:
+        name = QT_TRANSLATE_NOOP("G_ref", "Calculation");
+        break;
+    case G_ANNOTATION:
+        name = QT_TRANSLATE_NOOP("G_ref", "Annotation");
+        break;
+    default:
+        name = QT_TRANSLATE_NOOP("G_ref", "Unknown");
+        break;
     }
     return QCoreApplication::translate("G_ref", name);
 }
 
-qint16 G_ref::packHeader(int type, int kind, bool visible, bool labelVisible, bool given,
-                         bool final)
+qint16 G_ref::packHeader(int type, int kind, bool visible, bool labelVisible, bool given, bool final)
 {
     int h = log2OfBit(type) & 0x1F;
     h |= (kind & 0xF) << 5;

@@ -34,9 +34,9 @@ public:
     bool visible = true;
     bool selected = false;
     bool labelVisible = false;
-    bool deleted = false; // removed from the document; kept alive for undo
-    bool given = false;   // construction role bit A
-    bool final = false;   // construction role bit B
+    bool deleted = false;   // removed from the document; kept alive for undo
+    bool given = false;     // construction role bit A
+    bool final = false;     // construction role bit B
     G_drawstyle* drawstyle; // one counted reference
     G_document* doc;
     G_label label;
@@ -86,8 +86,7 @@ public:
     // class (nothing is created) or the stream runs short.
     bool load(QDataStream& stream);
 
-    static qint16 packHeader(int type, int kind, bool visible, bool labelVisible, bool given,
-                             bool final);
+    static qint16 packHeader(int type, int kind, bool visible, bool labelVisible, bool given, bool final);
 
 private:
     friend class G_refs;

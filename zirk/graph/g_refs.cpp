@@ -6,13 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-G_refs::G_refs(std::initializer_list<G_ref*> refs)
-    : elements(refs)
+G_refs::G_refs(std::initializer_list<G_ref*> refs) : elements(refs)
 {
 }
 
-G_refs::G_refs(const G_refs& other)
-    : elements(other.elements)
+G_refs::G_refs(const G_refs& other) : elements(other.elements)
 {
 }
 

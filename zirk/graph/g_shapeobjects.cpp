@@ -28,8 +28,7 @@ const G_ref* parentRef(const G_ref* ref, int i)
 
 // Copies the source's primitive (parent 0, of the same type) into shape and
 // transforms it. False when there is no usable source or transformation.
-template <class Shape>
-bool makeImage(const G_ref* ref, Shape& shape)
+template<class Shape> bool makeImage(const G_ref* ref, Shape& shape)
 {
     const G_ref* source = parentRef(ref, 0);
     if (!source || source->type != ref->type || !source->object)
@@ -49,8 +48,7 @@ G_point pointOf(const G_ref* ref, int i)
 
 // Runs the image path for kinds 0 to 3 or compute() for the others, then
 // clears exists when the result is invalid.
-template <class Shape, class Compute>
-void updateShape(G_ref* ref, Shape& shape, Compute compute)
+template<class Shape, class Compute> void updateShape(G_ref* ref, Shape& shape, Compute compute)
 {
     bool ok;
     if (isImageKind(ref->kind))
@@ -228,8 +226,8 @@ void G_locusObject::trace()
         return;
     G_ref* driver = ref->parents.at(0);
     G_ref* traced = ref->parents.at(1);
-    if (driver->type != G_POINT || driver->kind != G_POINT_ON_CURVE
-        || !driver->object || !traced->object || driver->parents.isEmpty())
+    if (driver->type != G_POINT || driver->kind != G_POINT_ON_CURVE || !driver->object || !traced->object
+        || driver->parents.isEmpty())
         return;
     auto* drivingPoint = static_cast<G_pointObject*>(driver->object);
     const G_geometry* tracedShape = traced->object->geometry();
@@ -246,8 +244,8 @@ void G_locusObject::trace()
     if (tracedShape && tracedShape->getType() == G_POINT) {
         const int curveType = driver->parents.at(0)->type;
         const G_driveCurve curve = curveType == G_LINE ? G_driveCurve::Line
-                                   : curveType == G_RAY ? G_driveCurve::Ray
-                                                        : G_driveCurve::Bounded;
+            : curveType == G_RAY                       ? G_driveCurve::Ray
+                                                       : G_driveCurve::Bounded;
         G_adaptiveSampler sampler;
         sampler.run(n, curve, [&](double t) {
             drivingPoint->param = t;

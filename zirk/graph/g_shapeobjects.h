@@ -5,8 +5,7 @@
 // Objects holding one primitive that they recompute from their parents on
 // every update. Each returns a copy of its primitive from the accessor of
 // its type.
-template <class Shape>
-class G_shapeObject : public G_object
+template<class Shape> class G_shapeObject : public G_object
 {
 public:
     using G_object::G_object;
@@ -16,24 +15,21 @@ public:
     Shape shape;
 };
 
-template <class Shape>
-class G_curveShapeObject : public G_shapeObject<Shape>
+template<class Shape> class G_curveShapeObject : public G_shapeObject<Shape>
 {
 public:
     using G_shapeObject<Shape>::G_shapeObject;
     const G_curve* getCurveRef() const override { return &this->shape; }
 };
 
-template <class Shape>
-class G_straightShapeObject : public G_curveShapeObject<Shape>
+template<class Shape> class G_straightShapeObject : public G_curveShapeObject<Shape>
 {
 public:
     using G_curveShapeObject<Shape>::G_curveShapeObject;
     const G_straight* getStraightRef() const override { return &this->shape; }
 };
 
-template <class Shape>
-class G_filledShapeObject : public G_shapeObject<Shape>
+template<class Shape> class G_filledShapeObject : public G_shapeObject<Shape>
 {
 public:
     using G_shapeObject<Shape>::G_shapeObject;
@@ -123,7 +119,7 @@ public:
 class G_locusObject : public G_shapeObject<G_locus>
 {
 public:
-    explicit G_locusObject(G_ref* ref) : G_shapeObject(ref) {}
+    explicit G_locusObject(G_ref* ref) : G_shapeObject(ref) { }
     G_locus getLocus() const override { return shape; }
     QRect getExtents() const override { return QRect(); }
     QRect getBoundingRect() const override { return shape.getExtents(); }

@@ -53,8 +53,7 @@ struct Key
     double fx, fy;
     bool operator==(const Key& o) const
     {
-        return colour == o.colour && fx == o.fx && fy == o.fy && signature == o.signature
-            && font == o.font;
+        return colour == o.colour && fx == o.fx && fy == o.fy && signature == o.signature && font == o.font;
     }
 };
 

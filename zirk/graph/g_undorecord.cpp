@@ -13,8 +13,7 @@ void G_undoRemoval::undo()
     ref->restore(data, givenIndex);
 }
 
-G_undoDrawstyle::G_undoDrawstyle(G_ref* ref, G_drawstyle* oldStyle)
-    : G_undoRecord(ref), style(oldStyle)
+G_undoDrawstyle::G_undoDrawstyle(G_ref* ref, G_drawstyle* oldStyle) : G_undoRecord(ref), style(oldStyle)
 {
     style->retain();
 }

@@ -11,7 +11,7 @@ class G_ref;
 class G_undoRecord
 {
 public:
-    explicit G_undoRecord(G_ref* ref) : ref(ref) {}
+    explicit G_undoRecord(G_ref* ref) : ref(ref) { }
     virtual ~G_undoRecord() = default;
     virtual void undo() = 0;
     virtual bool needsReorder() const { return false; }

@@ -23,7 +23,7 @@ using formulachars::referenceChar;
 class LabelFetcher : public ReferenceFetcher
 {
 public:
-    explicit LabelFetcher(G_ref* ref) : ref(ref) {}
+    explicit LabelFetcher(G_ref* ref) : ref(ref) { }
     KFormula* formulaAt(int i) override
     {
         return i >= 0 && i < ref->parents.count() ? &ref->parents.at(i)->label.parsed() : nullptr;
@@ -36,7 +36,7 @@ public:
 class ParentValueFetcher : public ReferenceFetcher
 {
 public:
-    explicit ParentValueFetcher(G_ref* ref) : ref(ref) {}
+    explicit ParentValueFetcher(G_ref* ref) : ref(ref) { }
     G_valueObject* parent(int i) const
     {
         if (i < 0 || i >= ref->parents.count())
@@ -60,7 +60,7 @@ public:
 class OwnDescriptionFetcher : public ReferenceFetcher
 {
 public:
-    explicit OwnDescriptionFetcher(G_valueObject* object) : object(object) {}
+    explicit OwnDescriptionFetcher(G_valueObject* object) : object(object) { }
     KFormula* formulaAt(int i) override { return i == 0 ? &object->description : nullptr; }
     double valueAt(int) override { return 0; }
     G_valueObject* object;
@@ -75,9 +75,7 @@ double degrees(double radians)
 
 // ---------------------------------------------------------------- G_valueObject
 
-G_valueObject::G_valueObject(G_ref* ref, bool evaluating)
-    : G_object(ref)
-    , description(evaluating)
+G_valueObject::G_valueObject(G_ref* ref, bool evaluating) : G_object(ref), description(evaluating)
 {
     display.setReferenceFetcher(new OwnDescriptionFetcher(this));
 }
@@ -168,33 +166,42 @@ void G_valueObject::draw(QPainter& painter, const G_paintSettings& settings)
     G_textImage::draw(painter, display, QPoint(G_rnd(position.x), G_rnd(position.y)));
     if (ref->selected) {
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(QBrush(G_contrastColor(style.pen.color(), settings.background)), 2, Qt::SolidLine));
+        painter.setPen(
+            QPen(QBrush(G_contrastColor(style.pen.color(), settings.background)), 2, Qt::SolidLine));
         painter.drawRect(textRect());
     }
 }
 
 // ---------------------------------------------------------------- G_measureObject
 
-G_measureObject::G_measureObject(G_ref* ref) : G_valueObject(ref, false) {}
+G_measureObject::G_measureObject(G_ref* ref) : G_valueObject(ref, false)
+{
+}
 
 const char* G_measureObject::descriptionTemplate() const
 {
     const int firstType = ref->parents.count() > 0 ? ref->parents.at(0)->type : 0;
     switch (ref->kind) {
-    case G_MEASURE_DISTANCE: return QT_TRANSLATE_NOOP("G_measureObject", "Distance {%1} {%2}");
+    case G_MEASURE_DISTANCE:
+        return QT_TRANSLATE_NOOP("G_measureObject", "Distance {%1} {%2}");
     case G_MEASURE_LENGTH:
         if (firstType == G_CIRCLE)
             return QT_TRANSLATE_NOOP("G_measureObject", "Circumference {%1}");
         return QT_TRANSLATE_NOOP("G_measureObject", "Length {%1}");
-    case G_MEASURE_RADIUS: return QT_TRANSLATE_NOOP("G_measureObject", "Radius {%1}");
+    case G_MEASURE_RADIUS:
+        return QT_TRANSLATE_NOOP("G_measureObject", "Radius {%1}");
     case G_MEASURE_ANGLE:
         if (firstType == G_ARC)
             return QT_TRANSLATE_NOOP("G_measureObject", "Arc Angle {%1}");
         return QT_TRANSLATE_NOOP("G_measureObject", "Angle {%1}{%2}{%3}");
-    case G_MEASURE_RATIO: return QT_TRANSLATE_NOOP("G_measureObject", "Ratio {%1}/{%2}");
-    case G_MEASURE_SLOPE: return QT_TRANSLATE_NOOP("G_measureObject", "Slope {%1}");
-    case G_MEASURE_AREA: return QT_TRANSLATE_NOOP("G_measureObject", "Area {%1}");
-    default: return "";
+    case G_MEASURE_RATIO:
+        return QT_TRANSLATE_NOOP("G_measureObject", "Ratio {%1}/{%2}");
+    case G_MEASURE_SLOPE:
+        return QT_TRANSLATE_NOOP("G_measureObject", "Slope {%1}");
+    case G_MEASURE_AREA:
+        return QT_TRANSLATE_NOOP("G_measureObject", "Area {%1}");
+    default:
+        return "";
     }
 }
 
@@ -289,7 +296,9 @@ void G_measureObject::calculate()
 
 // ---------------------------------------------------------------- G_calculateObject
 
-G_calculateObject::G_calculateObject(G_ref* ref) : G_valueObject(ref, true) {}
+G_calculateObject::G_calculateObject(G_ref* ref) : G_valueObject(ref, true)
+{
+}
 
 void G_calculateObject::getDescription()
 {

@@ -34,8 +34,7 @@ bool shown(const G_ref* r)
 QString num(double v)
 {
     const double r = std::round(v * 100) / 100;
-    return QString::number(r == 0 ? 0.0 : r, 'f', 2)
-        .remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+    return QString::number(r == 0 ? 0.0 : r, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
 }
 
 QString xml(const QString& text)
@@ -88,14 +87,19 @@ enum class Shape { Dot, Line, Ring, Stroke, Fill, Text, Label };
 Shape shapeOf(const G_ref* r)
 {
     switch (r->type) {
-    case G_POINT: return Shape::Dot;
+    case G_POINT:
+        return Shape::Dot;
     case G_SEGMENT:
     case G_RAY:
-    case G_LINE: return Shape::Line;
-    case G_CIRCLE: return Shape::Ring;
+    case G_LINE:
+        return Shape::Line;
+    case G_CIRCLE:
+        return Shape::Ring;
     case G_ARC:
-    case G_LOCUS: return Shape::Stroke;
-    default: break;
+    case G_LOCUS:
+        return Shape::Stroke;
+    default:
+        break;
     }
     if (r->type & G_FILLED)
         return Shape::Fill;
@@ -181,9 +185,9 @@ Look lookOf(G_ref* r, Shape shape, const QRectF& reach)
     case G_CIRCLEINTERIOR: {
         const auto& c = static_cast<const G_circleInterior&>(*g).circle;
         look.visible = c.radius < 1e6;
-        look.path = QStringLiteral("M%1 %2A%3 %3 0 1 1 %4 %2A%3 %3 0 1 1 %1 %2Z")
-                        .arg(num(c.centre.x - c.radius), num(c.centre.y), num(c.radius),
-                             num(c.centre.x + c.radius));
+        look.path =
+            QStringLiteral("M%1 %2A%3 %3 0 1 1 %4 %2A%3 %3 0 1 1 %1 %2Z")
+                .arg(num(c.centre.x - c.radius), num(c.centre.y), num(c.radius), num(c.centre.x + c.radius));
         break;
     }
     case G_POLYGON: {
@@ -211,7 +215,8 @@ Look lookOf(G_ref* r, Shape shape, const QRectF& reach)
         look.visible = !look.path.isEmpty();
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return look;
 }
@@ -221,15 +226,32 @@ QString fillAttributes(const QBrush& b)
 {
     double share = 1;
     switch (b.style()) {
-    case Qt::NoBrush: return QStringLiteral("fill=\"none\"");
-    case Qt::SolidPattern: share = 1; break;
-    case Qt::Dense1Pattern: share = 0.94; break;
-    case Qt::Dense2Pattern: share = 0.88; break;
-    case Qt::Dense3Pattern: share = 0.63; break;
-    case Qt::Dense5Pattern: share = 0.37; break;
-    case Qt::Dense6Pattern: share = 0.12; break;
-    case Qt::Dense7Pattern: share = 0.06; break;
-    default: share = 0.5; break;
+    case Qt::NoBrush:
+        return QStringLiteral("fill=\"none\"");
+    case Qt::SolidPattern:
+        share = 1;
+        break;
+    case Qt::Dense1Pattern:
+        share = 0.94;
+        break;
+    case Qt::Dense2Pattern:
+        share = 0.88;
+        break;
+    case Qt::Dense3Pattern:
+        share = 0.63;
+        break;
+    case Qt::Dense5Pattern:
+        share = 0.37;
+        break;
+    case Qt::Dense6Pattern:
+        share = 0.12;
+        break;
+    case Qt::Dense7Pattern:
+        share = 0.06;
+        break;
+    default:
+        share = 0.5;
+        break;
     }
     share *= b.color().alphaF();
     QString a = QStringLiteral("fill=\"%1\" stroke=\"none\"").arg(colour(b.color()));
@@ -241,14 +263,20 @@ QString fillAttributes(const QBrush& b)
 QString strokeAttributes(const QPen& pen)
 {
     const double w = pen.widthF() > 0 ? pen.widthF() : 1.0;
-    QString a = QStringLiteral("fill=\"none\" stroke=\"%1\" stroke-width=\"%2\"").arg(colour(pen.color()), num(w));
+    QString a =
+        QStringLiteral("fill=\"none\" stroke=\"%1\" stroke-width=\"%2\"").arg(colour(pen.color()), num(w));
     switch (pen.style()) {
-    case Qt::DashLine: a += QStringLiteral(" stroke-dasharray=\"%1 %2\"").arg(num(4 * w), num(2 * w)); break;
-    case Qt::DotLine: a += QStringLiteral(" stroke-dasharray=\"%1 %2\"").arg(num(w), num(2 * w)); break;
+    case Qt::DashLine:
+        a += QStringLiteral(" stroke-dasharray=\"%1 %2\"").arg(num(4 * w), num(2 * w));
+        break;
+    case Qt::DotLine:
+        a += QStringLiteral(" stroke-dasharray=\"%1 %2\"").arg(num(w), num(2 * w));
+        break;
     case Qt::DashDotLine:
         a += QStringLiteral(" stroke-dasharray=\"%1 %2 %3 %2\"").arg(num(4 * w), num(2 * w), num(w));
         break;
-    default: break;
+    default:
+        break;
     }
     if (pen.color().alpha() < 255)
         a += QStringLiteral(" stroke-opacity=\"%1\"").arg(num(pen.color().alphaF()));
@@ -258,7 +286,9 @@ QString strokeAttributes(const QPen& pen)
 class Writer
 {
 public:
-    Writer(int frames, double fps) : mFrames(frames), mDuration(QStringLiteral("%1s").arg(num(frames / fps))) {}
+    Writer(int frames, double fps) : mFrames(frames), mDuration(QStringLiteral("%1s").arg(num(frames / fps)))
+    {
+    }
 
     // <animate> of one attribute over the cycle, or the attribute itself
     // when it never changes. The first value comes again at the end, so that
@@ -274,8 +304,10 @@ public:
         for (double v : values)
             list += num(v) + QLatin1Char(';');
         list += num(values.front());
-        *children += QStringLiteral("<animate attributeName=\"%1\" dur=\"%2\" repeatCount=\"indefinite\" values=\"%3\"/>")
-                         .arg(name, mDuration, list);
+        *children +=
+            QStringLiteral(
+                "<animate attributeName=\"%1\" dur=\"%2\" repeatCount=\"indefinite\" values=\"%3\"/>")
+                .arg(name, mDuration, list);
         return QStringLiteral(" %1=\"%2\"").arg(name, num(values.front()));
     }
 
@@ -284,7 +316,8 @@ public:
     {
         if (values.count(values.front()) == values.size())
             return QStringLiteral(" %1=\"%2\"").arg(name, values.front());
-        *children += QStringLiteral("<animate attributeName=\"%1\" dur=\"%2\" repeatCount=\"indefinite\" calcMode=\"discrete\" values=\"%3\"/>")
+        *children += QStringLiteral("<animate attributeName=\"%1\" dur=\"%2\" repeatCount=\"indefinite\" "
+                                    "calcMode=\"discrete\" values=\"%3\"/>")
                          .arg(name, mDuration, values.join(QLatin1Char(';')));
         return QStringLiteral(" %1=\"%2\"").arg(name, values.front());
     }
@@ -322,7 +355,9 @@ public:
             if (radius == 0)
                 return QString();
             tag = QStringLiteral("circle");
-            attrs += QStringLiteral(" r=\"%1\" fill=\"%2\" stroke=\"none\"").arg(radius).arg(colour(style.pen.color()));
+            attrs += QStringLiteral(" r=\"%1\" fill=\"%2\" stroke=\"none\"")
+                         .arg(radius)
+                         .arg(colour(style.pen.color()));
             attrs += attribute(QStringLiteral("cx"), column(0), &children);
             attrs += attribute(QStringLiteral("cy"), column(1), &children);
             break;
@@ -345,7 +380,8 @@ public:
         case Shape::Stroke:
         case Shape::Fill: {
             tag = QStringLiteral("path");
-            attrs += QLatin1Char(' ') + (shape == Shape::Fill ? fillAttributes(style.brush) : strokeAttributes(style.pen));
+            attrs += QLatin1Char(' ')
+                + (shape == Shape::Fill ? fillAttributes(style.brush) : strokeAttributes(style.pen));
             QStringList paths;
             for (const Look& l : filled)
                 paths << l.path;
@@ -358,9 +394,9 @@ public:
         case Shape::Label: {
             const QFont& f = style.font;
             const double px = f.pointSizeF() > 0 ? f.pointSizeF() * 96 / 72 : f.pixelSize();
-            const QString textStyle =
-                QStringLiteral(" font-family=\"%1\" font-size=\"%2\" fill=\"%3\" text-anchor=\"middle\" dominant-baseline=\"central\"")
-                    .arg(xml(f.family()), num(px), colour(style.pen.color()));
+            const QString textStyle = QStringLiteral(" font-family=\"%1\" font-size=\"%2\" fill=\"%3\" "
+                                                     "text-anchor=\"middle\" dominant-baseline=\"central\"")
+                                          .arg(xml(f.family()), num(px), colour(style.pen.color()));
             // Words that change are one text per frame, each shown in its own.
             bool sameText = true;
             for (const Look& l : filled)
@@ -383,8 +419,8 @@ public:
                 QString inner;
                 QString a = steps(QStringLiteral("visibility"), shownIn, &inner);
                 out += QStringLiteral("<text%1%2 x=\"%3\" y=\"%4\">%5%6</text>\n")
-                           .arg(a, textStyle, num(filled[i].numbers[0]), num(filled[i].numbers[1]),
-                                inner, xml(filled[i].text));
+                           .arg(a, textStyle, num(filled[i].numbers[0]), num(filled[i].numbers[1]), inner,
+                                xml(filled[i].text));
             }
             return out;
         }
@@ -399,9 +435,9 @@ private:
 
 } // namespace
 
-QByteArray zirkAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation,
-                           const ZirkTransform& transform, const QSize& size,
-                           const QColor& background, int frames, double fps, const QString& title)
+QByteArray zirkAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
+                           const QSize& size, const QColor& background, int frames, double fps,
+                           const QString& title)
 {
     frames = std::max(1, frames);
     fps = fps > 0 ? fps : 30;
@@ -472,9 +508,8 @@ QByteArray zirkAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation,
     return out;
 }
 
-bool zirkSaveAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation,
-                         const ZirkTransform& transform, const QSize& size,
-                         const QColor& background, int frames, double fps,
+bool zirkSaveAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
+                         const QSize& size, const QColor& background, int frames, double fps,
                          const QString& fileName, QString* error)
 {
     const QString title = doc.fileName().isEmpty() ? QFileInfo(fileName).completeBaseName()

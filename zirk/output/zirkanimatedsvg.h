@@ -17,14 +17,12 @@ class ZirkAnimation;
 // repeating for ever. Texts whose words change (values of measurements)
 // are one text per frame, each shown during its frame. The document is
 // left as it was.
-QByteArray zirkAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation,
-                           const ZirkTransform& transform, const QSize& size,
-                           const QColor& background, int frames, double fps,
+QByteArray zirkAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
+                           const QSize& size, const QColor& background, int frames, double fps,
                            const QString& title = QString());
 
 // Writes zirkAnimatedSvg to fileName; false, with a message for the user in
 // *error, when it could not be written.
-bool zirkSaveAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation,
-                         const ZirkTransform& transform, const QSize& size,
-                         const QColor& background, int frames, double fps,
+bool zirkSaveAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
+                         const QSize& size, const QColor& background, int frames, double fps,
                          const QString& fileName, QString* error);

@@ -79,10 +79,9 @@ std::vector<QRgb> medianCut(std::vector<Entry> entries, int wanted)
         if (bestBox < 0)
             break;
         Box b = boxes[bestBox];
-        std::sort(entries.begin() + b.begin, entries.begin() + b.end,
-                  [&](const Entry& x, const Entry& y) {
-                      return channel(x.colour, bestChannel) < channel(y.colour, bestChannel);
-                  });
+        std::sort(entries.begin() + b.begin, entries.begin() + b.end, [&](const Entry& x, const Entry& y) {
+            return channel(x.colour, bestChannel) < channel(y.colour, bestChannel);
+        });
         quint64 total = 0;
         for (std::size_t i = b.begin; i < b.end; ++i)
             total += entries[i].count;
@@ -108,8 +107,8 @@ std::vector<QRgb> medianCut(std::vector<Entry> entries, int wanted)
             w += c;
         }
         if (w > 0)
-            palette.push_back(qRgb(int(std::lround(r / w)), int(std::lround(g / w)),
-                                   int(std::lround(bl / w))));
+            palette.push_back(
+                qRgb(int(std::lround(r / w)), int(std::lround(g / w)), int(std::lround(bl / w))));
     }
     return palette;
 }
@@ -310,14 +309,14 @@ QByteArray zirkEncodeGif(const QList<QImage>& frames, int delay, QString* error)
     return out;
 }
 
-bool zirkSaveAnimatedGif(ZirkDocument& doc, ZirkAnimation& animation,
-                         const ZirkTransform& transform, const QSize& size,
-                         const QColor& background, int frames, double fps,
+bool zirkSaveAnimatedGif(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
+                         const QSize& size, const QColor& background, int frames, double fps,
                          const QString& fileName, QString* error)
 {
     auto fail = [&](const QString& why) {
         if (error)
-            *error = QCoreApplication::translate("ZirkWindow", "Could not write %1: %2").arg(QDir::toNativeSeparators(fileName), why);
+            *error = QCoreApplication::translate("ZirkWindow", "Could not write %1: %2")
+                         .arg(QDir::toNativeSeparators(fileName), why);
         return false;
     };
     if (frames < 1)

@@ -32,7 +32,6 @@ int zirkGifDelay(double fps);
 // them as a GIF at fps frames per second. The document is left as it was.
 // False, with a message for the user in *error, when nothing could be
 // written.
-bool zirkSaveAnimatedGif(ZirkDocument& doc, ZirkAnimation& animation,
-                         const ZirkTransform& transform, const QSize& size,
-                         const QColor& background, int frames, double fps,
+bool zirkSaveAnimatedGif(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
+                         const QSize& size, const QColor& background, int frames, double fps,
                          const QString& fileName, QString* error);

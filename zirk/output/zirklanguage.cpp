@@ -10,8 +10,8 @@
 
 QString zirkDataDir()
 {
-    const QString bin = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                     : QDir::currentPath();
+    const QString bin =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
     return QDir::cleanPath(bin + QStringLiteral("/../share/zirk"));
 }
 
@@ -19,8 +19,8 @@ QString zirkResolveLanguageDir(const QString& configured)
 {
     if (QDir::isAbsolutePath(configured))
         return QDir::cleanPath(configured);
-    return QDir::cleanPath(QDir(zirkDataDir()).filePath(configured.isEmpty() ? QStringLiteral(".")
-                                                                              : configured));
+    return QDir::cleanPath(
+        QDir(zirkDataDir()).filePath(configured.isEmpty() ? QStringLiteral(".") : configured));
 }
 
 QString zirkLanguageDir()
@@ -35,22 +35,21 @@ QString zirkLanguageCode(const QString& language)
 
 QString zirkHelpPath(const QString& dir, const QString& language)
 {
-    const QString own = dir + QStringLiteral("/zirk_help_") + zirkLanguageCode(language)
-                        + QStringLiteral(".html");
+    const QString own =
+        dir + QStringLiteral("/zirk_help_") + zirkLanguageCode(language) + QStringLiteral(".html");
     if (QFileInfo(own).isFile())
         return own;
     return dir + QStringLiteral("/zirk_help_en.html");
 }
 
-bool zirkLoadToolkitTranslation(QTranslator* translator, const QString& dir,
-                                const QString& language)
+bool zirkLoadToolkitTranslation(QTranslator* translator, const QString& dir, const QString& language)
 {
     const QString code = zirkLanguageCode(language);
     if (code.isEmpty())
         return false;
     const QString name = QStringLiteral("qtbase_") + code;
     return translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
-           || translator->load(name, dir);
+        || translator->load(name, dir);
 }
 
 QTranslator* zirkInstallTranslation(const QString& dir, const QString& fileName)

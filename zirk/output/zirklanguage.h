@@ -29,8 +29,7 @@ QString zirkLanguageCode(const QString& language);
 // Loads the toolkit's own translation for the language of a translation file
 // name (qtbase_de for zirk_de.qm) into translator: from the toolkit's folder,
 // or from dir when the toolkit's translations are not installed.
-bool zirkLoadToolkitTranslation(QTranslator* translator, const QString& dir,
-                                const QString& language);
+bool zirkLoadToolkitTranslation(QTranslator* translator, const QString& dir, const QString& language);
 
 // Loads fileName from dir into a new translator and, when that works, the
 // toolkit's own translation of the same language (dialog buttons and the like)

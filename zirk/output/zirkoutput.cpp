@@ -25,14 +25,14 @@ namespace {
 // translated in its context.
 QString writeError(const QString& fileName, const QString& reason)
 {
-    return QCoreApplication::translate("ZirkWindow", "Could not write %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
+    return QCoreApplication::translate("ZirkWindow", "Could not write %1: %2")
+        .arg(QDir::toNativeSeparators(fileName), reason);
 }
 
 // Writes a file through a temporary one, so a failed write never leaves half
 // a file (or destroys the one that was there). write fills the device and
 // returns why it could not, or an empty reason when it did.
-bool saveThrough(const QString& fileName, QString* error,
-                 const std::function<QString(QIODevice*)>& write)
+bool saveThrough(const QString& fileName, QString* error, const std::function<QString(QIODevice*)>& write)
 {
     QSaveFile file(fileName);
     QString reason;
@@ -70,8 +70,8 @@ QString drawingTitle(const ZirkDocument& doc, const QString& fileName)
 }
 
 // The whole page in the background colour, then the drawing, clipped to it.
-void drawPicture(QPainter& painter, ZirkDocument& doc, const ZirkTransform& transform,
-                 const QSize& size, const QColor& background)
+void drawPicture(QPainter& painter, ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
+                 const QColor& background)
 {
     const QRect r(QPoint(0, 0), size);
     painter.fillRect(r, background);
@@ -105,8 +105,8 @@ QRect zirkPrintTarget(const QRect& viewport, int width, int height, int dpiX, in
     // A view larger than the printable area shrinks, in proportion, until it
     // fits: a printout that cuts the drawing off helps nobody.
     if (t.width() > viewport.width() || t.height() > viewport.height()) {
-        const double s = std::min(double(viewport.width()) / t.width(),
-                                  double(viewport.height()) / t.height());
+        const double s =
+            std::min(double(viewport.width()) / t.width(), double(viewport.height()) / t.height());
         t.setWidth(std::clamp(int(std::lround(t.width() * s)), 1, std::max(1, viewport.width())));
         t.setHeight(std::clamp(int(std::lround(t.height() * s)), 1, std::max(1, viewport.height())));
     }
@@ -262,9 +262,8 @@ QImage zirkRenderImage(ZirkDocument& doc, const ZirkTransform& transform, const 
     return image;
 }
 
-QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform,
-                             const QSize& size, const QColor& background,
-                             const std::function<void(int)>& progress)
+QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
+                             const QColor& background, const std::function<void(int)>& progress)
 {
     const QSize out(4 * ((size.width() + 3) / 4), 4 * ((size.height() + 3) / 4));
     QImage result(out, QImage::Format_RGB32);
@@ -335,20 +334,21 @@ QStringList zirkPictureFormats()
     return formats;
 }
 
-bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& format,
-                   QString* error)
+bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& format, QString* error)
 {
     QByteArray fmt = format.toLatin1().toLower();
     if (fmt.isEmpty())
         fmt = zirkOutputKind(fileName).toLatin1();
     if (fmt.isEmpty() || !QImageWriter::supportedImageFormats().contains(fmt)) {
         if (error)
-            *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "unknown picture format"));
+            *error =
+                writeError(fileName, QCoreApplication::translate("ZirkWindow", "unknown picture format"));
         return false;
     }
     if (image.isNull()) {
         if (error)
-            *error = writeError(fileName, QCoreApplication::translate("ZirkWindow", "the picture is too large"));
+            *error =
+                writeError(fileName, QCoreApplication::translate("ZirkWindow", "the picture is too large"));
         return false;
     }
     return saveThrough(fileName, error, [&](QIODevice* device) {
@@ -379,8 +379,8 @@ bool zirkSaveSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize&
 {
     return saveThrough(fileName, error, [&](QIODevice* device) {
         return zirkWriteSvg(doc, transform, size, background, device, drawingTitle(doc, fileName))
-                   ? QString()
-                   : notConverted();
+            ? QString()
+            : notConverted();
     });
 }
 

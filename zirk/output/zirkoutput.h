@@ -57,9 +57,8 @@ QImage zirkRenderImage(ZirkDocument& doc, const ZirkTransform& transform, const 
 // samples per pixel), lines as wide and texts as large as in the plain one.
 // The result is 4 * ceil(W / 4) x 4 * ceil(H / 4) pixels. progress, when
 // given, is called after each of the sixteen passes with the number done.
-QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform,
-                             const QSize& size, const QColor& background,
-                             const std::function<void(int)>& progress = {});
+QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
+                             const QColor& background, const std::function<void(int)>& progress = {});
 
 // The picture formats offered for export, as QImageWriter names them: the
 // common ones first (png, jpeg, bmp, webp when the writer has them), then
@@ -70,8 +69,7 @@ QStringList zirkPictureFormats();
 // Writes image in format (a name from QImageWriter, or empty to go by the file
 // name's extension). False, with a message for the user in *error, when the
 // file could not be written.
-bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& format,
-                   QString* error);
+bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& format, QString* error);
 
 // The drawing as SVG: lines stay lines and labels stay text. The picture is
 // size pixels; the background is a filled rectangle behind everything.

@@ -151,8 +151,7 @@ public:
     void drawValue(G_ref* r);
     void fillBackground(const QColor& c)
     {
-        mOut += "\\fill[" + colour(c) + "] (0,0) rectangle (" + x(mSize.width()) + ',' + y(0)
-                + ");\n";
+        mOut += "\\fill[" + colour(c) + "] (0,0) rectangle (" + x(mSize.width()) + ',' + y(0) + ");\n";
     }
 
     std::string colourDefinitions() const { return mColourDefs; }
@@ -190,7 +189,7 @@ private:
         const std::string name = "zirk" + std::to_string(mColours.size());
         mColours.insert(key, name);
         mColourDefs += "\\definecolor{" + name + "}{RGB}{" + std::to_string(c.red()) + ','
-                       + std::to_string(c.green()) + ',' + std::to_string(c.blue()) + "}\n";
+            + std::to_string(c.green()) + ',' + std::to_string(c.blue()) + "}\n";
         return name;
     }
     std::string colour(const QColor& c) { return colourName(c); }
@@ -202,18 +201,23 @@ private:
         const double w = pen.widthF() > 0 ? pen.widthF() : 1.0;
         std::string o = "draw=" + colour(pen.color()) + ",line width=" + num(w * 0.75) + "bp";
         switch (pen.style()) {
-        case Qt::DashLine: o += ",dash pattern=on " + num(4 * w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp"; break;
-        case Qt::DotLine: o += ",dash pattern=on " + num(w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp"; break;
+        case Qt::DashLine:
+            o += ",dash pattern=on " + num(4 * w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp";
+            break;
+        case Qt::DotLine:
+            o += ",dash pattern=on " + num(w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp";
+            break;
         case Qt::DashDotLine:
             o += ",dash pattern=on " + num(4 * w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp on "
-                 + num(w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp";
+                + num(w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp";
             break;
         case Qt::DashDotDotLine:
             o += ",dash pattern=on " + num(4 * w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp on "
-                 + num(w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp on " + num(w * 0.75) + "bp off "
-                 + num(2 * w * 0.75) + "bp";
+                + num(w * 0.75) + "bp off " + num(2 * w * 0.75) + "bp on " + num(w * 0.75) + "bp off "
+                + num(2 * w * 0.75) + "bp";
             break;
-        default: break;
+        default:
+            break;
         }
         if (pen.capStyle() == Qt::RoundCap)
             o += ",line cap=round";
@@ -244,29 +248,42 @@ private:
             return std::string("pattern=") + name + ",pattern color=" + c + opacity;
         };
         switch (b.style()) {
-        case Qt::NoBrush: return std::string();
-        case Qt::SolidPattern: return "fill=" + c + opacity;
-        case Qt::Dense1Pattern: return tint(0.94);
-        case Qt::Dense2Pattern: return tint(0.88);
-        case Qt::Dense3Pattern: return tint(0.63);
-        case Qt::Dense4Pattern: return tint(0.5);
-        case Qt::Dense5Pattern: return tint(0.37);
-        case Qt::Dense6Pattern: return tint(0.12);
-        case Qt::Dense7Pattern: return tint(0.06);
-        case Qt::HorPattern: return pattern("horizontal lines");
-        case Qt::VerPattern: return pattern("vertical lines");
-        case Qt::CrossPattern: return pattern("grid");
-        case Qt::BDiagPattern: return pattern("north east lines");
-        case Qt::FDiagPattern: return pattern("north west lines");
-        case Qt::DiagCrossPattern: return pattern("crosshatch");
-        default: return tint(0.5);
+        case Qt::NoBrush:
+            return std::string();
+        case Qt::SolidPattern:
+            return "fill=" + c + opacity;
+        case Qt::Dense1Pattern:
+            return tint(0.94);
+        case Qt::Dense2Pattern:
+            return tint(0.88);
+        case Qt::Dense3Pattern:
+            return tint(0.63);
+        case Qt::Dense4Pattern:
+            return tint(0.5);
+        case Qt::Dense5Pattern:
+            return tint(0.37);
+        case Qt::Dense6Pattern:
+            return tint(0.12);
+        case Qt::Dense7Pattern:
+            return tint(0.06);
+        case Qt::HorPattern:
+            return pattern("horizontal lines");
+        case Qt::VerPattern:
+            return pattern("vertical lines");
+        case Qt::CrossPattern:
+            return pattern("grid");
+        case Qt::BDiagPattern:
+            return pattern("north east lines");
+        case Qt::FDiagPattern:
+            return pattern("north west lines");
+        case Qt::DiagCrossPattern:
+            return pattern("crosshatch");
+        default:
+            return tint(0.5);
         }
     }
 
-    bool safe(const G_point& p) const
-    {
-        return std::abs(p.x) < safeReach && std::abs(p.y) < safeReach;
-    }
+    bool safe(const G_point& p) const { return std::abs(p.x) < safeReach && std::abs(p.y) < safeReach; }
 
     void stroke(const G_drawstyle& style, const std::string& path)
     {
@@ -354,15 +371,14 @@ private:
         const double from = -(start + span) * 180 / pi;
         const double to = -start * 180 / pi;
         const G_point p(c.x + r * std::cos(start + span), c.y + r * std::sin(start + span));
-        return pt(p) + " arc[start angle=" + num(from) + ",end angle=" + num(to)
-               + ",radius=" + length(r) + ']';
+        return pt(p) + " arc[start angle=" + num(from) + ",end angle=" + num(to) + ",radius=" + length(r)
+            + ']';
     }
 
     void drawGeometry(const G_geometry& g, const G_drawstyle& style, bool inLocus);
     void drawCircle(const G_circle& c, const G_drawstyle& style);
     void drawArc(const G_arc& a, const G_drawstyle& style);
-    void fillRound(const G_point& c, double r, double start, double span, int kind,
-                   const G_drawstyle& style);
+    void fillRound(const G_point& c, double r, double start, double span, int kind, const G_drawstyle& style);
 
     QSize mSize;
     QRectF mArea;
@@ -475,8 +491,12 @@ void TikzWriter::drawGeometry(const G_geometry& g, const G_drawstyle& style, boo
             stroke(style, pt(a) + " -- " + pt(b));
         break;
     }
-    case G_CIRCLE: drawCircle(static_cast<const G_circle&>(g), style); break;
-    case G_ARC: drawArc(static_cast<const G_arc&>(g), style); break;
+    case G_CIRCLE:
+        drawCircle(static_cast<const G_circle&>(g), style);
+        break;
+    case G_ARC:
+        drawArc(static_cast<const G_arc&>(g), style);
+        break;
     case G_POLYGON: {
         const auto& poly = static_cast<const G_polygon&>(g);
         const std::string options = fillOptions(style);
@@ -532,7 +552,8 @@ void TikzWriter::drawGeometry(const G_geometry& g, const G_drawstyle& style, boo
         flush();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -552,11 +573,11 @@ void TikzWriter::drawLabel(G_ref* r)
     if (tex.isEmpty() || distanceToRect(c, mArea) > 200)
         return;
     const G_drawstyle& style = *r->drawstyle;
-    const double size = style.font.pointSizeF() > 0 ? style.font.pointSizeF()
-                                                     : std::max(1, style.font.pixelSize()) * 0.75;
+    const double size =
+        style.font.pointSizeF() > 0 ? style.font.pointSizeF() : std::max(1, style.font.pixelSize()) * 0.75;
     const std::string name = colour(style.pen.color());
-    mOut += "\\node[text=" + name + ",inner sep=0pt,font=\\fontsize{" + num(size) + "}{"
-            + num(size * 1.2) + "}\\selectfont] at " + pt(c) + " {$\\displaystyle " + tex.toStdString() + "$};\n";
+    mOut += "\\node[text=" + name + ",inner sep=0pt,font=\\fontsize{" + num(size) + "}{" + num(size * 1.2)
+        + "}\\selectfont] at " + pt(c) + " {$\\displaystyle " + tex.toStdString() + "$};\n";
 }
 
 void TikzWriter::drawValue(G_ref* r)
@@ -568,11 +589,11 @@ void TikzWriter::drawValue(G_ref* r)
     if (tex.isEmpty() || distanceToRect(v->position, mArea) > 400)
         return;
     const G_drawstyle& style = *r->drawstyle;
-    const double size = style.font.pointSizeF() > 0 ? style.font.pointSizeF()
-                                                     : std::max(1, style.font.pixelSize()) * 0.75;
-    mOut += "\\node[text=" + colour(style.pen.color()) + ",inner sep=0pt,font=\\fontsize{"
-            + num(size) + "}{" + num(size * 1.2) + "}\\selectfont] at " + pt(v->position) + " {$\\displaystyle "
-            + tex.toStdString() + "$};\n";
+    const double size =
+        style.font.pointSizeF() > 0 ? style.font.pointSizeF() : std::max(1, style.font.pixelSize()) * 0.75;
+    mOut += "\\node[text=" + colour(style.pen.color()) + ",inner sep=0pt,font=\\fontsize{" + num(size) + "}{"
+        + num(size * 1.2) + "}\\selectfont] at " + pt(v->position) + " {$\\displaystyle " + tex.toStdString()
+        + "$};\n";
 }
 
 } // namespace
@@ -637,17 +658,18 @@ QByteArray zirkTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSi
                "\\documentclass[tikz,border=0pt]{standalone}%\n"
                "}{%\n"
                "\\documentclass{article}%\n"
-               "\\usepackage[paperwidth=" + width + ",paperheight=" + height
-               + ",margin=0pt,nohead,nofoot]{geometry}%\n"
-                 "\\usepackage{tikz}%\n"
-                 "\\pagestyle{empty}%\n"
-                 "}\n"
-                 "\\usepackage{amsmath}\n"
-                 // Big delimiters and operators at any size.
-                 "\\DeclareFontShape{OMX}{cmex}{m}{n}{<->cmex10}{}\n"
-                 "\\usetikzlibrary{patterns}\n"
-                 "\\begin{document}\n"
-                 "\\noindent\n";
+               "\\usepackage[paperwidth="
+            + width + ",paperheight=" + height
+            + ",margin=0pt,nohead,nofoot]{geometry}%\n"
+              "\\usepackage{tikz}%\n"
+              "\\pagestyle{empty}%\n"
+              "}\n"
+              "\\usepackage{amsmath}\n"
+              // Big delimiters and operators at any size.
+              "\\DeclareFontShape{OMX}{cmex}{m}{n}{<->cmex10}{}\n"
+              "\\usetikzlibrary{patterns}\n"
+              "\\begin{document}\n"
+              "\\noindent\n";
     }
     out += "\\begin{tikzpicture}[x=1cm,y=1cm]\n";
     out += w.colourDefinitions();
@@ -662,8 +684,9 @@ QByteArray zirkTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSi
 bool zirkSaveTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
                   const QColor& background, bool body, const QString& fileName, QString* error)
 {
-    const QByteArray text = zirkTikz(doc, transform, size, background, body,
-                                     doc.fileName().isEmpty() ? QString() : QFileInfo(doc.fileName()).fileName());
+    const QByteArray text =
+        zirkTikz(doc, transform, size, background, body,
+                 doc.fileName().isEmpty() ? QString() : QFileInfo(doc.fileName()).fileName());
     QSaveFile file(fileName);
     QString reason;
     if (!file.open(QIODevice::WriteOnly))

@@ -27,5 +27,4 @@ QByteArray zirkTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSi
 // Writes zirkTikz to fileName through a temporary file; false, with a
 // message for the user in *error, when it could not be written.
 bool zirkSaveTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                  const QColor& background, bool body, const QString& fileName,
-                  QString* error);
+                  const QColor& background, bool body, const QString& fileName, QString* error);

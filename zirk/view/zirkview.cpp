@@ -327,8 +327,7 @@ void ZirkView::redrawBuffer()
         mStatic = QPixmap();
         QPainter painter(&mBuffer);
         smoothPainter(painter);
-        drawn = mDocument->paintOnTop(painter, transform(), state().paintSettings,
-                                      mGesture.madePoint());
+        drawn = mDocument->paintOnTop(painter, transform(), state().paintSettings, mGesture.madePoint());
     }
     if (!drawn) {
         // Whatever changed may change what stands still too.
@@ -513,13 +512,11 @@ void ZirkView::animateFrom(const ZirkTransform& from)
     mState = Zooming;
     const ZirkTransform to = transform();
     const double distance = std::fabs(to.offsetY - from.offsetY) + std::fabs(to.zoom - from.zoom)
-                            + std::fabs(to.offsetX - from.offsetX);
+        + std::fabs(to.offsetX - from.offsetX);
     if (distance > 0.0001) {
         QElapsedTimer timer;
         timer.start();
-        auto elapsed = [&timer] {
-            return animationClock() ? animationClock()() : timer.elapsed();
-        };
+        auto elapsed = [&timer] { return animationClock() ? animationClock()() : timer.elapsed(); };
         const qint64 start = elapsed();
         for (qint64 e = 0; e < 700; e = elapsed() - start) {
             applyTransform(animationStep(from, to, e / 700.0));
@@ -651,8 +648,7 @@ void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
     }
     if (!labels.isEmpty()) {
         //: Pointing at a label, e.g. "Move label of Point A"
-        setStatus(tr("Move label of %1 %2").arg(G_ref::typeName(labels.at(0)->type),
-                                                plainName(labels.at(0))),
+        setStatus(tr("Move label of %1 %2").arg(G_ref::typeName(labels.at(0)->type), plainName(labels.at(0))),
                   Qt::UpArrowCursor);
         return;
     }
@@ -679,8 +675,7 @@ void ZirkView::mousePressEvent(QMouseEvent* event)
         const bool control = event->modifiers() & Qt::ControlModifier;
         // A point made while nothing else changes its look is drawn over
         // the picture as it is.
-        mPointFrame = event->button() == Qt::RightButton
-                      && (shift || mDocument->selectedRefs.isEmpty());
+        mPointFrame = event->button() == Qt::RightButton && (shift || mDocument->selectedRefs.isEmpty());
         mState = mGesture.begin(mPress, event->button(), event->modifiers(), transform());
         mPointFrame = false;
         if (event->button() == Qt::RightButton) {

@@ -26,8 +26,7 @@ struct ZirkViewHooks
 {
     // The calculate editor on an existing calculation: true when accepted,
     // with the new formula (formula notation) and referenced objects.
-    std::function<bool(ZirkView*, G_ref* calculation, QString* formula, G_refs* parents)>
-        editCalculation;
+    std::function<bool(ZirkView*, G_ref* calculation, QString* formula, G_refs* parents)> editCalculation;
 };
 
 // One view of a document: draws it through a pan and zoom transform into an
@@ -41,8 +40,15 @@ class ZirkView : public QWidget
 
 public:
     // Interaction states.
-    enum State { Idle = 0, Moving = 1, RubberBand = 2, MovingLabel = 3, Reconstraining = 4,
-                 Panning = 5, Zooming = 6 };
+    enum State {
+        Idle = 0,
+        Moving = 1,
+        RubberBand = 2,
+        MovingLabel = 3,
+        Reconstraining = 4,
+        Panning = 5,
+        Zooming = 6
+    };
 
     // The view counts itself in the document's view count; the last view of
     // a document deletes it.

@@ -179,8 +179,7 @@ void HttpClient::SendHttpGetRequestWithCallback(const char *shost, const char *s
     perform(shost, sfile, callback_func, data);
 }
 
-void HttpClient::perform(const char *shost, const char *sfile, get_http_response_func_t callback_func,
-                         gpointer data)
+void HttpClient::perform(const char *shost, const char *sfile, get_http_response_func_t callback_func, gpointer data)
 {
     const bool ok = fetch(shost, sfile);
     const char *buffer = ok ? body.c_str() : nullptr;

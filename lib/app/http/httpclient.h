@@ -11,11 +11,11 @@
 #include <cstddef>
 #include <string>
 
-class HttpClient {
+class HttpClient
+{
 public:
     // What the application does with a response nobody asked to see.
-    typedef void (*default_handler_t)(HttpClient *client, const char *buffer, size_t buffer_len,
-                                      gpointer userdata);
+    typedef void (*default_handler_t)(HttpClient *client, const char *buffer, size_t buffer_len, gpointer userdata);
 
     HttpClient();
     ~HttpClient();
@@ -34,8 +34,8 @@ public:
     // the client's end; the client is not touched after the callback or
     // handler returns, so a handler may hand it back to its owner then.
     void SendHttpGetRequest(const char *shost, const char *sfile, gpointer data);
-    void SendHttpGetRequestWithCallback(const char *shost, const char *sfile,
-                                        get_http_response_func_t callback_func, gpointer data);
+    void SendHttpGetRequestWithCallback(const char *shost, const char *sfile, get_http_response_func_t callback_func,
+                                        gpointer data);
 
     static void set_default_handler(default_handler_t handler);
     // The URL a request goes to; false (with a reason) when the host is refused.

@@ -26,8 +26,7 @@ bool MapFile::open(const char *file_name, unsigned long file_size)
     // A size that no longer matches would map pages past the end of the file,
     // and touching those kills the process.
     struct stat st;
-    if (fstat(mmap_fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<unsigned long>(st.st_size) != file_size) {
+    if (fstat(mmap_fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<unsigned long>(st.st_size) != file_size) {
         ::close(mmap_fd);
         mmap_fd = -1;
         return false;

@@ -2,7 +2,8 @@
 #ifndef LEXON_MAPFILE_H
 #define LEXON_MAPFILE_H
 
-class MapFile {
+class MapFile
+{
 public:
     MapFile() = default;
     ~MapFile();

@@ -45,8 +45,8 @@ void exponential(Parameter& out, const char* name, double minimum, double maximu
 }
 
 void declare_machine(pi::MachineInfo& info, int32_t type, int32_t count, Parameter* parameters,
-                     const pi::ParameterInfo** pointers, const char* name, const char* short_name,
-                     const char* author, int32_t columns) {
+                     const pi::ParameterInfo** pointers, const char* name, const char* short_name, const char* author,
+                     int32_t columns) {
   for (int32_t i = 0; i < count; ++i) pointers[i] = &parameters[i].row;
   info.interface_version = pi::kInterfaceVersion;
   info.machine_type = type;

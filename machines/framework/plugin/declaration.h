@@ -51,8 +51,8 @@ constexpr int32_t kContinuousMaximum = 65535;
 // Fills `info` with version 11, command label "Help", and `pointers` (count
 // entries) pointing into the contiguous `parameters`.
 void declare_machine(pi::MachineInfo& info, int32_t type, int32_t count, Parameter* parameters,
-                     const pi::ParameterInfo** pointers, const char* name, const char* short_name,
-                     const char* author, int32_t columns);
+                     const pi::ParameterInfo** pointers, const char* name, const char* short_name, const char* author,
+                     int32_t columns);
 
 // Static storage of one machine's description, built on first use and reused
 // afterwards. Keep one as a function-local static; it is trivially

@@ -59,13 +59,13 @@ class Plugin : public Host_Plugin {
   virtual void write_help(std::ostream& out);
 
   const pi::MachineInfo* info;
-  double* real_values;            // apply() of every value, by index
-  bool initialized = false;       // set when Prepare has finished
+  double* real_values;       // apply() of every value, by index
+  bool initialized = false;  // set when Prepare has finished
   double samples_per_second = 0.0;
   double seconds_per_sample = 0.0;
   double lines_per_second = 0.0;
-  int32_t lines_per_beat = 0;     // last read from host slot 7
-  int32_t beats_per_minute = 0;   // last read from host slot 6
+  int32_t lines_per_beat = 0;    // last read from host slot 7
+  int32_t beats_per_minute = 0;  // last read from host slot 6
 
   // Descriptions are cut to this many characters (hosts expect short texts).
   static constexpr size_t kDescriptionLimit = 63;

@@ -79,7 +79,8 @@ World& world() {
 std::vector<std::string> bundleMachines() {
   std::vector<std::string> names;
   LILV_FOREACH(plugins, i, lilv_world_get_all_plugins(world().world)) {
-    const std::string uri = lilv_node_as_uri(lilv_plugin_get_uri(lilv_plugins_get(lilv_world_get_all_plugins(world().world), i)));
+    const std::string uri =
+        lilv_node_as_uri(lilv_plugin_get_uri(lilv_plugins_get(lilv_world_get_all_plugins(world().world), i)));
     if (uri.rfind(kUriBase, 0) == 0) names.push_back(uri.substr(std::strlen(kUriBase)));
   }
   return names;
@@ -101,7 +102,8 @@ class Rig {
     features_.push_back(nullptr);
     instance_ = lilv_plugin_instantiate(plugin_, kRate, features_.data());
     if (!instance_) throw std::runtime_error("cannot instantiate " + name);
-    worker_ = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+    worker_ =
+        static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
     lv2_atom_forge_init(&forge_, &map_);
 
     const uint32_t n = lilv_plugin_get_num_ports(plugin_);
@@ -355,9 +357,12 @@ TEST(ProgramChange, PicksTheInstrument) {
 // others keep sounding. The FM synth as a plain sine held at full level.
 TEST(Voices, OldestNoteIsStolen) {
   Rig r("fm_synth");
-  for (const Setting& s : std::initializer_list<Setting>{{"mod1_depth", 0}, {"mod3_depth", 0}, {"vca_attack", 16},
-                                                          {"vca_decay", 16}, {"vca_s_level", 256},
-                                                          {"vca_s_length", 65536}})
+  for (const Setting& s : std::initializer_list<Setting>{{"mod1_depth", 0},
+                                                         {"mod3_depth", 0},
+                                                         {"vca_attack", 16},
+                                                         {"vca_decay", 16},
+                                                         {"vca_s_level", 256},
+                                                         {"vca_s_length", 65536}})
     r.set(s.symbol, s.value);
   auto hz = [](int key) { return 440.0 * std::pow(2.0, (key - 69) / 12.0); };
   for (int key = 60; key < 92; key += 2) r.noteOn(key);  // sixteen notes, a whole tone apart
@@ -395,9 +400,9 @@ TEST(SoundFontState, FileSurvivesSaveAndRestore) {
     a.openFile(font);
     a.run(64);
     // As a host saves a session: scratch, copy, link and save folders.
-    LilvState* state = lilv_state_new_from_instance(a.plugin(), a.instance(), a.map(), scratch.c_str(),
-                                                    session.c_str(), session.c_str(), session.c_str(), nullptr,
-                                                    nullptr, LV2_STATE_IS_POD, a.features());
+    LilvState* state = lilv_state_new_from_instance(a.plugin(), a.instance(), a.map(), scratch.c_str(), session.c_str(),
+                                                    session.c_str(), session.c_str(), nullptr, nullptr,
+                                                    LV2_STATE_IS_POD, a.features());
     ASSERT_NE(state, nullptr);
     ASSERT_EQ(lilv_state_save(world().world, a.map(), a.unmap(), state, nullptr, session.c_str(), "state.ttl"), 0);
     lilv_state_free(state);
@@ -415,8 +420,7 @@ TEST(SoundFontState, FileSurvivesSaveAndRestore) {
   b.noteOn(69);
   const velk::host::Stereo out = b.run(static_cast<size_t>(0.5 * kRate));
   EXPECT_GT(peakOf(out), 1e-3);
-  EXPECT_NEAR(analysis::dominantFrequency(out.left, kRate, 50.0, 5000.0, static_cast<size_t>(0.1 * kRate)), 440.0,
-              9.0);
+  EXPECT_NEAR(analysis::dominantFrequency(out.left, kRate, 50.0, 5000.0, static_cast<size_t>(0.1 * kRate)), 440.0, 9.0);
   std::filesystem::remove_all(dir);
 }
 
@@ -489,8 +493,8 @@ TEST(BlockSize, EffectOutputIndependentOfHostBlock) {
 TEST(Tempo, HostTempoDrivesTheLines) {
   const char* dirs = std::getenv("LV2_PATH");
   ASSERT_NE(dirs, nullptr);
-  const std::string module = std::string(dirs).substr(0, std::string(dirs).find(':')) +
-                             "/two_pole_filter.lv2/two_pole_filter.so";
+  const std::string module =
+      std::string(dirs).substr(0, std::string(dirs).find(':')) + "/two_pole_filter.lv2/two_pole_filter.so";
   const std::pair<const char*, int32_t> settings[] = {
       {"cutoff_frequency", 30000}, {"resonance", 30000}, {"mod_frequency", 30000}, {"mod_amplitude", 50000}};
   const size_t n = static_cast<size_t>(0.4 * kRate);

@@ -18,17 +18,19 @@ constexpr int32_t V = pi::kParameterValue;
 // Headings, a spacer, a one-value row, names used twice, a name that is
 // empty, one that starts with a digit and one that is a fixed port's symbol.
 const pi::ParameterInfo kRows[] = {
-    {"Reverb", "Reverb", 0, 0, H, 0},     {"On/Off", "On/Off", 0, 1, V, 0},  {"Level", "Level", 0, 100, V, 50},
-    {"", "", 0, 0, V, 0},                  {"Chorus", "Chorus", 0, 0, H, 0}, {"On/Off", "On/Off", 0, 1, V, 1},
-    {"Level", "Level", 0, 100, V, 500},    {"Fixed", "Fixed", 3, 3, V, 3},   {"", "Spread", -5, 5, V, 0},
-    {"3 Band Gain", "", 0, 9, V, 4},       {"Out L", "", 0, 9, V, 0},        {"Level", "Level", 0, 9, V, 0},
+    {"Reverb", "Reverb", 0, 0, H, 0},   {"On/Off", "On/Off", 0, 1, V, 0},
+    {"Level", "Level", 0, 100, V, 50},  {"", "", 0, 0, V, 0},
+    {"Chorus", "Chorus", 0, 0, H, 0},   {"On/Off", "On/Off", 0, 1, V, 1},
+    {"Level", "Level", 0, 100, V, 500}, {"Fixed", "Fixed", 3, 3, V, 3},
+    {"", "Spread", -5, 5, V, 0},        {"3 Band Gain", "", 0, 9, V, 4},
+    {"Out L", "", 0, 9, V, 0},          {"Level", "Level", 0, 9, V, 0},
 };
 
 pi::MachineInfo infoOf(int32_t type) {
   static const pi::ParameterInfo* rows[std::size(kRows)];
   for (size_t i = 0; i < std::size(kRows); ++i) rows[i] = &kRows[i];
-  return pi::MachineInfo{pi::kInterfaceVersion, type, static_cast<int32_t>(std::size(kRows)), rows,
-                         "Test", "Test", "Author", "About", 1};
+  return pi::MachineInfo{
+      pi::kInterfaceVersion, type, static_cast<int32_t>(std::size(kRows)), rows, "Test", "Test", "Author", "About", 1};
 }
 
 TEST(PortLayout, ValueRowsBecomeUniqueValidSymbols) {

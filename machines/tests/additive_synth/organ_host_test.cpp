@@ -20,8 +20,7 @@ TEST(Description, NamesRowsAndColumns) {
   EXPECT_STREQ(info.command_label, "About");
   EXPECT_EQ(info.parameter_count, 36);
   EXPECT_EQ(info.columns, 4);
-  EXPECT_STREQ(info.parameters[3]->description,
-               "Tuning of Machine (1=Standard,2=Alt,3=Belvane,others are custom)");
+  EXPECT_STREQ(info.parameters[3]->description, "Tuning of Machine (1=Standard,2=Alt,3=Belvane,others are custom)");
   EXPECT_STREQ(info.parameters[15]->name, "BitSaturate8");
   EXPECT_STREQ(info.parameters[15]->description, "8th Bit Saturate Amount");
   EXPECT_STREQ(info.parameters[27]->description, "OSC1 Relative Frequency");
@@ -39,14 +38,30 @@ std::string describe(Rig& rig, const std::string& row, int value, bool* answered
 
 TEST(DescribeParameter, OrganTypesTuningsAndWaveforms) {
   const TextCase cases[] = {
-      {"GlimType", 1, "Quick Glim"},      {"GlimType", 2, "Glim I"},         {"GlimType", 3, "Dark Glim II"},
-      {"GlimType", 4, "Bright Glim II"},  {"GlimType", 5, "Phat Glim X"},    {"GlimType", 6, "Glim III A"},
-      {"GlimType", 7, "Glim III B"},      {"GlimType", 8, "Glim SK 1"},      {"GlimType", 9, "Glim SK 2"},
-      {"Tuning", 1, "Standard"},          {"Tuning", 2, "Alt-Tune"},         {"Tuning", 3, "Belvane"},
-      {"Tuning", 4, "0.04"},              {"Tuning", 25133, "251.33"},       {"Tuning", 65535, "655.35"},
-      {"WaveType1", 0, "Sine"},           {"WaveType1", 1, "Saws"},          {"WaveType1", 2, "N\\A"},
-      {"WaveType1", 3, "EvenSine"},       {"WaveType1", 4, "Inv. EvenSine"}, {"WaveType1", 5, "Square"},
-      {"WaveType1", 6, "303 Saw 1"},      {"WaveType1", 7, "303 Saw 2"},     {"WaveType2", 5, "Square"},
+      {"GlimType", 1, "Quick Glim"},
+      {"GlimType", 2, "Glim I"},
+      {"GlimType", 3, "Dark Glim II"},
+      {"GlimType", 4, "Bright Glim II"},
+      {"GlimType", 5, "Phat Glim X"},
+      {"GlimType", 6, "Glim III A"},
+      {"GlimType", 7, "Glim III B"},
+      {"GlimType", 8, "Glim SK 1"},
+      {"GlimType", 9, "Glim SK 2"},
+      {"Tuning", 1, "Standard"},
+      {"Tuning", 2, "Alt-Tune"},
+      {"Tuning", 3, "Belvane"},
+      {"Tuning", 4, "0.04"},
+      {"Tuning", 25133, "251.33"},
+      {"Tuning", 65535, "655.35"},
+      {"WaveType1", 0, "Sine"},
+      {"WaveType1", 1, "Saws"},
+      {"WaveType1", 2, "N\\A"},
+      {"WaveType1", 3, "EvenSine"},
+      {"WaveType1", 4, "Inv. EvenSine"},
+      {"WaveType1", 5, "Square"},
+      {"WaveType1", 6, "303 Saw 1"},
+      {"WaveType1", 7, "303 Saw 2"},
+      {"WaveType2", 5, "Square"},
       {"OSCs:WaveType", 7, "303 Saw 2"},
   };
   Rig rig("additive_synth");
@@ -59,18 +74,24 @@ TEST(DescribeParameter, OrganTypesTuningsAndWaveforms) {
 
 TEST(DescribeParameter, RoutingFilterAndNumberTexts) {
   const TextCase cases[] = {
-      {"OSCM1:Type", 1, "Off"},          {"OSCM1:Type", 2, "+ All"},         {"OSCM1:Type", 4, "* All"},
-      {"OSCM1:Type", 5, "F. All"},       {"OSCM2:Type", 8, "x Part 1"},      {"OSCM2:Type", 17, "f. AddOSC"},
-      {"OSCM1:Type", 24, "x 1+add"},     {"OSCM1:Type", 31, "- 1 * 2"},      {"OSCM1:Type", 33, "f.1 * 2"},
-      {"OSCM2:Type", 37, "f.2 * 1"},     {"AdditionalOSCs", 0, "No OSC"},    {"AdditionalOSCs", 5, "OSC1 x OSC2"},
-      {"AdditionalOSCs", 9, "N\\A"},     {"Filter:Type", 3, "LP Moog"},      {"Filter:Type", 7, "None"},
-      {"FNote:Filter", 8, "Notex2 LP Moog"}, {"FNote:Filter", 12, "N\\A"},   {"AntiClick", 65535, "Off"},
-      {"AntiClick", 65531, "32765.50"},  {"VCA-Attack", 57000, "0.015 secs"}, {"VCA-Decay", 1001, "0.861 secs"},
-      {"VCA-Release", 728, "0.296 secs"}, {"OSCM1:RFreq", 1, "-100%"},       {"OSC2:RFreq", 32767, "0%"},
-      {"OSC1:RFreq", 58000, "77%"},      {"OSCM1:Vol", 0, "Off"},           {"OSC1:Vol", 300, "300%"},
-      {"BitSaturate3", 127, "0%"},       {"BitSaturate1", 1, "-126%"},       {"Filter:CutOff", 11025, "5512Hz"},
-      {"Filter:Resonance", 1, "0.01%"},  {"FNote:Res", 200, "2.00%"},        {"Inertia", 65520, "65520%"},
-      {"AttackVol", 207, "81.5%"},       {"SustainVol", 254, "100.0%"},
+      {"OSCM1:Type", 1, "Off"},          {"OSCM1:Type", 2, "+ All"},
+      {"OSCM1:Type", 4, "* All"},        {"OSCM1:Type", 5, "F. All"},
+      {"OSCM2:Type", 8, "x Part 1"},     {"OSCM2:Type", 17, "f. AddOSC"},
+      {"OSCM1:Type", 24, "x 1+add"},     {"OSCM1:Type", 31, "- 1 * 2"},
+      {"OSCM1:Type", 33, "f.1 * 2"},     {"OSCM2:Type", 37, "f.2 * 1"},
+      {"AdditionalOSCs", 0, "No OSC"},   {"AdditionalOSCs", 5, "OSC1 x OSC2"},
+      {"AdditionalOSCs", 9, "N\\A"},     {"Filter:Type", 3, "LP Moog"},
+      {"Filter:Type", 7, "None"},        {"FNote:Filter", 8, "Notex2 LP Moog"},
+      {"FNote:Filter", 12, "N\\A"},      {"AntiClick", 65535, "Off"},
+      {"AntiClick", 65531, "32765.50"},  {"VCA-Attack", 57000, "0.015 secs"},
+      {"VCA-Decay", 1001, "0.861 secs"}, {"VCA-Release", 728, "0.296 secs"},
+      {"OSCM1:RFreq", 1, "-100%"},       {"OSC2:RFreq", 32767, "0%"},
+      {"OSC1:RFreq", 58000, "77%"},      {"OSCM1:Vol", 0, "Off"},
+      {"OSC1:Vol", 300, "300%"},         {"BitSaturate3", 127, "0%"},
+      {"BitSaturate1", 1, "-126%"},      {"Filter:CutOff", 11025, "5512Hz"},
+      {"Filter:Resonance", 1, "0.01%"},  {"FNote:Res", 200, "2.00%"},
+      {"Inertia", 65520, "65520%"},      {"AttackVol", 207, "81.5%"},
+      {"SustainVol", 254, "100.0%"},
   };
   Rig rig("additive_synth");
   for (const TextCase& c : cases) {

@@ -93,9 +93,12 @@ TEST(WaveTables, StoredCyclesRiseToTheirPeakAndFallToTheirTrough) {
     EXPECT_LT(t.s[half_rise], 0.25f);
     // Rising all the way to the peak, falling to the trough, rising back to 0.
     for (auto i = t.s.begin() + 1; i != t.s.end(); ++i) {
-      if (i <= top) EXPECT_GE(*i, *(i - 1));
-      else if (i <= bottom) EXPECT_LE(*i, *(i - 1));
-      else EXPECT_GE(*i, *(i - 1));
+      if (i <= top)
+        EXPECT_GE(*i, *(i - 1));
+      else if (i <= bottom)
+        EXPECT_LE(*i, *(i - 1));
+      else
+        EXPECT_GE(*i, *(i - 1));
     }
   }
 }
@@ -114,9 +117,18 @@ TEST(TableIndex, NearestEntryTiesToEvenWrappingBothWays) {
     double entries;  // phase in units of one entry
     int index;
   };
-  const Case cases[] = {{0.0, 0},        {0.49, 0},        {0.5, 0},           {1.5, 2},
-                        {2.5, 2},        {11024.4, 11024}, {11024.6, 0},       {11025.0, 0},
-                        {11026.2, 1},    {-1.0, 11024},    {-11025.0 - 3, 11022}, {220501.0, 1}};
+  const Case cases[] = {{0.0, 0},
+                        {0.49, 0},
+                        {0.5, 0},
+                        {1.5, 2},
+                        {2.5, 2},
+                        {11024.4, 11024},
+                        {11024.6, 0},
+                        {11025.0, 0},
+                        {11026.2, 1},
+                        {-1.0, 11024},
+                        {-11025.0 - 3, 11022},
+                        {220501.0, 1}};
   for (const Case& c : cases) EXPECT_EQ(tableIndex(c.entries * per_entry), c.index) << c.entries;
   EXPECT_EQ(tableIndex(kTwoPi), 0);
   EXPECT_EQ(tableIndex(kTwoPi / 4), 2756);  // 2756.25
@@ -128,12 +140,10 @@ TEST(Modulation, ModeFollowsTheKindsOfBothTypes) {
   };
   // 2 offset, 4 multiplier, 30 mixed; 1 off.
   const Case cases[] = {
-      {1, 1, 0},  {2, 1, 2},  {4, 1, 1},  {30, 1, 3}, {1, 2, 2},  {1, 4, 1},   {1, 30, 3},
-      {2, 2, 2},  {2, 4, 1},  {4, 2, 3},  {4, 4, 3},  {2, 30, 3}, {30, 2, 2},  {30, 4, 1},
-      {35, 36, 1}, {27, 28, 1}, {29, 26, 3}, {37, 34, 3},
+      {1, 1, 0}, {2, 1, 2}, {4, 1, 1},  {30, 1, 3}, {1, 2, 2},  {1, 4, 1},   {1, 30, 3},  {2, 2, 2},   {2, 4, 1},
+      {4, 2, 3}, {4, 4, 3}, {2, 30, 3}, {30, 2, 2}, {30, 4, 1}, {35, 36, 1}, {27, 28, 1}, {29, 26, 3}, {37, 34, 3},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(modulationMode(c.first, c.second), c.mode) << c.first << ", " << c.second;
+  for (const Case& c : cases) EXPECT_EQ(modulationMode(c.first, c.second), c.mode) << c.first << ", " << c.second;
 }
 
 TEST(Modulation, KindsOfAllTypes) {
@@ -141,9 +151,9 @@ TEST(Modulation, KindsOfAllTypes) {
   const std::vector<int> mixed = {30, 31, 34, 35};
   EXPECT_EQ(modulationKind(1), ModulationKind::kOff);
   for (int t = 2; t <= 37; ++t) {
-    const ModulationKind expected = std::count(offsets.begin(), offsets.end(), t)  ? ModulationKind::kOffset
-                                    : std::count(mixed.begin(), mixed.end(), t) ? ModulationKind::kMixed
-                                                                                 : ModulationKind::kMultiplier;
+    const ModulationKind expected = std::count(offsets.begin(), offsets.end(), t) ? ModulationKind::kOffset
+                                    : std::count(mixed.begin(), mixed.end(), t)   ? ModulationKind::kMixed
+                                                                                  : ModulationKind::kMultiplier;
     EXPECT_EQ(modulationKind(t), expected) << t;
   }
 }
@@ -155,14 +165,14 @@ TEST(Modulation, EffectsOfTheRoutingTypes) {
     bool sine;
   };
   const Case cases[] = {
-      {1, 0, 0, 0, 0, 0, 0, false},   {2, 1, 1, 1, 0, 0, 0, false},    {3, -1, -1, -1, 0, 0, 0, false},
-      {4, 0, 0, 0, 1, 1, 1, false},   {5, 0, 0, 0, 1, 1, 1, true},     {7, 1, 0, 0, 0, 0, 0, false},
-      {9, 0, 0, 0, 1, 0, 0, true},    {11, 0, 1, 0, 0, 0, 0, false},   {12, 0, 0, 0, 0, 1, 0, false},
-      {15, 0, 0, 1, 0, 0, 0, false},  {16, 0, 0, 0, 0, 0, 1, false},   {19, -1, -1, 0, 0, 0, 0, false},
-      {21, 0, 0, 0, 1, 1, 0, true},   {23, -1, 0, -1, 0, 0, 0, false}, {24, 0, 0, 0, 1, 0, 1, false},
-      {26, 0, 1, 1, 0, 0, 0, false},  {29, 0, 0, 0, 0, 1, 1, true},    {30, 1, 0, 0, 0, 1, 0, false},
-      {31, -1, 0, 0, 0, -1, 0, false}, {33, 0, 0, 0, 1, 1, 0, true},   {34, 0, 1, 0, 1, 0, 0, false},
-      {35, 0, -1, 0, -1, 0, 0, false}, {36, 0, 0, 0, 1, 1, 0, false},  {37, 0, 0, 0, 1, 1, 0, true},
+      {1, 0, 0, 0, 0, 0, 0, false},    {2, 1, 1, 1, 0, 0, 0, false},    {3, -1, -1, -1, 0, 0, 0, false},
+      {4, 0, 0, 0, 1, 1, 1, false},    {5, 0, 0, 0, 1, 1, 1, true},     {7, 1, 0, 0, 0, 0, 0, false},
+      {9, 0, 0, 0, 1, 0, 0, true},     {11, 0, 1, 0, 0, 0, 0, false},   {12, 0, 0, 0, 0, 1, 0, false},
+      {15, 0, 0, 1, 0, 0, 0, false},   {16, 0, 0, 0, 0, 0, 1, false},   {19, -1, -1, 0, 0, 0, 0, false},
+      {21, 0, 0, 0, 1, 1, 0, true},    {23, -1, 0, -1, 0, 0, 0, false}, {24, 0, 0, 0, 1, 0, 1, false},
+      {26, 0, 1, 1, 0, 0, 0, false},   {29, 0, 0, 0, 0, 1, 1, true},    {30, 1, 0, 0, 0, 1, 0, false},
+      {31, -1, 0, 0, 0, -1, 0, false}, {33, 0, 0, 0, 1, 1, 0, true},    {34, 0, 1, 0, 1, 0, 0, false},
+      {35, 0, -1, 0, -1, 0, 0, false}, {36, 0, 0, 0, 1, 1, 0, false},   {37, 0, 0, 0, 1, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.type));

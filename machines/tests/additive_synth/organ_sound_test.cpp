@@ -53,12 +53,12 @@ struct OrganCase {
   std::vector<Term> terms;
 };
 
-const std::vector<Term> kTwoProductsMinusOne = {{1, {{0, false}, {1, false}}}, {1, {{2, false}, {3, false}}},
-                                                {-1, {{4, true}}}};
-const std::vector<Term> kDarkBright = {{1, {{0, false}, {1, false}}}, {1, {{2, false}, {3, false}}},
-                                       {-1, {{4, true}, {5, false}}}};
-const std::vector<Term> kPhat = {{1, {{0, false}, {1, false}}}, {1, {{2, false}, {3, false}}}, {-1, {{4, true}}},
-                                 {-0.7, {{5, true}}}};
+const std::vector<Term> kTwoProductsMinusOne = {
+    {1, {{0, false}, {1, false}}}, {1, {{2, false}, {3, false}}}, {-1, {{4, true}}}};
+const std::vector<Term> kDarkBright = {
+    {1, {{0, false}, {1, false}}}, {1, {{2, false}, {3, false}}}, {-1, {{4, true}, {5, false}}}};
+const std::vector<Term> kPhat = {
+    {1, {{0, false}, {1, false}}}, {1, {{2, false}, {3, false}}}, {-1, {{4, true}}}, {-0.7, {{5, true}}}};
 
 const OrganCase kOrganCases[] = {
     {1, {40, 41, 41.1, 42, 40.5}, kTwoProductsMinusOne},
@@ -149,7 +149,7 @@ struct TuningCase {
 };
 
 TEST(Tuning, ReferenceGivesThePitchOfTheDivisor40Partial) {
-  const TuningCase cases[] = {{1, 251.33, 70}, {2, 440.0, 70}, {3, 247.95, 70},
+  const TuningCase cases[] = {{1, 251.33, 70},    {2, 440.0, 70},  {3, 247.95, 70},
                               {30000, 300.0, 70}, {1, 251.33, 58}, {1, 251.33, 82}};
   for (const TuningCase& c : cases) {
     SCOPED_TRACE("tuning " + std::to_string(c.tuning) + ", note " + std::to_string(c.note));
@@ -356,9 +356,8 @@ std::vector<float> render(const std::vector<std::pair<std::string, int>>& rows, 
 }
 
 TEST(Modulation, SubtractingOnOneGroupAddsLikeAddingButOnAllItSubtracts) {
-  const std::vector<std::pair<std::string, int>> on = {{"OSCM1:Vol", 30000}, {"OSCM2:Vol", 20000},
-                                                       {"AdditionalOSCs", 3}, {"OSC1:Vol", 20000},
-                                                       {"OSC2:Vol", 20000}};
+  const std::vector<std::pair<std::string, int>> on = {
+      {"OSCM1:Vol", 30000}, {"OSCM2:Vol", 20000}, {"AdditionalOSCs", 3}, {"OSC1:Vol", 20000}, {"OSC2:Vol", 20000}};
   auto with = [&](int type1, int type2) {
     auto rows = on;
     rows.push_back({"OSCM1:Type", type1});
@@ -387,9 +386,9 @@ TEST(Output, IndependentOfBlockSizeWhileNothingGlides) {
   // Modulation, additional oscillators and both filters on, at their own
   // default relative frequencies so that no term glides.
   const std::vector<std::pair<std::string, int>> rows = {
-      {"GlimType", 6},     {"OSCM1:Vol", 30000}, {"OSCM1:Type", 5},     {"OSCM2:Vol", 9000},
-      {"OSCM2:Type", 31},  {"AdditionalOSCs", 5}, {"OSC1:Vol", 40000},  {"OSC2:Vol", 30000},
-      {"FNote:Filter", 3}, {"Filter:Type", 2},   {"Filter:CutOff", 4000}};
+      {"GlimType", 6},     {"OSCM1:Vol", 30000},  {"OSCM1:Type", 5},      {"OSCM2:Vol", 9000},
+      {"OSCM2:Type", 31},  {"AdditionalOSCs", 5}, {"OSC1:Vol", 40000},    {"OSC2:Vol", 30000},
+      {"FNote:Filter", 3}, {"Filter:Type", 2},    {"Filter:CutOff", 4000}};
   const std::vector<float> reference = render(rows, 20000, 2048);
   for (int block : {1, 3, 31, 256, 4096}) EXPECT_EQ(render(rows, 20000, block), reference) << "blocks of " << block;
 }

@@ -124,9 +124,9 @@ TEST(BandFilter, OscillatorsMoveTheSettingsOncePerBlockWhateverItsLength) {
   m.Prepare();
   m.SetParameter(kCentral, 5000);
   m.SetParameter(kWidth, 300);
-  m.SetParameter(kWidthLfo, 3);          // moves the centre
+  m.SetParameter(kWidthLfo, 3);  // moves the centre
   m.SetParameter(kWidthInfluence, 400);
-  m.SetParameter(kFrequencyLfo, 7);      // moves the width
+  m.SetParameter(kFrequencyLfo, 7);  // moves the width
   m.SetParameter(kFrequencyInfluence, 250);
   std::vector<float> l(4096, 100.0f), r(4096, 100.0f);
   const int lengths[] = {1, 7, 256, 1000, 4096, 3, 256, 2};

@@ -24,16 +24,16 @@ TEST(Compressor, StaticCurveFollowsTheRatioAboveTheThreshold) {
   // Above threshold t the output is t + (p − t)/(ratio value + 1), a limiter
   // holds t, below it the signal passes; input gain g multiplies by 1 + g/64.
   const CurveCase cases[] = {
-      {64, 1, 0, 0.8, 0.5 + 0.3 / 2},        // 1:2
-      {64, 3, 0, 0.8, 0.5 + 0.3 / 4},        // 1:4
-      {64, 15, 0, 0.9, 0.5 + 0.4 / 16},      // 1:16
-      {64, 16, 0, 0.9, 0.5},                 // limiter
-      {32, 7, 0, 0.75, 0.25 + 0.5 / 8},      // 1:8 at -12 dB
-      {64, 1, 0, 0.3, 0.3},                  // below the threshold
-      {64, 1, 64, 0.3, 0.5 + 0.1 / 2},       // +6 dB lifts it to 0.6
-      {128, 16, 0, 0.99, 0.99},              // threshold at full scale
-      {0, 1, 0, 0.4, 0.2},                   // threshold 0: the slope itself
-      {0, 16, 0, 0.4, 0.0},                  //   and silence for a limiter
+      {64, 1, 0, 0.8, 0.5 + 0.3 / 2},    // 1:2
+      {64, 3, 0, 0.8, 0.5 + 0.3 / 4},    // 1:4
+      {64, 15, 0, 0.9, 0.5 + 0.4 / 16},  // 1:16
+      {64, 16, 0, 0.9, 0.5},             // limiter
+      {32, 7, 0, 0.75, 0.25 + 0.5 / 8},  // 1:8 at -12 dB
+      {64, 1, 0, 0.3, 0.3},              // below the threshold
+      {64, 1, 64, 0.3, 0.5 + 0.1 / 2},   // +6 dB lifts it to 0.6
+      {128, 16, 0, 0.99, 0.99},          // threshold at full scale
+      {0, 1, 0, 0.4, 0.2},               // threshold 0: the slope itself
+      {0, 16, 0, 0.4, 0.0},              //   and silence for a limiter
   };
   for (const CurveCase& c : cases) {
     Rig rig("compressor");
@@ -111,7 +111,7 @@ TEST(Compressor, AttackAndReleaseTimesOnAStep) {
 TEST(Compressor, FreshMachineRisesFromSilenceAtTheReleaseSpeed) {
   Rig rig("compressor");
   rig.set("Ratio", 1);
-  rig.set("Release", 9);  // k = 441
+  rig.set("Release", 9);                             // k = 441
   const float x = static_cast<float>(0.1 * kScale);  // below the threshold: target 1
   Stereo out = rig.run(signals::dc(2000, x));
   for (size_t n : {0, 10, 440, 1999}) {
@@ -151,10 +151,9 @@ TEST(Compressor, DescribesItsValues) {
     const char* text;
   };
   const Text texts[] = {
-      {0, 0, "+0.0 dB"},   {0, 64, "+6.0 dB"},  {0, 128, "+9.5 dB"},     {1, 0, "-inf. dB"},
-      {1, 64, "-6.0 dB"},  {1, 128, "0.0 dB"},  {2, 0, "1:1 (Bypass)"},  {2, 1, "1:2"},
-      {2, 15, "1:16"},     {2, 16, "Limiter"},  {3, 6, "6 ms."},         {4, 128, "128 ms."},
-      {5, 0, "Off"},       {5, 1, "On"},
+      {0, 0, "+0.0 dB"},  {0, 64, "+6.0 dB"},     {0, 128, "+9.5 dB"}, {1, 0, "-inf. dB"}, {1, 64, "-6.0 dB"},
+      {1, 128, "0.0 dB"}, {2, 0, "1:1 (Bypass)"}, {2, 1, "1:2"},       {2, 15, "1:16"},    {2, 16, "Limiter"},
+      {3, 6, "6 ms."},    {4, 128, "128 ms."},    {5, 0, "Off"},       {5, 1, "On"},
   };
   Rig rig("compressor");
   for (const Text& t : texts) {

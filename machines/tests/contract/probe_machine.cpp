@@ -14,8 +14,8 @@ const pi::ParameterInfo kHeading{"Probe", "Probe", 0, 0, pi::kParameterHeading, 
 const pi::ParameterInfo kLevel{"Level", "Output level", 0, 100, pi::kParameterValue, 50};
 const pi::ParameterInfo kMode{"Mode", "Mode", 0, 3, pi::kParameterValue, 1};
 const pi::ParameterInfo* const kParameters[] = {&kHeading, &kLevel, &kMode};
-const pi::MachineInfo kInfo{pi::kInterfaceVersion, pi::kMachineEffect, 3, kParameters, "Slot probe", "Probe",
-                            "Test", "Help", 2};
+const pi::MachineInfo kInfo{
+    pi::kInterfaceVersion, pi::kMachineEffect, 3, kParameters, "Slot probe", "Probe", "Test", "Help", 2};
 
 enum Cell { kRate = 3, kLinesPerMinute, kLastEvent, kLastArgument, kTicks, kPrepares, kCommands };
 

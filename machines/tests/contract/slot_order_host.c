@@ -71,15 +71,34 @@ static int32_t host_lpb(Host* self) { return self->lpb; }
 /* The platform's table layout: offset to the top and type information in
  * front of the slots; the object points at slot 0. */
 static const Slot host_vtable[10] = {
-    NULL, NULL,
-    (Slot)host_show_message, (Slot)host_reserved, (Slot)host_reserved, (Slot)host_reserved,
-    (Slot)host_reserved,     (Slot)host_sample_rate, (Slot)host_bpm,    (Slot)host_lpb,
+    NULL,
+    NULL,
+    (Slot)host_show_message,
+    (Slot)host_reserved,
+    (Slot)host_reserved,
+    (Slot)host_reserved,
+    (Slot)host_reserved,
+    (Slot)host_sample_rate,
+    (Slot)host_bpm,
+    (Slot)host_lpb,
 };
 #define host_table (host_vtable + 2)
 
 /* The machine slots this host uses, by number. */
-enum { kDestroy = 0, kPrepare = 1, kOnTick = 2, kSetParameter = 3, kProcess = 4, kStopAll = 5,
-       kStateSize = 8, kOnCommand = 9, kReservedB = 11, kDescribe = 14, kReservedE = 15, kTrackEvent = 16 };
+enum {
+  kDestroy = 0,
+  kPrepare = 1,
+  kOnTick = 2,
+  kSetParameter = 3,
+  kProcess = 4,
+  kStopAll = 5,
+  kStateSize = 8,
+  kOnCommand = 9,
+  kReservedB = 11,
+  kDescribe = 14,
+  kReservedE = 15,
+  kTrackEvent = 16
+};
 
 static void call0(Machine* m, int slot) { ((void (*)(Machine*))m->table[slot])(m); }
 static void destroy(Machine* m, int32_t flag) { ((void (*)(Machine*, int32_t))m->table[kDestroy])(m, flag); }
@@ -89,7 +108,7 @@ static void set_parameter(Machine* m, int32_t i, int32_t v) {
 static void process(Machine* m, float* l, float* r, int32_t n, int32_t tracks) {
   ((void (*)(Machine*, float*, float*, int32_t, int32_t))m->table[kProcess])(m, l, r, n, tracks);
 }
-static int32_t state_size(Machine* m) { return ((int32_t (*)(Machine*))m->table[kStateSize])(m); }
+static int32_t state_size(Machine* m) { return ((int32_t(*)(Machine*))m->table[kStateSize])(m); }
 static bool describe(Machine* m, char* text, int32_t i, int32_t v) {
   return ((bool (*)(Machine*, char*, int32_t, int32_t))m->table[kDescribe])(m, text, i, v);
 }
@@ -176,9 +195,9 @@ static void test_probe(const char* path) {
         "reserved slot 15 keeps the base answer");
 
   call0(m, kOnCommand);
-  CHECK(host.messages == 1 && strcmp(host.last_text, "probe help") == 0 &&
-            strcmp(host.last_caption, "Probe - Help") == 0,
-        "OnCommand (slot 9) showed its help through host slot 0");
+  CHECK(
+      host.messages == 1 && strcmp(host.last_text, "probe help") == 0 && strcmp(host.last_caption, "Probe - Help") == 0,
+      "OnCommand (slot 9) showed its help through host slot 0");
   call0(m, kStopAll);
 
   destroy(m, 1);

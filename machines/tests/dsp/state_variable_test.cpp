@@ -46,10 +46,10 @@ TEST(StateVariable, FlooredStepRestsBelowTheFloorAndClearsStatesFarBelowIt) {
     float low, band;
     bool low_cleared, band_cleared;
   };
-  const Case cases[] = {{5e-16f, -5e-16f, true, true},     {-5e-16f, 0.0f, true, true},
-                        {5e-16f, 2e-15f, false, false},    {2e-15f, -5e-16f, false, false},
-                        {0.25f, -0.25f, false, false},     {-2e-15f, 2e-15f, false, false},
-                        {0.25f, far_below, false, true},   {-far_below, 3e-15f, true, false}};
+  const Case cases[] = {{5e-16f, -5e-16f, true, true},   {-5e-16f, 0.0f, true, true},
+                        {5e-16f, 2e-15f, false, false},  {2e-15f, -5e-16f, false, false},
+                        {0.25f, -0.25f, false, false},   {-2e-15f, 2e-15f, false, false},
+                        {0.25f, far_below, false, true}, {-far_below, 3e-15f, true, false}};
   for (const Case& c : cases) {
     dsp::SvfStage plain, floored;
     plain.low = floored.low = c.low;

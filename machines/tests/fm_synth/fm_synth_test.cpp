@@ -60,8 +60,8 @@ TEST_P(FmPitch, NoteSoundsAtItsTuning) {
   // The DFT bin at the tuning holds the whole sine (a bin is 2.7 Hz wide here).
   EXPECT_NEAR(analysis::magnitudeAt(out.left, want, kRate, 2000, 2000 + 16384), 32768.0 * kVolume254,
               32768.0 * kVolume254 * 0.01);
-  EXPECT_NEAR(analysis::dominantFrequency(out.left, kRate, want - 20.0, want + 20.0, 2000, 2000 + 16384, 2.0),
-              want, 0.5);
+  EXPECT_NEAR(analysis::dominantFrequency(out.left, kRate, want - 20.0, want + 20.0, 2000, 2000 + 16384, 2.0), want,
+              0.5);
   EXPECT_EQ(out.left, out.right);
 }
 
@@ -201,8 +201,8 @@ TEST_P(FmNoteCut, ReleasesAtTheEndOfTheBlockPassingTheCut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, FmNoteCut,
-                         ::testing::Values(CutCase{0x20, 64}, CutCase{0x20, 256}, CutCase{0x21, 64},
-                                           CutCase{0x01, 7}, CutCase{0x80, 100}));
+                         ::testing::Values(CutCase{0x20, 64}, CutCase{0x20, 256}, CutCase{0x21, 64}, CutCase{0x01, 7},
+                                           CutCase{0x80, 100}));
 
 TEST(FmSynth, NoteCutArgumentZeroSetsNoCutAndANewEventClearsTheCut) {
   Rig rig("fm_synth");
@@ -268,7 +268,8 @@ TEST(FmSynth, EveryRoutingWithOneModulatorFollowsTheBesselSeries) {
   const double beta = 2 * M_PI * 200 * 0.002;
   for (int routing = 0; routing < 4; ++routing) {
     const std::vector<double> h = harmonics(fmNote(routing, 200, 0, 0).left, f0, 8, scale);
-    for (int k = 1; k <= 8; ++k) EXPECT_NEAR(h[k - 1], besselHarmonic(k, beta), 4e-3) << "routing " << routing << " harmonic " << k;
+    for (int k = 1; k <= 8; ++k)
+      EXPECT_NEAR(h[k - 1], besselHarmonic(k, beta), 4e-3) << "routing " << routing << " harmonic " << k;
   }
 }
 
@@ -299,10 +300,14 @@ TEST(FmSynth, RoutingsMatchTheirSignalFlow) {
     auto M = [mw](double x) { return mw == 0 ? std::sin(2 * M_PI * x) : mw == 2 ? x - 0.5 : 0.5 - x; };
     auto model = [&](int routing, double p) {
       switch (routing) {
-        case 0: return p + M(p + M(p + M(p) * d3) * d2) * d1;
-        case 1: return p + M(p + M(p) * d3 + M(p) * d2) * d1;
-        case 2: return p + M(p) * d3 + M(p) * d2 + M(p) * d1;
-        default: return p + M(p + M(p) * d3) * d2 + M(p) * d1;
+        case 0:
+          return p + M(p + M(p + M(p) * d3) * d2) * d1;
+        case 1:
+          return p + M(p + M(p) * d3 + M(p) * d2) * d1;
+        case 2:
+          return p + M(p) * d3 + M(p) * d2 + M(p) * d1;
+        default:
+          return p + M(p + M(p) * d3) * d2 + M(p) * d1;
       }
     };
     for (int routing = 0; routing < 4; ++routing) {

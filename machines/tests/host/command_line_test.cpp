@@ -107,9 +107,9 @@ TEST(CommandLine, RenderKeepsAnEffectsTail) {
   int rate = 0;
   const Stereo s = velk::host::readWav(wav, &rate);
   ASSERT_GT(s.size(), 4410u * 5);
-  EXPECT_GT(analysis::peak(s.left, 4410, 4410 * 2), 1.0);  // still ringing after the input
+  EXPECT_GT(analysis::peak(s.left, 4410, 4410 * 2), 1.0);                         // still ringing after the input
   EXPECT_GE(std::max(std::fabs(s.left.back()), std::fabs(s.right.back())), 0.5);  // ends at the last audible sample
-  EXPECT_LT(analysis::peak(s.left, s.size() - 100), 50.0);  // and it has died down there
+  EXPECT_LT(analysis::peak(s.left, s.size() - 100), 50.0);                        // and it has died down there
   std::remove(wav.c_str());
 }
 

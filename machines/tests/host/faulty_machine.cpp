@@ -17,20 +17,20 @@
 #endif
 
 // Faults
-#define F_VERSION 1         // interface version 10
-#define F_DEFAULT 2         // default outside the range
-#define F_ALLOCATES 3       // allocates in Process
-#define F_ZERO_COUNT 4      // writes the buffers when handed 0 samples
-#define F_NAN_AT_MAX 5      // NaN when the gain is at its maximum
-#define F_DESCRIBE 6        // writes the buffer and answers false
-#define F_PER_BLOCK 7       // updates its smoother once per block
-#define F_SHARED 8          // keeps its state in a global: machines interfere
-#define F_SUBNORMAL 9       // lets a decaying state reach the output as subnormals
+#define F_VERSION 1           // interface version 10
+#define F_DEFAULT 2           // default outside the range
+#define F_ALLOCATES 3         // allocates in Process
+#define F_ZERO_COUNT 4        // writes the buffers when handed 0 samples
+#define F_NAN_AT_MAX 5        // NaN when the gain is at its maximum
+#define F_DESCRIBE 6          // writes the buffer and answers false
+#define F_PER_BLOCK 7         // updates its smoother once per block
+#define F_SHARED 8            // keeps its state in a global: machines interfere
+#define F_SUBNORMAL 9         // lets a decaying state reach the output as subnormals
 #define F_HOST_IN_PROCESS 10  // asks the host for the rate inside Process
-#define F_EXTRA_EXPORT 11   // exports one more symbol
-#define F_NEVER_SILENT 12   // a constant offset in the output forever
-#define F_IGNORES_STOP 13   // generator: StopAll does nothing
-#define F_VALUES 14         // SetParameter does not keep the value
+#define F_EXTRA_EXPORT 11     // exports one more symbol
+#define F_NEVER_SILENT 12     // a constant offset in the output forever
+#define F_IGNORES_STOP 13     // generator: StopAll does nothing
+#define F_VALUES 14           // SetParameter does not keep the value
 
 namespace pi = velk::plugin_interface;
 

@@ -22,8 +22,8 @@ TEST(Pattern, Notes) {
   struct {
     const char* text;
     int note;
-  } cases[] = {{"C-0", 0}, {"C-4", 48}, {"c#4", 49}, {"A-4", 57}, {"B-9", 119}, {"off", 120},
-               {"OFF", 120}, {"H-4", -1}, {"C-", -1}, {"C+4", -1}, {"Cx4", -1}, {"", -1}};
+  } cases[] = {{"C-0", 0},   {"C-4", 48}, {"c#4", 49}, {"A-4", 57}, {"B-9", 119}, {"off", 120},
+               {"OFF", 120}, {"H-4", -1}, {"C-", -1},  {"C+4", -1}, {"Cx4", -1},  {"", -1}};
   for (const auto& c : cases) EXPECT_EQ(parseNote(c.text), c.note) << c.text;
 }
 

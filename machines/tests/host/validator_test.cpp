@@ -59,11 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"test_effect_describe", "answered false but wrote the buffer"},
                       Case{"test_effect_per_block", "output depends on the block size"},
                       Case{"test_effect_shared", "machines of one module interfere"},
-                      Case{"test_effect_subnormal", "subnormal"},
-                      Case{"test_effect_host_in_process", "1 host calls"},
+                      Case{"test_effect_subnormal", "subnormal"}, Case{"test_effect_host_in_process", "1 host calls"},
                       Case{"test_effect_extra_export", "TestHelper"},
-                      Case{"test_effect_never_silent", "still sounding"},
-                      Case{"test_effect_values", "reads back"},
+                      Case{"test_effect_never_silent", "still sounding"}, Case{"test_effect_values", "reads back"},
                       Case{"test_generator_ignores_stop", "still sounding after StopAll"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.machine).substr(5); });
 

@@ -173,8 +173,8 @@ TEST(ModulatedDelay, EchoesEndInExactZerosWithoutUnderflow) {
     rig.set("Mix", 255);
     Stereo in = decayProbe(rate, 20 * rate);
     const velk::host::BlockReport report = rig.renderWatched(in);
-    const std::string what = "Lo " + std::to_string(c.lo) + " Hi " + std::to_string(c.hi) + " Feedback " +
-                             std::to_string(c.feedback);
+    const std::string what =
+        "Lo " + std::to_string(c.lo) + " Hi " + std::to_string(c.hi) + " Feedback " + std::to_string(c.feedback);
     EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
     EXPECT_EQ(report.subnormal_samples, 0) << what;
     for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;

@@ -78,11 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         RelationCase{"centre, left may not pass", {20, kCentre, 108, 0}, kLeft, 110, {64, kCentre, 64, 0}},
         RelationCase{"centre, right may not pass", {20, kCentre, 108, 0}, kRight, 10, {64, kCentre, 64, 0}},
         RelationCase{"centre chosen, flipping", {30, kNothing, 50, 1}, kMaintain, kCentre, {30, kCentre, 98, 1}},
-        RelationCase{"centre chosen, right of centre", {10, kNothing, 100, 0}, kMaintain, kCentre,
-                     {28, kCentre, 100, 0}},
+        RelationCase{
+            "centre chosen, right of centre", {10, kNothing, 100, 0}, kMaintain, kCentre, {28, kCentre, 100, 0}},
         RelationCase{"centre chosen, both left", {10, kNothing, 50, 0}, kMaintain, kCentre, {10, kCentre, 118, 0}},
-        RelationCase{"centre chosen, both at centre", {64, kNothing, 64, 0}, kMaintain, kCentre,
-                     {64, kCentre, 64, 0}},
+        RelationCase{"centre chosen, both at centre", {64, kNothing, 64, 0}, kMaintain, kCentre, {64, kCentre, 64, 0}},
         // Switching flipping off meets a flipped image in the middle (truncated).
         RelationCase{"flip off un-flips", {100, kNothing, 27, 1}, kAllowFlip, 0, {63, kNothing, 63, 0}},
         RelationCase{"flip off keeps order", {20, kNothing, 27, 1}, kAllowFlip, 0, {20, kNothing, 27, 0}},
@@ -141,8 +140,7 @@ TEST(PanScaler, KeepsTheSumOfBothChannels) {
     rig.set(kLeft, random.integer(0, 128));
     rig.set(kRight, random.integer(0, 128));
     const Stereo out = rig.run(in);
-    for (size_t i = 0; i < in.size(); ++i)
-      ASSERT_NEAR(out.left[i] + out.right[i], in.left[i] + in.right[i], 1e-2) << i;
+    for (size_t i = 0; i < in.size(); ++i) ASSERT_NEAR(out.left[i] + out.right[i], in.left[i] + in.right[i], 1e-2) << i;
   }
 }
 

@@ -21,9 +21,13 @@ constexpr int kFreq = 0, kGain = 4, kBandwidth = 8;
 
 // Positions and the real values they stand for, from the rows' documented
 // ranges (independent of the framework's scales).
-int32_t freqPosition(double hz) { return static_cast<int32_t>(std::lround(65535.0 * std::log(hz / 20.0) / std::log(1000.0))); }
+int32_t freqPosition(double hz) {
+  return static_cast<int32_t>(std::lround(65535.0 * std::log(hz / 20.0) / std::log(1000.0)));
+}
 double freqAt(int32_t p) { return 20.0 * std::pow(1000.0, p / 65535.0); }
-int32_t gainPosition(double g) { return static_cast<int32_t>(std::lround(65535.0 * std::log(g / 0.125) / std::log(64.0))); }
+int32_t gainPosition(double g) {
+  return static_cast<int32_t>(std::lround(65535.0 * std::log(g / 0.125) / std::log(64.0)));
+}
 double gainAt(int32_t p) { return std::min(8.0, 0.125 * std::pow(64.0, p / 65535.0)); }
 int32_t bandwidthPosition(double bw, double minimum) {
   return static_cast<int32_t>(std::lround(65535.0 * (bw - minimum) / (M_PI / 3 - minimum)));
@@ -47,7 +51,7 @@ TEST(ParametricEq, Description) {
   EXPECT_STREQ(info->command_label, "Help");
   EXPECT_EQ(info->columns, 3);
   ASSERT_EQ(info->parameter_count, 12);
-  const char* names[] = {"Freq 1", "Freq 2", "Freq 3", "Freq 4", "Gain 1", "Gain 2",
+  const char* names[] = {"Freq 1", "Freq 2", "Freq 3",      "Freq 4",      "Gain 1",      "Gain 2",
                          "Gain 3", "Gain 4", "Bandwidth 1", "Bandwidth 2", "Bandwidth 3", "Bandwidth 4"};
   // Defaults: the position just at or below the default value.
   auto floorPos = [](double v) { return static_cast<int32_t>(std::floor(v + 1e-9)); };
@@ -55,7 +59,10 @@ TEST(ParametricEq, Description) {
                               floorPos(65535.0 * std::log(40.0) / std::log(1000.0)),
                               floorPos(65535.0 * std::log(125.0) / std::log(1000.0)),
                               floorPos(65535.0 * std::log(300.0) / std::log(1000.0)),
-                              32767, 32767, 32767, 32767,
+                              32767,
+                              32767,
+                              32767,
+                              32767,
                               0,
                               floorPos(65535.0 * (M_PI / 6 - 0.01) / (M_PI / 3 - 0.01)),
                               floorPos(65535.0 * (M_PI / 6 - 0.01) / (M_PI / 3 - 0.01)),
@@ -83,10 +90,9 @@ TEST(ParametricEq, DescribedValues) {
     const char* text;
   };
   const Case cases[] = {
-      {kGain, 65535, "18.062 dB"},  {kGain + 2, 0, "-18.062 dB"},  {kGain + 1, 32767, "-0.000 dB"},
-      {kFreq, 0, "20.000 Hz"},      {kFreq + 3, 65535, "20000.000 Hz"},
-      {kBandwidth, 0, "Low Shelf"}, {kBandwidth + 3, 0, "Hi Shelf"},
-      {kBandwidth, 65535, " 1.047 octaves"}, {kBandwidth + 1, 0, " 0.010 octaves"},
+      {kGain, 65535, "18.062 dB"},     {kGain + 2, 0, "-18.062 dB"},          {kGain + 1, 32767, "-0.000 dB"},
+      {kFreq, 0, "20.000 Hz"},         {kFreq + 3, 65535, "20000.000 Hz"},    {kBandwidth, 0, "Low Shelf"},
+      {kBandwidth + 3, 0, "Hi Shelf"}, {kBandwidth, 65535, " 1.047 octaves"}, {kBandwidth + 1, 0, " 0.010 octaves"},
   };
   Rig rig("parametric_eq");
   for (const Case& c : cases) {
@@ -126,7 +132,7 @@ TEST(ParametricEq, BandAtUnityIsSkipped) {
 }
 
 struct PeakCase {
-  int band;             // 0..3
+  int band;  // 0..3
   double hz, gain;
   int32_t gain_position;  // -1: from `gain`
 };
@@ -161,7 +167,8 @@ TEST(ParametricEq, SineAtTheCentreComesOutAtTheSetGain) {
   rig.set(kFreq + 1, fp);
   rig.set(kGain + 1, gp);
   Stereo out = rig.run(signals::sine(44100, freqAt(fp), kRate, 2000.0f));
-  EXPECT_NEAR(analysis::magnitudeAt(out.left, freqAt(fp), kRate, 4410), 2000.0 * gainAt(gp), 0.01 * 2000.0 * gainAt(gp));
+  EXPECT_NEAR(analysis::magnitudeAt(out.left, freqAt(fp), kRate, 4410), 2000.0 * gainAt(gp),
+              0.01 * 2000.0 * gainAt(gp));
 }
 
 // Shelves: the set gain on the plateau (DC for the low shelf, Nyquist for the
@@ -243,16 +250,21 @@ TEST(Olmfilter, SettersAcceptOnlyNewValuesInRange) {
     bool accepted;
   };
   const Case cases[] = {
-      {"gain below", &olmfilter::set_gain, 0.124, false}, {"gain top", &olmfilter::set_gain, 8.0, true},
-      {"gain again", &olmfilter::set_gain, 8.0, false},   {"gain above", &olmfilter::set_gain, 8.01, false},
+      {"gain below", &olmfilter::set_gain, 0.124, false},
+      {"gain top", &olmfilter::set_gain, 8.0, true},
+      {"gain again", &olmfilter::set_gain, 8.0, false},
+      {"gain above", &olmfilter::set_gain, 8.01, false},
       {"gain bottom", &olmfilter::set_gain, 0.125, true},
       {"bandwidth below", &olmfilter::set_bandwidth, 0.0099, false},
       {"bandwidth bottom", &olmfilter::set_bandwidth, 0.01, true},
       {"bandwidth top", &olmfilter::set_bandwidth, M_PI / 3, true},
       {"bandwidth above", &olmfilter::set_bandwidth, 1.05, false},
-      {"slope below", &olmfilter::set_slope, 0.0, false}, {"slope", &olmfilter::set_slope, 0.5, true},
-      {"slope above", &olmfilter::set_slope, 1.5, false}, {"shape below", &olmfilter::set_shape, 0.7, false},
-      {"shape", &olmfilter::set_shape, 0.8, true},        {"shape above", &olmfilter::set_shape, 0.99, false},
+      {"slope below", &olmfilter::set_slope, 0.0, false},
+      {"slope", &olmfilter::set_slope, 0.5, true},
+      {"slope above", &olmfilter::set_slope, 1.5, false},
+      {"shape below", &olmfilter::set_shape, 0.7, false},
+      {"shape", &olmfilter::set_shape, 0.8, true},
+      {"shape above", &olmfilter::set_shape, 0.99, false},
       {"frequency", &olmfilter::set_frequency, 1000.0, true},
       {"frequency again", &olmfilter::set_frequency, 1000.0, false},
       {"frequency above Nyquist", &olmfilter::set_frequency, 22051.0, false},

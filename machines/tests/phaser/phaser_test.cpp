@@ -174,8 +174,8 @@ TEST(Phaser, TailsEndInExactZerosWithoutUnderflow) {
     rig.set("Depth", 255);
     Stereo in = decayProbe(rate, 20 * rate);
     const velk::host::BlockReport report = rig.renderWatched(in);
-    const std::string what = "Min " + std::to_string(c.min) + " Max " + std::to_string(c.max) + " Feedback " +
-                             std::to_string(c.feedback);
+    const std::string what =
+        "Min " + std::to_string(c.min) + " Max " + std::to_string(c.max) + " Feedback " + std::to_string(c.feedback);
     EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
     EXPECT_EQ(report.subnormal_samples, 0) << what;
     for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;

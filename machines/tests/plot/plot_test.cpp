@@ -119,8 +119,8 @@ TEST(PlotResponse, UnityAndFixedGainsAreFlat) {
   // The equaliser with every gain at 1 passes the signal unchanged: 0 dB and
   // no phase shift everywhere, both channels.
   Table eq = plot("parametric_eq", "--phase");
-  ASSERT_EQ(eq.names, (std::vector<std::string>{"frequency_hz", "left_db", "right_db", "left_degrees",
-                                                 "right_degrees"}));
+  ASSERT_EQ(eq.names,
+            (std::vector<std::string>{"frequency_hz", "left_db", "right_db", "left_degrees", "right_degrees"}));
   EXPECT_NEAR(eq["frequency_hz"].front(), 20.0, 1e-9);
   EXPECT_NEAR(eq["frequency_hz"].back(), 22050.0, 1e-6);
   for (size_t i = 0; i < eq.rows(); ++i) {
@@ -143,8 +143,8 @@ TEST(PlotResponse, UnityAndFixedGainsAreFlat) {
 double peakingDb(double centre, double gain, double bandwidth, double frequency, double rate) {
   const double t = std::tan(bandwidth / 2), e = static_cast<float>(1 + t), c = std::cos(2 * kPi * centre / rate);
   const std::complex<double> z1 = std::polar(1.0, -2 * kPi * frequency / rate), z2 = z1 * z1;
-  const std::complex<double> h = ((1 + t * gain) / e - 2 * c / e * z1 + (1 - t * gain) / e * z2) /
-                                 (1.0 - 2 * c / e * z1 + (1 - t) / e * z2);
+  const std::complex<double> h =
+      ((1 + t * gain) / e - 2 * c / e * z1 + (1 - t * gain) / e * z2) / (1.0 - 2 * c / e * z1 + (1 - t) / e * z2);
   return 20 * std::log10(std::abs(h));
 }
 
@@ -186,8 +186,8 @@ TEST(PlotResponse, TwoPoleFilterPassAndStopBands) {
   const std::string set = "--set 'cutoff frequency=" + std::to_string(position) + "'";
   Table low = plot("two_pole_filter", set);
   Table high = plot("two_pole_filter", set + " --set response=1");
-  EXPECT_NEAR(low.at("left_db", 20), 0.0, 0.05);         // pass band
-  EXPECT_LT(low.at("left_db", 16000), -50.0);            // stop band
+  EXPECT_NEAR(low.at("left_db", 20), 0.0, 0.05);  // pass band
+  EXPECT_LT(low.at("left_db", 16000), -50.0);     // stop band
   EXPECT_LT(high.at("left_db", 20), -20.0);
   EXPECT_NEAR(high.at("left_db", 20000), 0.0, 0.1);
   for (double f : {50.0, 500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0}) {
@@ -215,8 +215,9 @@ TEST(PlotGenerator, StrongestLineAtTheNote) {
   EXPECT_NEAR(e5["frequency_hz"][i], 440.0 * std::pow(2.0, 7 / 12.0), 3.0);
   // The FM synth tunes note 70 to 440 Hz; with its modulators silenced the
   // carrier is a plain sine there.
-  Table fm = plot("fm_synth", "--note 70 --set 'MOD1 Depth=0' --set 'MOD3 Depth=0' --set 'MOD1 ENV=0'"
-                              " --set 'MOD2 ENV=0' --set 'MOD3 ENV=0'");
+  Table fm = plot("fm_synth",
+                  "--note 70 --set 'MOD1 Depth=0' --set 'MOD3 Depth=0' --set 'MOD1 ENV=0'"
+                  " --set 'MOD2 ENV=0' --set 'MOD3 ENV=0'");
   i = strongestRow(fm, "left_db");
   EXPECT_NEAR(fm["frequency_hz"][i], 440.0, 2.0);
 }

@@ -47,20 +47,20 @@ TEST_P(ScaleRoundTrip, PositionsAndRealValuesRoundTrip) {
     EXPECT_NEAR(s.apply_inverse(s.apply(x)), x, 1e-6) << c.name << " at " << x;
   for (double f : {0.0, 0.1, 0.5, 0.9, 1.0}) {
     // A real value a fraction of the way along the scale's own measure.
-    const double y = c.exponential ? c.minimum * std::pow(c.maximum / c.minimum, f)
-                                   : c.minimum + f * (c.maximum - c.minimum);
+    const double y =
+        c.exponential ? c.minimum * std::pow(c.maximum / c.minimum, f) : c.minimum + f * (c.maximum - c.minimum);
     EXPECT_NEAR(s.apply_inverse(y), f * 65535.0, 1e-6) << c.name;
     EXPECT_NEAR(s.apply(s.apply_inverse(y)), y, 1e-9 * std::fabs(c.maximum)) << c.name;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scales, ScaleRoundTrip,
-    ::testing::Values(ScaleCase{"linear 0..1", 0.0, 1.0, false}, ScaleCase{"linear 0.01..pi/3", 0.01, M_PI / 3, false},
-                      ScaleCase{"linear -5..5", -5.0, 5.0, false},
-                      ScaleCase{"exponential 20..20000", 20.0, 20000.0, true},
-                      ScaleCase{"exponential 0.125..8", 0.125, 8.0, true},
-                      ScaleCase{"exponential 15pi..22050pi", 15 * M_PI, 22050 * M_PI, true}));
+INSTANTIATE_TEST_SUITE_P(Scales, ScaleRoundTrip,
+                         ::testing::Values(ScaleCase{"linear 0..1", 0.0, 1.0, false},
+                                           ScaleCase{"linear 0.01..pi/3", 0.01, M_PI / 3, false},
+                                           ScaleCase{"linear -5..5", -5.0, 5.0, false},
+                                           ScaleCase{"exponential 20..20000", 20.0, 20000.0, true},
+                                           ScaleCase{"exponential 0.125..8", 0.125, 8.0, true},
+                                           ScaleCase{"exponential 15pi..22050pi", 15 * M_PI, 22050 * M_PI, true}));
 
 TEST(Scale, ExponentialStepsByAConstantFactorLinearByAConstantAmount) {
   plugin::Exponential e(20.0, 20000.0, 65535);
@@ -427,13 +427,13 @@ TEST(Helpers, NumberHygieneZeroesTheDenormalRangeAndRunaways) {
   const Case cases[] = {
       {1.0, true},
       {-32767.0, true},
-      {std::ldexp(1.0, -1015), true},   // the smallest kept magnitude
+      {std::ldexp(1.0, -1015), true},  // the smallest kept magnitude
       {-std::ldexp(1.0, -1015), true},
       {std::ldexp(1.99, -1016), false},  // just below it
-      {std::ldexp(1.0, -1022), false},  // the smallest normal double
+      {std::ldexp(1.0, -1022), false},   // the smallest normal double
       {std::numeric_limits<double>::denorm_min(), false},
       {-0.0, false},
-      {std::ldexp(1.99, 1016), true},    // the largest kept magnitude
+      {std::ldexp(1.99, 1016), true},  // the largest kept magnitude
       {std::ldexp(1.0, 1017), false},
       {-std::ldexp(1.0, 1017), false},
       {inf, false},

@@ -137,7 +137,8 @@ TEST(Reverb, TailDecaysAtTheRateTheGainsSet) {
   // faster and leaves the lows decaying at the same rate.
   Stereo damped = render(255, 60, in);
   const std::vector<float> open = wet(out, in), w = wet(damped, in);
-  const double rate = 20.0 * std::log10(analysis::rms(w, 4 * kRate, 5 * kRate) / analysis::rms(w, kRate, 2 * kRate)) / 3.0;
+  const double rate =
+      20.0 * std::log10(analysis::rms(w, 4 * kRate, 5 * kRate) / analysis::rms(w, kRate, 2 * kRate)) / 3.0;
   EXPECT_LT(rate, slowest + 0.3);
   const double highs_open = analysis::magnitudeAt(open, 8000.0, kRate, 2 * kRate, 3 * kRate);
   const double highs_damped = analysis::magnitudeAt(w, 8000.0, kRate, 2 * kRate, 3 * kRate);

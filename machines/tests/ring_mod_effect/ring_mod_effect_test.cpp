@@ -65,9 +65,9 @@ TEST(RingMod, DescribedValues) {
     int32_t position;
     const char* text;
   };
-  const Case cases[] = {{kAm, 0, "0.0001 hertz"},       {kAm, 65535, "22050 hertz"},
+  const Case cases[] = {{kAm, 0, "0.0001 hertz"},           {kAm, 65535, "22050 hertz"},
                         {kGlide, 0, "0.0001 hertz/second"}, {kGlide, 65535, "330750 hertz/second"},
-                        {kFm, 65535, "100 hertz"},         {kBandwidth, 0, "0.0001 hertz"}};
+                        {kFm, 65535, "100 hertz"},          {kBandwidth, 0, "0.0001 hertz"}};
   Rig rig("ring_mod_effect");
   for (const Case& c : cases) {
     rig.set(c.row, c.position);
@@ -217,8 +217,10 @@ TEST(RingModInternals, BlockLoopFollowsThePlainRecipe) {
       worst = std::max(worst, std::fabs(out.left[i] - in.left[i] * carrier));
       worst = std::max(worst, std::fabs(out.right[i] - in.right[i] * carrier));
       double next = speed;
-      if (m.am_target > speed) next = std::min(speed + m.glide_step, m.am_target);
-      else if (m.am_target < speed) next = std::max(speed - m.glide_step, m.am_target);
+      if (m.am_target > speed)
+        next = std::min(speed + m.glide_step, m.am_target);
+      else if (m.am_target < speed)
+        next = std::max(speed - m.glide_step, m.am_target);
       am += std::sin(fm) * m.fm_depth + speed;
       fm += m.fm_increment;
       speed = next;

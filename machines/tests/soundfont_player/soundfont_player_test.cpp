@@ -191,9 +191,9 @@ TEST_P(NotePitch, SoundsTheSelectedProgramAtThePitchOfTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, NotePitch,
-                         ::testing::Values(NoteCase{44100, 0, 73, 69},   // flute, A 440
-                                           NoteCase{48000, 5, 73, 57},   // another channel and rate
-                                           NoteCase{22050, 12, 0, 64},   // piano
+                         ::testing::Values(NoteCase{44100, 0, 73, 69},     // flute, A 440
+                                           NoteCase{48000, 5, 73, 57},     // another channel and rate
+                                           NoteCase{22050, 12, 0, 64},     // piano
                                            NoteCase{44100, 63, 19, 76}));  // organ on the last channel
 
 // Magnitude of `key`'s fundamental late in a render where that key was
@@ -282,9 +282,18 @@ void setUp(Rig& rig) {
   rig.set(kBend, 12000);
   rig.set(kWheel, 12);
   rig.set(kPolyphony, 64);
-  for (auto [name, value] : std::vector<std::pair<int, int>>{
-           {9, 1}, {10, 55}, {11, 30}, {12, 80}, {13, 700}, {15, 7},
-           {17, 1}, {18, 5}, {19, 3000}, {20, 20}, {21, 15}, {22, 1}})
+  for (auto [name, value] : std::vector<std::pair<int, int>>{{9, 1},
+                                                             {10, 55},
+                                                             {11, 30},
+                                                             {12, 80},
+                                                             {13, 700},
+                                                             {15, 7},
+                                                             {17, 1},
+                                                             {18, 5},
+                                                             {19, 3000},
+                                                             {20, 20},
+                                                             {21, 15},
+                                                             {22, 1}})
     rig.set(name, value);
 }
 
@@ -456,7 +465,7 @@ TEST_F(BadInput, StateWithDamagedPathOrValuesIsRefused) {
   writeInt(damaged.back(), kRowsAt, 64);  // channel 64 of 0..63
   damaged.push_back(good);
   writeInt(damaged.back(), kChannelsAt + 9 * 16 + 12, -1);  // wheel sensitivity -1
-  damaged.emplace_back(good.begin(), good.begin() + 8);  // cut short: the host fills it up with zeros
+  damaged.emplace_back(good.begin(), good.begin() + 8);     // cut short: the host fills it up with zeros
   for (size_t i = 0; i < damaged.size(); ++i) {
     Rig rig("soundfont_player");
     const std::vector<uint8_t> before = rig.machine().saveState();
@@ -612,11 +621,10 @@ TEST_F(SoundFontPlayer, DescribesTheRows) {
   struct Case {
     int row, value;
     const char* text;
-  } cases[] = {{1, 26, "26 (hex 1A)"}, {7, 128, "128"},   {9, 0, "Off"},        {9, 1, "On"},
-               {10, 20, "0.20"},       {11, 7, "0.07"},   {12, 100, "1.00"},    {13, 900, "0.900"},
-               {15, 0, "None"},        {15, 1, "Linear"}, {15, 4, "4th order"}, {15, 7, "7th order"},
-               {15, 5, "5"},           {17, 1, "On"},     {18, 3, "3"},         {19, 2000, "2.00"},
-               {20, 3, "0.3"},         {21, 8, "8 ms"},   {22, 0, "Sine"},      {22, 1, "Triangle"},
+  } cases[] = {{1, 26, "26 (hex 1A)"}, {7, 128, "128"},      {9, 0, "Off"},      {9, 1, "On"},    {10, 20, "0.20"},
+               {11, 7, "0.07"},        {12, 100, "1.00"},    {13, 900, "0.900"}, {15, 0, "None"}, {15, 1, "Linear"},
+               {15, 4, "4th order"},   {15, 7, "7th order"}, {15, 5, "5"},       {17, 1, "On"},   {18, 3, "3"},
+               {19, 2000, "2.00"},     {20, 3, "0.3"},       {21, 8, "8 ms"},    {22, 0, "Sine"}, {22, 1, "Triangle"},
                {3, 0, "(none)"}};
   for (const Case& c : cases) EXPECT_EQ(rig.machine().describe(c.row, c.value), c.text) << "row " << c.row;
   for (int row : {0, 2, 4, 5, 6, 8, 14, 16, 23}) {

@@ -30,8 +30,10 @@ double inharmonicShare(const std::vector<float>& x, double f0, double below = 1e
     const double f = b * bin;
     const double k = std::round(f / f0);
     const bool near = k >= 1 && std::fabs(f - k * f0) <= 4 * bin;
-    if (near) harmonic += std::norm(a[b]);
-    else if (f < below) other += std::norm(a[b]);
+    if (near)
+      harmonic += std::norm(a[b]);
+    else if (f < below)
+      other += std::norm(a[b]);
   }
   return other / harmonic;
 }

@@ -17,7 +17,7 @@ using namespace velk::testkit;
 namespace {
 
 constexpr double kRate = 44100.0;
-constexpr size_t kLine = 5292;                 // samples per line at the rig's tempo
+constexpr size_t kLine = 5292;                  // samples per line at the rig's tempo
 constexpr double kVoiceScale = 0.03 * 32767.0;  // one voice at level 1
 
 std::string note(int n) {
@@ -44,8 +44,8 @@ void plain(Rig& rig, int waveform) {
 void steadyLevel(Rig& rig) {
   rig.set("OSC1 Waveform", 1);
   rig.set("OSC1 DC", 127);
-  rig.set("Mod1 Source", 3);   // Velocity (64)
-  rig.set("Mod1 Target", 1);   // Osc1Freq
+  rig.set("Mod1 Source", 3);  // Velocity (64)
+  rig.set("Mod1 Target", 1);  // Osc1Freq
   rig.set("Mod1 Amount", -32767);
 }
 
@@ -214,7 +214,8 @@ TEST(SubtractiveSynth, RetriggerKeepsThePhase) {
       ASSERT_EQ(once.left[i] > 0, twice.left[i] > 0) << i;
     }
   // The retriggered note attacks again from its sustain level.
-  EXPECT_GT(analysis::peak(twice.left, kLine + 500, kLine + 2000), 1.5 * analysis::peak(once.left, kLine + 500, kLine + 2000));
+  EXPECT_GT(analysis::peak(twice.left, kLine + 500, kLine + 2000),
+            1.5 * analysis::peak(once.left, kLine + 500, kLine + 2000));
 }
 
 // Velocity (always 64) times an amount drives the volume factor 1 + target,
@@ -226,9 +227,9 @@ TEST(SubtractiveSynth, VolumeTargetScalesTheVoice) {
     return rig.play("E-4", 8000);
   };
   const Stereo base = render(0);
-  const Stereo half_up = render(256);      // 64 × 256/32767 = 0.5
-  const Stereo off = render(-600);         // below −1: factor 0
-  const Stereo top = render(32767);        // far above 1: factor 2
+  const Stereo half_up = render(256);  // 64 × 256/32767 = 0.5
+  const Stereo off = render(-600);     // below −1: factor 0
+  const Stereo top = render(32767);    // far above 1: factor 2
   ASSERT_GT(analysis::peak(base.left), 100.0);
   for (size_t i = 0; i < base.size(); ++i) {
     ASSERT_NEAR(half_up.left[i], 1.5 * base.left[i] * (256 * 64 * 0.00003051851 / 0.5), 0.05) << i;
@@ -276,8 +277,10 @@ TEST(SubtractiveSynth, OscillatorOnFrequencyAndTheSharedOscillator) {
   const std::string again = "A-5;;;;;A-5";
   const Stereo runs_on = render(false, again, 5 * kLine + 10000);
   const Stereo restarts = render(false, again, 5 * kLine + 10000, true);
-  EXPECT_NEAR(analysis::zeroCrossingFrequency(runs_on.left, kRate, 5 * kLine + 2000, 5 * kLine + 10000), f + shift, 0.5);
-  EXPECT_NEAR(analysis::zeroCrossingFrequency(restarts.left, kRate, 5 * kLine + 2000, 5 * kLine + 10000), f - shift, 0.5);
+  EXPECT_NEAR(analysis::zeroCrossingFrequency(runs_on.left, kRate, 5 * kLine + 2000, 5 * kLine + 10000), f + shift,
+              0.5);
+  EXPECT_NEAR(analysis::zeroCrossingFrequency(restarts.left, kRate, 5 * kLine + 2000, 5 * kLine + 10000), f - shift,
+              0.5);
 }
 
 // The first slot's default, ModEnv → Cutoff: with the full negative amount
@@ -337,13 +340,19 @@ TEST(SubtractiveSynth, SlowestDecaysRaiseNoUnderflowAndEndInExactZeros) {
   const Case cases[] = {
       {"high-pass of a held level", true, {{"Filter Type", 1}, {"Filter Cutoff", 40}, {"Filter Resonance", 255}}},
       {"band-pass of a held level", true, {{"Filter Type", 2}, {"Filter Cutoff", 40}, {"Filter Resonance", 255}}},
-      {"notch of a held level, full feedback", true,
+      {"notch of a held level, full feedback",
+       true,
        {{"Filter Type", 3}, {"Filter Cutoff", 3}, {"Filter Resonance", 250}, {"Feedback", 255}}},
-      {"cutoff driven to 0 by the modulation envelope", false,
+      {"cutoff driven to 0 by the modulation envelope",
+       false,
        {{"Mod1 Amount", -32767}, {"Filter Resonance", 255}, {"ModEnv Sustain", 255}}},
       {"low cutoff at top resonance", false, {{"Filter Cutoff", 1}, {"Filter Resonance", 255}, {"Feedback", 255}}},
-      {"a resonant cutoff the oscillator sweeps", false,
-       {{"Filter Cutoff", 132}, {"Filter Resonance", 255}, {"Mod1 Source", 1}, {"Mod1 Amount", 32767},
+      {"a resonant cutoff the oscillator sweeps",
+       false,
+       {{"Filter Cutoff", 132},
+        {"Filter Resonance", 255},
+        {"Mod1 Source", 1},
+        {"Mod1 Amount", 32767},
         {"Lfo1 Rate", 200}}},
   };
   const size_t held = 4 * 44100, total = held + 4 * 44100;
@@ -377,9 +386,9 @@ struct DescribeCase {
 
 TEST(SubtractiveSynth, DescribesNamedRows) {
   const DescribeCase cases[] = {
-      {0, 0, "Sine"},        {4, 3, "Whitenoise"}, {8, 4, "Syncnoise"},   {27, 1, "On"},    {32, 0, "Off"},
-      {33, 2, "Bandpass"},   {36, 5, "NoteNumber"}, {45, 0, "ModEnv"},    {37, 8, "Cutoff"}, {49, 3, "Osc1FM"},
-      {38, 32767, "1.000000"}, {50, -16384, "-0.500015"}, {0, 9, ""},     {33, -1, ""},
+      {0, 0, "Sine"},          {4, 3, "Whitenoise"},      {8, 4, "Syncnoise"}, {27, 1, "On"},     {32, 0, "Off"},
+      {33, 2, "Bandpass"},     {36, 5, "NoteNumber"},     {45, 0, "ModEnv"},   {37, 8, "Cutoff"}, {49, 3, "Osc1FM"},
+      {38, 32767, "1.000000"}, {50, -16384, "-0.500015"}, {0, 9, ""},          {33, -1, ""},
   };
   Rig rig("subtractive_synth");
   for (const DescribeCase& c : cases) {

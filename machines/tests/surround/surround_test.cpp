@@ -60,10 +60,10 @@ TEST_P(SurroundResponse, LeftIsTwiceTheLowPassMinusTheInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Frequencies, SurroundResponse,
-                         ::testing::Values(ResponseCase{400, 50.0}, ResponseCase{400, 400.0},
-                                           ResponseCase{400, 1000.0}, ResponseCase{400, 8000.0},
-                                           ResponseCase{1000, 300.0}, ResponseCase{1000, 1000.0},
-                                           ResponseCase{1000, 3000.0}, ResponseCase{40, 200.0}));
+                         ::testing::Values(ResponseCase{400, 50.0}, ResponseCase{400, 400.0}, ResponseCase{400, 1000.0},
+                                           ResponseCase{400, 8000.0}, ResponseCase{1000, 300.0},
+                                           ResponseCase{1000, 1000.0}, ResponseCase{1000, 3000.0},
+                                           ResponseCase{40, 200.0}));
 
 TEST(Surround, RightChannelPassesBitExact) {
   for (int mode : {0, 1})

@@ -179,8 +179,8 @@ TEST(SweepFilter, DecaysEndInExactZerosWithoutUnderflow) {
   struct Case {
     int type, cutoff, resonance, amount;
   };
-  const Case cases[] = {{0, 1, 255, 0}, {2, 1, 255, 0},   {1, 2, 250, 0},
-                        {0, 200, 230, 0}, {1, 255, 255, 0}, {3, 3, 200, 0}, {2, 40, 255, 255}};
+  const Case cases[] = {{0, 1, 255, 0},   {2, 1, 255, 0}, {1, 2, 250, 0},   {0, 200, 230, 0},
+                        {1, 255, 255, 0}, {3, 3, 200, 0}, {2, 40, 255, 255}};
   const size_t rate = 44100;
   for (const Case& c : cases) {
     Rig rig("sweep_filter");

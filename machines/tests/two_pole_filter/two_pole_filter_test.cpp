@@ -18,7 +18,9 @@ constexpr double kRate = 44100.0;
 
 // Positions computed from the rows' documented ranges, independently of the
 // framework's scales.
-int32_t cutoffPosition(double hertz) { return static_cast<int32_t>(std::lround(65535.0 * std::log(hertz / 15.0) / std::log(1470.0))); }
+int32_t cutoffPosition(double hertz) {
+  return static_cast<int32_t>(std::lround(65535.0 * std::log(hertz / 15.0) / std::log(1470.0)));
+}
 double cutoffAt(int32_t position) { return 15.0 * std::pow(1470.0, position / 65535.0); }
 int32_t unitPosition(double v) { return static_cast<int32_t>(std::lround(v * 65535.0)); }
 // "mod. frequency": 2*pi/10000 .. 2*pi*840 radians per line.
@@ -39,8 +41,9 @@ TEST(TwoPoleFilter, Description) {
     const char* name;
     int32_t max, def;
   };
-  const Row rows[] = {{"response", 1, 0},      {"cutoff frequency", 65535, 65535}, {"resonance", 65535, 0},
-                      {"mod. frequency", 65535, 0}, {"mod. amplitude", 65535, 0},   {"mod. stereodephase", 65535, 0}};
+  const Row rows[] = {{"response", 1, 0},           {"cutoff frequency", 65535, 65535},
+                      {"resonance", 65535, 0},      {"mod. frequency", 65535, 0},
+                      {"mod. amplitude", 65535, 0}, {"mod. stereodephase", 65535, 0}};
   ASSERT_EQ(info->parameter_count, 6);
   for (int i = 0; i < 6; ++i) {
     EXPECT_STREQ(info->parameters[i]->name, rows[i].name);
@@ -82,12 +85,12 @@ TEST(TwoPoleFilter, DescribedValues) {
       {1, 0, "15 hertz"},
       {2, 65535, "1"},
       {2, 0, "0"},
-      {3, 0, "10000 ticks (lines)"},              // 2*pi / (2*pi/10000)
-      {3, 65535, "0.00119048 ticks (lines)"},     // 1 / 840
+      {3, 0, "10000 ticks (lines)"},           // 2*pi / (2*pi/10000)
+      {3, 65535, "0.00119048 ticks (lines)"},  // 1 / 840
       {4, 65535, "1"},
       {5, 0, "0"},
       {5, 65535, "pi"},
-      {5, 32767, "pi / 2.00003"},                 // 65535 / 32767
+      {5, 32767, "pi / 2.00003"},  // 65535 / 32767
   };
   Rig rig("two_pole_filter");
   for (const Case& c : cases) {

@@ -13,7 +13,7 @@ struct SimDisplay::Surface {
     PixelFormat format;
     std::vector<uint8_t> bytes;
     bool locked = false;
-    uint32_t dcOut = 0;   // device context handed out by getSurfaceDC
+    uint32_t dcOut = 0;  // device context handed out by getSurfaceDC
 };
 
 struct SimDisplay::DrawObject {
@@ -22,7 +22,7 @@ struct SimDisplay::DrawObject {
     // bitmap
     int32_t width = 0, height = 0;
     bool bottomUp = false;
-    std::vector<uint32_t> pixels;   // rows in storage order, 0x00RRGGBB (blue in the lowest byte)
+    std::vector<uint32_t> pixels;  // rows in storage order, 0x00RRGGBB (blue in the lowest byte)
     uint32_t selectedInto = 0;
     // pen
     int32_t penWidth = 1;
@@ -32,10 +32,10 @@ struct SimDisplay::DrawObject {
 
 struct SimDisplay::Dc {
     enum Kind { screen, memory, onSurface } kind = memory;
-    uint32_t bitmap = 0;    // memory contexts
+    uint32_t bitmap = 0;  // memory contexts
     uint32_t pen = 0;
-    uint32_t surface = 0;   // surface contexts
-    int32_t x = 0, y = 0;   // current position
+    uint32_t surface = 0;  // surface contexts
+    int32_t x = 0, y = 0;  // current position
 };
 
 namespace {
@@ -43,7 +43,10 @@ namespace {
 // Handles are unique across displays, so a handle a plug-in kept from an
 // earlier display can never name an object of a later one.
 uint32_t g_nextHandle = 1;
-uint32_t newHandle() { return g_nextHandle++; }
+uint32_t newHandle()
+{
+    return g_nextHandle++;
+}
 
 constexpr uint32_t kYuy2 = makeFourCC('Y', 'U', 'Y', '2');
 constexpr uint32_t kUyvy = makeFourCC('U', 'Y', 'V', 'Y');
@@ -80,8 +83,8 @@ uint32_t packChannel(uint32_t c8, uint32_t mask)
 
 uint32_t encodeRgb(const PixelFormat& f, uint32_t colour)
 {
-    return packChannel((colour >> 16) & 0xFF, f.redMask) | packChannel((colour >> 8) & 0xFF, f.greenMask) |
-           packChannel(colour & 0xFF, f.blueMask);
+    return packChannel((colour >> 16) & 0xFF, f.redMask) | packChannel((colour >> 8) & 0xFF, f.greenMask)
+        | packChannel(colour & 0xFF, f.blueMask);
 }
 
 uint32_t yuvToColour(int y, int u, int v)
@@ -92,7 +95,10 @@ uint32_t yuvToColour(int y, int u, int v)
     return makeColour(clampByte(r), clampByte(g), clampByte(b));
 }
 
-bool validRect(const Rect& r) { return r.right > r.left && r.bottom > r.top; }
+bool validRect(const Rect& r)
+{
+    return r.right > r.left && r.bottom > r.top;
+}
 
 }  // namespace
 
@@ -208,8 +214,8 @@ bool SimDisplay::createSurface(DisplayHandle display, const SurfaceDesc& desc, S
     auto s = std::make_unique<Surface>();
     if (desc.caps & capPrimarySurface) {
         // The primary is the screen itself: its size and format are not the caller's to choose.
-        if (faults_.primarySurface || (desc.fields & (descWidth | descHeight | descPixelFormat)) ||
-            (desc.caps & capOverlay))
+        if (faults_.primarySurface || (desc.fields & (descWidth | descHeight | descPixelFormat))
+            || (desc.caps & capOverlay))
             return false;
         s->primary = true;
         s->width = desktop_.width;
@@ -221,8 +227,8 @@ bool SimDisplay::createSurface(DisplayHandle display, const SurfaceDesc& desc, S
             return false;
         if ((desc.fields & descBackBufferCount) && desc.backBufferCount != 0)
             return false;
-        if (desc.width <= 0 || desc.height <= 0 || desc.width > card_.maxSurfaceSide ||
-            desc.height > card_.maxSurfaceSide)
+        if (desc.width <= 0 || desc.height <= 0 || desc.width > card_.maxSurfaceSide
+            || desc.height > card_.maxSurfaceSide)
             return false;
         const bool accepted = std::any_of(card_.overlayFormats.begin(), card_.overlayFormats.end(),
                                           [&](const PixelFormat& f) { return samePixelFormat(f, desc.pixelFormat); });
@@ -237,7 +243,8 @@ bool SimDisplay::createSurface(DisplayHandle display, const SurfaceDesc& desc, S
         s->format.bitCount = bits;
         const int32_t align = std::max<int32_t>(1, card_.pitchAlignment);
         // YUV rows hold whole pixel pairs.
-        const int32_t row = desc.pixelFormat.kind == pixelFourCC ? (desc.width + 1) / 2 * 4 : desc.width * int32_t(bits / 8);
+        const int32_t row =
+            desc.pixelFormat.kind == pixelFourCC ? (desc.width + 1) / 2 * 4 : desc.width * int32_t(bits / 8);
         s->pitch = (row + align - 1) / align * align;
         s->bytes.assign(size_t(s->pitch) * size_t(s->height), 0);
     } else {
@@ -256,7 +263,10 @@ bool SimDisplay::getDriverCaps(DisplayHandle display, DriverCaps* out)
     return true;
 }
 
-void SimDisplay::releaseDisplay(DisplayHandle display) { displays_.erase(display.id); }
+void SimDisplay::releaseDisplay(DisplayHandle display)
+{
+    displays_.erase(display.id);
+}
 
 bool SimDisplay::lockSurface(SurfaceHandle handle, LockedSurface* out, uint32_t)
 {
@@ -341,8 +351,8 @@ bool SimDisplay::updateOverlay(SurfaceHandle overlayHandle, const Rect* source, 
         return false;
     const Rect src = source ? *source : Rect{0, 0, s->width, s->height};
     const Rect dst = destRect ? *destRect : Rect{0, 0, d->width, d->height};
-    if (!validRect(src) || !validRect(dst) || src.left < 0 || src.top < 0 || src.right > s->width ||
-        src.bottom > s->height)
+    if (!validRect(src) || !validRect(dst) || src.left < 0 || src.top < 0 || src.right > s->width
+        || src.bottom > s->height)
         return false;
     overlay_ = OverlayState{true, overlayHandle, src, dst};
     return true;
@@ -415,9 +425,8 @@ ObjectHandle SimDisplay::createBitmapSection(DcHandle h, const BitmapInfoHeader&
 {
     if (h.id && !dc(h))
         return {};
-    if (header.size != 40 || header.planes != 1 || header.bitCount != 32 || header.compression != 0 ||
-        header.width <= 0 || header.height == 0 || header.width > card_.maxSurfaceSide ||
-        std::abs(header.height) > card_.maxSurfaceSide)
+    if (header.size != 40 || header.planes != 1 || header.bitCount != 32 || header.compression != 0 || header.width <= 0
+        || header.height == 0 || header.width > card_.maxSurfaceSide || std::abs(header.height) > card_.maxSurfaceSide)
         return {};
     auto b = std::make_unique<DrawObject>();
     b->kind = DrawObject::bitmap;
@@ -502,9 +511,9 @@ bool SimDisplay::deleteObject(ObjectHandle object)
 // Where a context draws, resolved once per call: the desktop, a bitmap or a surface.
 struct SimDisplay::Pixels {
     int32_t width = 0, height = 0;
-    uint32_t* words = nullptr;   // desktop or bitmap, one word a pixel
+    uint32_t* words = nullptr;  // desktop or bitmap, one word a pixel
     bool bottomUp = false;
-    uint8_t* bytes = nullptr;    // RGB surface
+    uint8_t* bytes = nullptr;  // RGB surface
     int32_t pitch = 0;
     PixelFormat format;
 
@@ -571,8 +580,8 @@ bool SimDisplay::stretchBlt(DcHandle destHandle, int32_t x, int32_t y, int32_t w
     Dc* dest = dc(destHandle);
     Dc* source = dc(sourceHandle);
     Pixels to, from;
-    if (!dest || !source || rop != ropSourceCopy || width <= 0 || height <= 0 || sourceWidth <= 0 ||
-        sourceHeight <= 0 || !pixelsOf(*dest, &to) || !pixelsOf(*source, &from))
+    if (!dest || !source || rop != ropSourceCopy || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0
+        || !pixelsOf(*dest, &to) || !pixelsOf(*source, &from))
         return false;
     const int32_t dw = to.width, dh = to.height, sw = from.width, sh = from.height;
     // Nearest pixel, sampled at each destination pixel's centre; outside the
@@ -653,13 +662,16 @@ TimerId SimDisplay::setTimer(uint32_t periodMs, TimerProc proc)
 {
     if (!proc)
         return 0;
-    const uint32_t period = std::max<uint32_t>(periodMs, 10);   // the shortest a thread timer can tick
+    const uint32_t period = std::max<uint32_t>(periodMs, 10);  // the shortest a thread timer can tick
     const TimerId id = newHandle();
     timers_[id] = Timer{period, now_ + period, proc};
     return id;
 }
 
-bool SimDisplay::killTimer(TimerId id) { return timers_.erase(id) > 0; }
+bool SimDisplay::killTimer(TimerId id)
+{
+    return timers_.erase(id) > 0;
+}
 
 bool SimDisplay::deliverNextTimer()
 {

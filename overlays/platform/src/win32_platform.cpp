@@ -23,16 +23,17 @@ namespace ovl {
 static_assert(sizeof(DDPIXELFORMAT) == 32, "pixel format records are 32 bytes");
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "bitmap headers are 40 bytes");
 #if defined(__i386__)
-static_assert(sizeof(DDSURFACEDESC2) == 124 && offsetof(DDSURFACEDESC2, ddpfPixelFormat) == 72 &&
-              offsetof(DDSURFACEDESC2, ddsCaps) == 104, "the 32-bit surface description");
+static_assert(sizeof(DDSURFACEDESC2) == 124 && offsetof(DDSURFACEDESC2, ddpfPixelFormat) == 72
+                  && offsetof(DDSURFACEDESC2, ddsCaps) == 104,
+              "the 32-bit surface description");
 #endif
 
 namespace {
 
 // One table per kind of handle; ids count up and are never reused while the
 // module is loaded, so a stale id cannot reach a newer object.
-template <class T>
-class Table {
+template<class T> class Table
+{
 public:
     uint32_t add(const T& value)
     {
@@ -46,8 +47,7 @@ public:
         return it == entries_.end() ? nullptr : &it->second;
     }
     void remove(uint32_t id) { entries_.erase(id); }
-    template <class Pred>
-    uint32_t findIf(Pred pred)
+    template<class Pred> uint32_t findIf(Pred pred)
     {
         for (auto& [id, value] : entries_)
             if (pred(value))
@@ -62,13 +62,13 @@ private:
 
 struct Display {
     IDirectDraw7* object = nullptr;
-    uint32_t primary = 0;   // the last primary surface made on it: where a hidden overlay was shown
+    uint32_t primary = 0;  // the last primary surface made on it: where a hidden overlay was shown
 };
 
 struct Surface {
     IDirectDrawSurface7* surface = nullptr;
     uint32_t display = 0;
-    HDC dc = nullptr;       // while the surface's device context is out
+    HDC dc = nullptr;  // while the surface's device context is out
     uint32_t dcId = 0;
 };
 
@@ -81,7 +81,7 @@ struct Dc {
 
 struct Object {
     HGDIOBJ object = nullptr;
-    bool ours = true;       // false: the context's stock object, handed back by a select
+    bool ours = true;  // false: the context's stock object, handed back by a select
 };
 
 Table<Display> g_displays;
@@ -92,8 +92,7 @@ std::map<UINT_PTR, TimerProc> g_timers;
 
 // A DirectDraw record cleared, with its own size in dwSize as every call
 // that takes one checks.
-template <class Record>
-Record sizedRecord()
+template<class Record> Record sizedRecord()
 {
     Record r;
     std::memset(&r, 0, sizeof r);
@@ -135,7 +134,10 @@ PixelFormat fromDirectDraw(const DDPIXELFORMAT& p)
     return f;
 }
 
-RECT toRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+RECT toRect(const Rect& r)
+{
+    return RECT{r.left, r.top, r.right, r.bottom};
+}
 
 HDC dcOf(DcHandle h)
 {
@@ -301,8 +303,7 @@ bool releaseSurfaceDC(SurfaceHandle surface, DcHandle dc)
     return ok;
 }
 
-bool updateOverlay(SurfaceHandle overlay, const Rect* source, SurfaceHandle dest, const Rect* destRect,
-                   uint32_t flags)
+bool updateOverlay(SurfaceHandle overlay, const Rect* source, SurfaceHandle dest, const Rect* destRect, uint32_t flags)
 {
     Surface* s = g_surfaces.find(overlay.id);
     if (!s)
@@ -325,8 +326,8 @@ bool updateOverlay(SurfaceHandle overlay, const Rect* source, SurfaceHandle dest
         how |= DDOVER_SHOW;
     if (flags & overlayHide)
         how |= DDOVER_HIDE;
-    return SUCCEEDED(s->surface->UpdateOverlay(source ? &src : nullptr, target->surface, destRect ? &dst : nullptr,
-                                               how, nullptr));
+    return SUCCEEDED(
+        s->surface->UpdateOverlay(source ? &src : nullptr, target->surface, destRect ? &dst : nullptr, how, nullptr));
 }
 
 void releaseSurface(SurfaceHandle surface)
@@ -448,8 +449,8 @@ bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t heig
                 int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop)
 {
     HDC d = dcOf(dest), s = dcOf(source);
-    return d && s && rop == ropSourceCopy &&
-           StretchBlt(d, x, y, width, height, s, sourceX, sourceY, sourceWidth, sourceHeight, SRCCOPY) != 0;
+    return d && s && rop == ropSourceCopy
+        && StretchBlt(d, x, y, width, height, s, sourceX, sourceY, sourceWidth, sourceHeight, SRCCOPY) != 0;
 }
 
 bool moveTo(DcHandle dc, int32_t x, int32_t y)

@@ -24,8 +24,8 @@ struct Rect {
 };
 
 using TransformProc = void (*)(void* context, Rect* out, const Rect* area, const int32_t* hostValues, double zoom);
-using InitializeProc = int32_t (*)(int32_t, int32_t, int32_t, int32_t, const double*, int32_t, int32_t,
-                                   const int32_t*, const int32_t*, int32_t, TransformProc, void*);
+using InitializeProc = int32_t (*)(int32_t, int32_t, int32_t, int32_t, const double*, int32_t, int32_t, const int32_t*,
+                                   const int32_t*, int32_t, TransformProc, void*);
 using FinalizeProc = void (*)();
 using KeyProc = void (*)(int32_t);
 
@@ -115,12 +115,16 @@ int pump(DWORD ms)
     return ticks;
 }
 
-DWORD gdiObjects() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
+DWORD gdiObjects()
+{
+    return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+}
 
 int usage()
 {
-    std::fprintf(stderr, "usage: overlay-check probe PLUGIN.dll [WIDTH HEIGHT]\n"
-                         "       overlay-check display PLUGIN.dll FORMAT MILLISECONDS\n");
+    std::fprintf(stderr,
+                 "usage: overlay-check probe PLUGIN.dll [WIDTH HEIGHT]\n"
+                 "       overlay-check display PLUGIN.dll FORMAT MILLISECONDS\n");
     return 2;
 }
 
@@ -169,7 +173,7 @@ int main(int argc, char** argv)
         if (result == 0) {
             ticks = pump(ms / 2);
             if (key)
-                key(39);   // right arrow: moves the area; the display goes on
+                key(39);  // right arrow: moves the area; the display goes on
             ticks += pump(ms - ms / 2);
         }
         std::printf("ticks %d\n", ticks);

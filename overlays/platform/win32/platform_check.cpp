@@ -24,7 +24,10 @@ void check(bool ok, const char* what)
         ++g_failures;
 }
 
-void onTick(ovl::TimerId, uint32_t) { ++g_ticks; }
+void onTick(ovl::TimerId, uint32_t)
+{
+    ++g_ticks;
+}
 
 void pump(DWORD ms)
 {
@@ -98,7 +101,7 @@ int main()
     check(bitmap && bits, "device-independent bitmap section");
     if (bits)
         for (int i = 0; i < w / 2 * h / 2; ++i)
-            std::memcpy(static_cast<uint8_t*>(bits) + i * 4, "\xFF\x00\x00\x00", 4);   // blue, green, red, unused
+            std::memcpy(static_cast<uint8_t*>(bits) + i * 4, "\xFF\x00\x00\x00", 4);  // blue, green, red, unused
     const ovl::DcHandle memory = ovl::createCompatibleDC(screen);
     const ovl::ObjectHandle before = ovl::selectObject(memory, bitmap);
     check(bool(before), "select the bitmap (the context's own bitmap comes back)");

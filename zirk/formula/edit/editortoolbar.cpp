@@ -19,7 +19,10 @@ EditorButton::EditorButton(const QIcon& icon, const QString& toolTip, int value,
     connect(this, &QToolButton::clicked, this, &EditorButton::gotClick);
 }
 
-void EditorButton::gotClick() { emit valueClicked(mValue); }
+void EditorButton::gotClick()
+{
+    emit valueClicked(mValue);
+}
 
 namespace {
 
@@ -52,7 +55,7 @@ QIcon picture(int which)
         p.drawRect(QRectF(8, 8, 10, 12));
         p.drawRect(QRectF(7, 2, 5, 3));
         break;
-    case 3: // arrow turning back
+    case 3:   // arrow turning back
     case 4: { // arrow turning forward
         const bool back = which == 3;
         QPainterPath path;
@@ -143,13 +146,15 @@ EditorToolBar::EditorToolBar(KFormulaEdit* editor, QWidget* parent, Kind kind) :
         {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Redo (Ctrl + R)"), 4, 4},
         {"ZirkLabelDialog", QT_TRANSLATE_NOOP("ZirkLabelDialog", "Subscript (Ctrl + -)"), SUBSCRIPT, 10},
         {"ZirkLabelDialog", QT_TRANSLATE_NOOP("ZirkLabelDialog", "Superscript (Ctrl + 6)"), SUPERSCRIPT, 5},
-        {"ZirkLabelDialog", QT_TRANSLATE_NOOP("ZirkLabelDialog", "Greek letters on or off (Ctrl + G)"), -1, 11},
+        {"ZirkLabelDialog", QT_TRANSLATE_NOOP("ZirkLabelDialog", "Greek letters on or off (Ctrl + G)"), -1,
+         11},
         {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Fraction (Ctrl + /)"), FRACTION, 8},
         {"ZirkCalculateEditor", QT_TRANSLATE_NOOP("ZirkCalculateEditor", "Root (Ctrl + 2)"), ROOT, 9},
     };
     int i = 0;
     for (const Entry& e : kind == Label ? label : calculation) {
-        auto* b = new EditorButton(picture(e.picture), QCoreApplication::translate(e.context, e.tip), e.value, this);
+        auto* b = new EditorButton(picture(e.picture), QCoreApplication::translate(e.context, e.tip), e.value,
+                                   this);
         row->addWidget(b);
         mButtons.append(b);
         if (e.value < 0) {

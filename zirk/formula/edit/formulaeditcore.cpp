@@ -8,8 +8,14 @@ using namespace formulachars;
 
 namespace {
 
-inline bool isOpen(ushort c) { return c == GROUP_OPEN || c == HIDDEN_OPEN; }
-inline bool isClose(ushort c) { return c == GROUP_CLOSE || c == HIDDEN_CLOSE; }
+inline bool isOpen(ushort c)
+{
+    return c == GROUP_OPEN || c == HIDDEN_OPEN;
+}
+inline bool isClose(ushort c)
+{
+    return c == GROUP_CLOSE || c == HIDDEN_CLOSE;
+}
 
 // Operators that own groups: the editor deletes them only as a whole.
 inline bool isGroupOperator(ushort c)
@@ -23,7 +29,10 @@ inline bool isStructural(ushort c)
     return isOpen(c) || isClose(c) || isGroupOperator(c) || c == MATRIX || c == ELEMENT_SEPARATOR;
 }
 
-inline bool isLeftScript(ushort c) { return c == LEFT_SUPERSCRIPT || c == LEFT_SUBSCRIPT; }
+inline bool isLeftScript(ushort c)
+{
+    return c == LEFT_SUPERSCRIPT || c == LEFT_SUBSCRIPT;
+}
 
 int matchClose(const QString& s, int i)
 {
@@ -53,7 +62,9 @@ int matchOpen(const QString& s, int i)
 
 } // namespace
 
-FormulaEditCore::FormulaEditCore(bool evaluating) : mEvaluating(evaluating) {}
+FormulaEditCore::FormulaEditCore(bool evaluating) : mEvaluating(evaluating)
+{
+}
 
 FormulaEditCore::Clipboard& FormulaEditCore::clipboard()
 {
@@ -73,9 +84,22 @@ void FormulaEditCore::setText(const QString& formula)
 bool FormulaEditCore::isReserved(ushort c)
 {
     switch (c) {
-    case GROUP_OPEN: case GROUP_CLOSE: case HIDDEN_OPEN: case HIDDEN_CLOSE: case JUXTAPOSE:
-    case LEFT_SUBSCRIPT: case ELEMENT_SEPARATOR: case OVERSCRIPT: case LEFT_SUPERSCRIPT: case ROOT:
-    case FRACTION: case UNDERSCRIPT: case SUPERSCRIPT: case SUBSCRIPT: case CURSOR_MARK: case MATRIX:
+    case GROUP_OPEN:
+    case GROUP_CLOSE:
+    case HIDDEN_OPEN:
+    case HIDDEN_CLOSE:
+    case JUXTAPOSE:
+    case LEFT_SUBSCRIPT:
+    case ELEMENT_SEPARATOR:
+    case OVERSCRIPT:
+    case LEFT_SUPERSCRIPT:
+    case ROOT:
+    case FRACTION:
+    case UNDERSCRIPT:
+    case SUPERSCRIPT:
+    case SUBSCRIPT:
+    case CURSOR_MARK:
+    case MATRIX:
         return true;
     default:
         // References, symbols and the surrogate halves above them.
@@ -87,7 +111,8 @@ bool FormulaEditCore::allowedInCalculation(ushort c) const
 {
     if (c < 128 && (QChar(c).isLetterOrNumber()))
         return true;
-    return QChar(c).isSpace() || c == '.' || isReference(c) || isCalculatorOperator(c) || mExtraAllowed.contains(QChar(c));
+    return QChar(c).isSpace() || c == '.' || isReference(c) || isCalculatorOperator(c)
+        || mExtraAllowed.contains(QChar(c));
 }
 
 // --- Validity ------------------------------------------------------------------
@@ -112,8 +137,15 @@ bool FormulaEditCore::isValid(int p) const
     }
     if (c == GROUP_OPEN) {
         switch (b) {
-        case ABSOLUTE: case PAREN: case BRACKET: case OVERSCRIPT: case UNDERSCRIPT: case SUPERSCRIPT:
-        case ROOT: case SUBSCRIPT: case FRACTION:
+        case ABSOLUTE:
+        case PAREN:
+        case BRACKET:
+        case OVERSCRIPT:
+        case UNDERSCRIPT:
+        case SUPERSCRIPT:
+        case ROOT:
+        case SUBSCRIPT:
+        case FRACTION:
             return false;
         default:
             break;
@@ -121,8 +153,15 @@ bool FormulaEditCore::isValid(int p) const
     }
     if (b == GROUP_CLOSE) {
         switch (c) {
-        case ABSOLUTE: case PAREN: case BRACKET: case ROOT: case OVERSCRIPT: case UNDERSCRIPT:
-        case LEFT_SUPERSCRIPT: case LEFT_SUBSCRIPT: case FRACTION:
+        case ABSOLUTE:
+        case PAREN:
+        case BRACKET:
+        case ROOT:
+        case OVERSCRIPT:
+        case UNDERSCRIPT:
+        case LEFT_SUPERSCRIPT:
+        case LEFT_SUBSCRIPT:
+        case FRACTION:
             return false;
         default:
             break;
@@ -272,7 +311,8 @@ bool FormulaEditCore::moveTo(int p, bool extend)
         mSelActive = false;
         mCursor = p;
     }
-    return mCursor != oldCursor || mSelActive != oldActive || (mSelActive && (oldStart != mSelStart || oldEnd != mSelEnd));
+    return mCursor != oldCursor || mSelActive != oldActive
+        || (mSelActive && (oldStart != mSelStart || oldEnd != mSelEnd));
 }
 
 bool FormulaEditCore::moveLeft(bool extend)
@@ -362,9 +402,15 @@ bool FormulaEditCore::extendTo(int step)
     return false;
 }
 
-bool FormulaEditCore::moveHome(bool extend) { return moveTo(0, extend); }
+bool FormulaEditCore::moveHome(bool extend)
+{
+    return moveTo(0, extend);
+}
 
-bool FormulaEditCore::moveEnd(bool extend) { return moveTo(int(mText.size()), extend); }
+bool FormulaEditCore::moveEnd(bool extend)
+{
+    return moveTo(int(mText.size()), extend);
+}
 
 bool FormulaEditCore::moveUp(bool extend)
 {
@@ -416,12 +462,19 @@ void FormulaEditCore::replace(int from, int to, const QString& with)
 bool FormulaEditCore::insertChar(int c)
 {
     switch (c) {
-    case 0: return cut();
-    case 1: copy(); return false;
-    case 2: return paste();
-    case 3: return undo();
-    case 4: return redo();
-    default: break;
+    case 0:
+        return cut();
+    case 1:
+        copy();
+        return false;
+    case 2:
+        return paste();
+    case 3:
+        return undo();
+    case 4:
+        return redo();
+    default:
+        break;
     }
     if (c < 0 || c > 0xFFFF || c == CURSOR_MARK)
         return false;
@@ -474,8 +527,8 @@ bool FormulaEditCore::insertStructured(int code)
             return false;
         w = std::clamp(w, 1, maxMatrixSide);
         h = std::clamp(h, 1, maxMatrixSide);
-        QString s = QStringLiteral("{") + QChar(ushort(w)) + QChar(ushort(ELEMENT_SEPARATOR)) + QChar(ushort(h)) +
-                    QStringLiteral("}") + QChar(ushort(MATRIX)) + QStringLiteral("{");
+        QString s = QStringLiteral("{") + QChar(ushort(w)) + QChar(ushort(ELEMENT_SEPARATOR))
+            + QChar(ushort(h)) + QStringLiteral("}") + QChar(ushort(MATRIX)) + QStringLiteral("{");
         for (int k = 0; k < w * h; ++k)
             s += (fill ? QStringLiteral("{0}") : empty) + QChar(ushort(ELEMENT_SEPARATOR));
         s += QStringLiteral("}");
@@ -491,8 +544,9 @@ bool FormulaEditCore::insertStructured(int code)
         }
     } else if (isBigOperator(ushort(code))) {
         pushUndo();
-        replace(a, b, QStringLiteral("{{") + c + QStringLiteral("}") + QChar(ushort(UNDERSCRIPT)) +
-                          QStringLiteral("{}}") + QChar(ushort(OVERSCRIPT)) + empty);
+        replace(a, b,
+                QStringLiteral("{{") + c + QStringLiteral("}") + QChar(ushort(UNDERSCRIPT))
+                    + QStringLiteral("{}}") + QChar(ushort(OVERSCRIPT)) + empty);
         mCursor = a + 6;
     } else if (code == FRACTION || code == OVERSCRIPT || code == UNDERSCRIPT) {
         pushUndo();
@@ -545,8 +599,8 @@ bool FormulaEditCore::deleteAt(int p)
     if (!isStructural(c)) {
         // The width and height of a matrix are ordinary characters, but
         // never deletable ones.
-        if ((p + 1 < n && at(p + 1) == ELEMENT_SEPARATOR) || (p > 0 && at(p - 1) == ELEMENT_SEPARATOR &&
-                                                              p + 2 < n && at(p + 2) == MATRIX))
+        if ((p + 1 < n && at(p + 1) == ELEMENT_SEPARATOR)
+            || (p > 0 && at(p - 1) == ELEMENT_SEPARATOR && p + 2 < n && at(p + 2) == MATRIX))
             return false;
         pushUndo();
         mText.remove(p, 1);

@@ -109,7 +109,7 @@ private:
     };
     struct Matrix
     {
-        int m = -1;        // position of the MATRIX code
+        int m = -1; // position of the MATRIX code
         int height = 0;
         int end = -1;      // position just after the matrix
         QVector<int> from; // content start of each element

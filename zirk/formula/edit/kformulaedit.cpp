@@ -64,7 +64,10 @@ void KFormulaEdit::toggleGreek()
         emit greekChanged(mCore.greek());
 }
 
-QString KFormulaEdit::text() const { return KFormula::formulaToPlain(mCore.text()); }
+QString KFormulaEdit::text() const
+{
+    return KFormula::formulaToPlain(mCore.text());
+}
 
 QSize KFormulaEdit::sizeHint() const
 {
@@ -203,43 +206,105 @@ void KFormulaEdit::keyPressEvent(QKeyEvent* e)
 
     int code = 0;
     switch (e->key()) {
-    case Qt::Key_Left: mCore.moveLeft(shift); break;
-    case Qt::Key_Right: mCore.moveRight(shift); break;
-    case Qt::Key_Home: mCore.moveHome(shift); break;
-    case Qt::Key_End: mCore.moveEnd(shift); break;
-    case Qt::Key_Up: mCore.moveUp(shift); break;
-    case Qt::Key_Down: mCore.moveDown(shift); break;
-    case Qt::Key_Backspace: mCore.backspace(); break;
-    case Qt::Key_Delete: mCore.deleteForward(); break;
-    default: handled = false; break;
+    case Qt::Key_Left:
+        mCore.moveLeft(shift);
+        break;
+    case Qt::Key_Right:
+        mCore.moveRight(shift);
+        break;
+    case Qt::Key_Home:
+        mCore.moveHome(shift);
+        break;
+    case Qt::Key_End:
+        mCore.moveEnd(shift);
+        break;
+    case Qt::Key_Up:
+        mCore.moveUp(shift);
+        break;
+    case Qt::Key_Down:
+        mCore.moveDown(shift);
+        break;
+    case Qt::Key_Backspace:
+        mCore.backspace();
+        break;
+    case Qt::Key_Delete:
+        mCore.deleteForward();
+        break;
+    default:
+        handled = false;
+        break;
     }
 
     if (!handled && ctrl && !(e->modifiers() & Qt::AltModifier)) {
         handled = true;
         switch (e->key()) {
-        case Qt::Key_A: mCore.moveHome(false); break;
-        case Qt::Key_E: mCore.moveEnd(false); break;
-        case Qt::Key_C: mCore.copy(); break;
-        case Qt::Key_X: mCore.cut(); break;
-        case Qt::Key_V: mCore.paste(); break;
-        case Qt::Key_Z: mCore.undo(); break;
-        case Qt::Key_R: mCore.redo(); break;
-        case Qt::Key_G: toggleGreek(); break;
+        case Qt::Key_A:
+            mCore.moveHome(false);
+            break;
+        case Qt::Key_E:
+            mCore.moveEnd(false);
+            break;
+        case Qt::Key_C:
+            mCore.copy();
+            break;
+        case Qt::Key_X:
+            mCore.cut();
+            break;
+        case Qt::Key_V:
+            mCore.paste();
+            break;
+        case Qt::Key_Z:
+            mCore.undo();
+            break;
+        case Qt::Key_R:
+            mCore.redo();
+            break;
+        case Qt::Key_G:
+            toggleGreek();
+            break;
         // Some layouts report Ctrl+_ and Ctrl+^ as the shifted keys themselves.
-        case Qt::Key_Minus: code = shift ? LEFT_SUBSCRIPT : SUBSCRIPT; break;
-        case Qt::Key_Underscore: code = LEFT_SUBSCRIPT; break;
-        case Qt::Key_6: code = shift ? LEFT_SUPERSCRIPT : SUPERSCRIPT; break;
-        case Qt::Key_AsciiCircum: code = LEFT_SUPERSCRIPT; break;
-        case Qt::Key_Slash: code = FRACTION; break;
-        case Qt::Key_2: code = ROOT; break;
-        case Qt::Key_3: code = MATRIX; break;
-        case Qt::Key_BracketLeft: code = OVERSCRIPT; break;
-        case Qt::Key_BracketRight: code = UNDERSCRIPT; break;
-        case Qt::Key_4: code = INTEGRAL_SIGN; break;
-        case Qt::Key_5: code = SUM_SIGN; break;
-        case Qt::Key_8: code = PRODUCT_SIGN; break;
-        case Qt::Key_Period: code = ARROW_SIGN; break;
-        default: handled = false; break;
+        case Qt::Key_Minus:
+            code = shift ? LEFT_SUBSCRIPT : SUBSCRIPT;
+            break;
+        case Qt::Key_Underscore:
+            code = LEFT_SUBSCRIPT;
+            break;
+        case Qt::Key_6:
+            code = shift ? LEFT_SUPERSCRIPT : SUPERSCRIPT;
+            break;
+        case Qt::Key_AsciiCircum:
+            code = LEFT_SUPERSCRIPT;
+            break;
+        case Qt::Key_Slash:
+            code = FRACTION;
+            break;
+        case Qt::Key_2:
+            code = ROOT;
+            break;
+        case Qt::Key_3:
+            code = MATRIX;
+            break;
+        case Qt::Key_BracketLeft:
+            code = OVERSCRIPT;
+            break;
+        case Qt::Key_BracketRight:
+            code = UNDERSCRIPT;
+            break;
+        case Qt::Key_4:
+            code = INTEGRAL_SIGN;
+            break;
+        case Qt::Key_5:
+            code = SUM_SIGN;
+            break;
+        case Qt::Key_8:
+            code = PRODUCT_SIGN;
+            break;
+        case Qt::Key_Period:
+            code = ARROW_SIGN;
+            break;
+        default:
+            handled = false;
+            break;
         }
         if (code)
             mCore.insertChar(code);
@@ -258,8 +323,8 @@ void KFormulaEdit::keyPressEvent(QKeyEvent* e)
     e->accept();
     if (mCore.text() != before)
         textChanged();
-    else if (mCore.cursor() != cursor || mCore.hasSelection() != selected ||
-             (selected && (selStart != mCore.selectionStart() || selEnd != mCore.selectionEnd())))
+    else if (mCore.cursor() != cursor || mCore.hasSelection() != selected
+             || (selected && (selStart != mCore.selectionStart() || selEnd != mCore.selectionEnd())))
         cursorMoved();
 }
 

@@ -63,7 +63,8 @@ inline void deleteAllWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-struct AppTest : ::testing::Test {
+struct AppTest : ::testing::Test
+{
     QTemporaryDir dir;
     ScriptedAsker asker;
     QString path(const QString& name) const { return dir.filePath(name); }

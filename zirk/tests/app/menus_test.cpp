@@ -78,68 +78,137 @@ const std::map<std::string, Pred>& predicates()
 }
 
 // The texts that are not the entry's first text, per fixture.
-struct Fixture {
+struct Fixture
+{
     const char* name;
     std::function<void(ZirkDocument&)> build; // builds and selects
     std::map<std::string, QString> texts;     // slot -> expected text
 };
 
-G_ref* pt(ZirkDocument& d, double x, double y) { return freePoint(d, x, y); }
+G_ref* pt(ZirkDocument& d, double x, double y)
+{
+    return freePoint(d, x, y);
+}
 
 const QList<Fixture>& fixtures()
 {
     static const QList<Fixture> list = {
-        {"nothing", [](ZirkDocument& d) { pt(d, 1, 1); d.clearSelection(); },
-         {{"newSegment()", "&Segment"}, {"newLine()", "&Line"}, {"editDelete()", "&Delete Object"},
-          {"newIntersection()", "&Intersection Point"}, {"measureLength()", "&Length"}}},
-        {"twoPoints", [](ZirkDocument& d) { d.selectOnly({pt(d, 1, 1), pt(d, 50, 9)}); },
-         {{"newSegment()", "&Segment"}, {"newRay()", "&Ray"}, {"newLine()", "&Line"},
-          {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}, {"newCircle()", "&Circle By Center And Point"}}},
-        {"threePoints", [](ZirkDocument& d) { d.selectOnly({pt(d, 1, 1), pt(d, 50, 9), pt(d, 20, 70)}); },
-         {{"newSegment()", "&Segments"}, {"newRay()", "&Rays"}, {"newLine()", "&Lines"},
-          {"newPerpendicular()", "&Perpendicular Line"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
-        {"onePoint", [](ZirkDocument& d) { d.selectOnly({pt(d, 1, 1)}); },
+        {"nothing",
+         [](ZirkDocument& d) {
+             pt(d, 1, 1);
+             d.clearSelection();
+         },
+         {{"newSegment()", "&Segment"},
+          {"newLine()", "&Line"},
+          {"editDelete()", "&Delete Object"},
+          {"newIntersection()", "&Intersection Point"},
+          {"measureLength()", "&Length"}}},
+        {"twoPoints",
+         [](ZirkDocument& d) {
+             d.selectOnly({pt(d, 1, 1), pt(d, 50, 9)});
+         },
+         {{"newSegment()", "&Segment"},
+          {"newRay()", "&Ray"},
+          {"newLine()", "&Line"},
+          {"editDelete()", "&Delete Objects"},
+          {"editToggleLabels()", "Toggle &Labels"},
+          {"editHideLabels()", "Hide Labels"},
+          {"editShowLabels()", "Show Labels"},
+          {"editHide()", "&Hide Objects"},
+          {"newCircle()", "&Circle By Center And Point"}}},
+        {"threePoints",
+         [](ZirkDocument& d) {
+             d.selectOnly({pt(d, 1, 1), pt(d, 50, 9), pt(d, 20, 70)});
+         },
+         {{"newSegment()", "&Segments"},
+          {"newRay()", "&Rays"},
+          {"newLine()", "&Lines"},
+          {"newPerpendicular()", "&Perpendicular Line"},
+          {"editDelete()", "&Delete Objects"},
+          {"editToggleLabels()", "Toggle &Labels"},
+          {"editHideLabels()", "Hide Labels"},
+          {"editShowLabels()", "Show Labels"},
+          {"editHide()", "&Hide Objects"}}},
+        {"onePoint",
+         [](ZirkDocument& d) { d.selectOnly({pt(d, 1, 1)}); },
          {{"editDelete()", "&Delete Object"}, {"editShowLabels()", "Show Label"}}},
-        {"segmentAndPoint", [](ZirkDocument& d) {
-             G_ref* a = pt(d, 1, 1); G_ref* b = pt(d, 90, 1);
+        {"segmentAndPoint",
+         [](ZirkDocument& d) {
+             G_ref* a = pt(d, 1, 1);
+             G_ref* b = pt(d, 90, 1);
              G_ref* s = make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
              d.selectOnly({s, pt(d, 30, 40)});
          },
-         {{"newLine()", "Parallel &Line"}, {"newCircle()", "&Circle By Center And Radius"},
-          {"newPerpendicular()", "&Perpendicular Line"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
-        {"twoSegmentsAndPoint", [](ZirkDocument& d) {
-             G_ref* a = pt(d, 1, 1); G_ref* b = pt(d, 90, 1); G_ref* c = pt(d, 9, 60);
+         {{"newLine()", "Parallel &Line"},
+          {"newCircle()", "&Circle By Center And Radius"},
+          {"newPerpendicular()", "&Perpendicular Line"},
+          {"editDelete()", "&Delete Objects"},
+          {"editToggleLabels()", "Toggle &Labels"},
+          {"editHideLabels()", "Hide Labels"},
+          {"editShowLabels()", "Show Labels"},
+          {"editHide()", "&Hide Objects"}}},
+        {"twoSegmentsAndPoint",
+         [](ZirkDocument& d) {
+             G_ref* a = pt(d, 1, 1);
+             G_ref* b = pt(d, 90, 1);
+             G_ref* c = pt(d, 9, 60);
              d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
                            make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c}), pt(d, 30, 40)});
          },
-         {{"newLine()", "Parallel &Lines"}, {"newPerpendicular()", "&Perpendicular Lines"},
-          {"newMidpoint()", "&Midpoint"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
-        {"twoSegments", [](ZirkDocument& d) {
-             G_ref* a = pt(d, 1, 1); G_ref* b = pt(d, 90, 1); G_ref* c = pt(d, 9, 60);
+         {{"newLine()", "Parallel &Lines"},
+          {"newPerpendicular()", "&Perpendicular Lines"},
+          {"newMidpoint()", "&Midpoint"},
+          {"editDelete()", "&Delete Objects"},
+          {"editToggleLabels()", "Toggle &Labels"},
+          {"editHideLabels()", "Hide Labels"},
+          {"editShowLabels()", "Show Labels"},
+          {"editHide()", "&Hide Objects"}}},
+        {"twoSegments",
+         [](ZirkDocument& d) {
+             G_ref* a = pt(d, 1, 1);
+             G_ref* b = pt(d, 90, 1);
+             G_ref* c = pt(d, 9, 60);
              d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
                            make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c})});
          },
-         {{"newMidpoint()", "&Midpoints"}, {"measureRatio()", "Ra&tio"},
-          {"newIntersection()", "&Intersection Point"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
-        {"circle", [](ZirkDocument& d) {
+         {{"newMidpoint()", "&Midpoints"},
+          {"measureRatio()", "Ra&tio"},
+          {"newIntersection()", "&Intersection Point"},
+          {"editDelete()", "&Delete Objects"},
+          {"editToggleLabels()", "Toggle &Labels"},
+          {"editHideLabels()", "Hide Labels"},
+          {"editShowLabels()", "Show Labels"},
+          {"editHide()", "&Hide Objects"}}},
+        {"circle",
+         [](ZirkDocument& d) {
              d.selectOnly({make(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)})});
          },
          {{"measureLength()", "C&ircumference"}}},
-        {"circleAndSegment", [](ZirkDocument& d) {
+        {"circleAndSegment",
+         [](ZirkDocument& d) {
              G_ref* c = make(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)});
              d.selectOnly({c, make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {pt(d, 0, 0), pt(d, 99, 99)})});
          },
-         {{"newIntersection()", "&Intersection Points"}, {"editDelete()", "&Delete Objects"}, {"editToggleLabels()", "Toggle &Labels"}, {"editHideLabels()", "Hide Labels"}, {"editShowLabels()", "Show Labels"}, {"editHide()", "&Hide Objects"}}},
-        {"arc", [](ZirkDocument& d) {
+         {{"newIntersection()", "&Intersection Points"},
+          {"editDelete()", "&Delete Objects"},
+          {"editToggleLabels()", "Toggle &Labels"},
+          {"editHideLabels()", "Hide Labels"},
+          {"editShowLabels()", "Show Labels"},
+          {"editHide()", "&Hide Objects"}}},
+        {"arc",
+         [](ZirkDocument& d) {
              d.selectOnly({make(d, G_ARC, G_ARC_THREE_POINTS, {pt(d, 0, 50), pt(d, 50, 0), pt(d, 100, 50)})});
          },
          {{"measureLength()", "Arc &Length"}, {"newEndpoints()", "Endpoints"}}},
-        {"ray", [](ZirkDocument& d) {
+        {"ray",
+         [](ZirkDocument& d) {
              d.selectOnly({make(d, G_RAY, G_RAY_TWO_POINTS, {pt(d, 0, 50), pt(d, 50, 0)})});
          },
          {{"newEndpoints()", "Endpoint"}, {"measureSlope()", "&Slope"}}},
-        {"segmentsChosen", [](ZirkDocument& d) {
-             G_ref* a = pt(d, 1, 1); G_ref* b = pt(d, 90, 1);
+        {"segmentsChosen",
+         [](ZirkDocument& d) {
+             G_ref* a = pt(d, 1, 1);
+             G_ref* b = pt(d, 90, 1);
              d.selectOnly({a, b});
              d.transformChooseVector();
              d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
@@ -170,7 +239,9 @@ const QString& firstText(ZirkMenuItem* item)
     return t;
 }
 
-class MenuTable : public AppTest, public ::testing::WithParamInterface<int> {};
+class MenuTable : public AppTest, public ::testing::WithParamInterface<int>
+{
+};
 
 TEST_P(MenuTable, EveryActionFollowsItsPredicateWithItsExactText)
 {
@@ -263,9 +334,8 @@ void checkMenuMnemonics(ZirkMenuMaintainer* m, const char* fixture)
             if (!k.isEmpty())
                 letters << k.toString();
         }
-        EXPECT_TRUE(duplicates(letters).isEmpty())
-            << fixture << " " << m->menu()->title().toStdString() << ": "
-            << duplicates(letters).join(' ').toStdString();
+        EXPECT_TRUE(duplicates(letters).isEmpty()) << fixture << " " << m->menu()->title().toStdString()
+                                                   << ": " << duplicates(letters).join(' ').toStdString();
     }
     for (ZirkMenuMaintainer* s : m->submenus())
         checkMenuMnemonics(s, fixture);
@@ -317,18 +387,21 @@ TEST_F(AppTest, CheckedStatesFollowTheSelectionStyle)
         QStringList out;
         for (ZirkMenuItem* item : w->menuMaintainer()->allItems()) {
             if (item->action() && item->action()->isChecked())
-                out << QString::fromLatin1(item->slot()) + (item->hasParameter() ? QString::number(item->parameter()) : QString());
+                out << QString::fromLatin1(item->slot())
+                        + (item->hasParameter() ? QString::number(item->parameter()) : QString());
         }
         out.sort();
         return out;
     };
     // Labels of new objects start at the default size of 20 points.
     ASSERT_EQ(doc->currentFontSize(), 20);
-    EXPECT_EQ(checkedSlots(), QStringList({"editColorRed()", "editFont(int)20", "editPointstyleSmallcircle()"}));
+    EXPECT_EQ(checkedSlots(),
+              QStringList({"editColorRed()", "editFont(int)20", "editPointstyleSmallcircle()"}));
     // A colour of no entry checks Other.
     asker.colors << QColor(10, 20, 30);
     w->editColorOther();
-    EXPECT_EQ(checkedSlots(), QStringList({"editColorOther()", "editFont(int)20", "editPointstyleSmallcircle()"}));
+    EXPECT_EQ(checkedSlots(),
+              QStringList({"editColorOther()", "editFont(int)20", "editPointstyleSmallcircle()"}));
     EXPECT_EQ(asker.asked.last().text, QColor(Qt::red).name());
     // Pan mode is checked while on.
     w->view()->viewPan();
@@ -364,8 +437,8 @@ TEST_F(AppTest, EverythingIsDisabledDuringADragAndBackAfter)
     const G_point at = w->view()->toWidget(G_point(100, 100));
     const QPoint p(int(at.x), int(at.y));
     QTest::mousePress(w->view(), Qt::LeftButton, {}, p);
-    QMouseEvent move(QEvent::MouseMove, QPointF(p + QPoint(30, 20)), w->view()->mapToGlobal(QPointF(p + QPoint(30, 20))),
-                     Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(p + QPoint(30, 20)),
+                     w->view()->mapToGlobal(QPointF(p + QPoint(30, 20))), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(w->view(), &move);
     ASSERT_NE(w->view()->interactionState(), ZirkView::Idle);
     w->updateMenus();

@@ -22,7 +22,8 @@
 
 namespace {
 
-struct RecoveryTest : ::testing::Test {
+struct RecoveryTest : ::testing::Test
+{
     QTemporaryDir home;
     QString folder() const { return home.filePath("recovery"); }
     std::unique_ptr<ZirkRecovery> keeper = std::make_unique<ZirkRecovery>(folder());

@@ -25,7 +25,8 @@ qint64 sierpinskiObjects(int d)
     return 6 * (3 * p - 1) / 2 + p;
 }
 
-struct RecursionDialogTest : ::testing::Test {
+struct RecursionDialogTest : ::testing::Test
+{
     ZirkConstruction construction;
     void SetUp() override
     {
@@ -42,8 +43,7 @@ TEST_F(RecursionDialogTest, StatusFollowsTheSpinBox)
     EXPECT_EQ(dialog.spinBox()->maximum(), 10000);
     for (int d : {0, 1, 2, 5}) {
         dialog.spinBox()->setValue(d);
-        EXPECT_EQ(dialog.statusLabel()->text(),
-                  QString("Will produce %1 objects.").arg(sierpinskiObjects(d)))
+        EXPECT_EQ(dialog.statusLabel()->text(), QString("Will produce %1 objects.").arg(sierpinskiObjects(d)))
             << d;
         EXPECT_TRUE(dialog.okButton()->isEnabled());
     }

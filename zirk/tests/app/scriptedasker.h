@@ -42,13 +42,11 @@ public:
         return out;
     }
 
-    QString openFileName(QWidget*, const QString& caption, const QString& dir,
-                         const QString&) override
+    QString openFileName(QWidget*, const QString& caption, const QString& dir, const QString&) override
     {
         return nextName("open", caption, dir);
     }
-    QString saveFileName(QWidget*, const QString& caption, const QString& dir,
-                         const QString&) override
+    QString saveFileName(QWidget*, const QString& caption, const QString& dir, const QString&) override
     {
         return nextName("save", caption, dir);
     }
@@ -91,8 +89,8 @@ public:
     }
     int exec(QDialog* dialog, const std::function<int()>& = {}) override
     {
-        asked.append({"dialog", dialog->windowTitle(),
-                      QString::fromLatin1(dialog->metaObject()->className())});
+        asked.append(
+            {"dialog", dialog->windowTitle(), QString::fromLatin1(dialog->metaObject()->className())});
         if (dialogs.isEmpty()) {
             ++unanswered;
             return QDialog::Rejected;

@@ -50,19 +50,22 @@ void checkToolTips(ZirkWindow* w, bool translated)
 
 } // namespace
 
-struct ToolTipLanguage {
+struct ToolTipLanguage
+{
     const char* name;
     const char* file; // the compiled translation, or null for English
 };
 
-class ToolTipTest : public AppTest, public ::testing::WithParamInterface<ToolTipLanguage> {};
+class ToolTipTest : public AppTest, public ::testing::WithParamInterface<ToolTipLanguage>
+{
+};
 
 TEST_P(ToolTipTest, EveryBuildingEntrySaysWhatToSelect)
 {
     QTranslator translator;
     if (GetParam().file) {
-        ASSERT_TRUE(translator.load(QString::fromLatin1(GetParam().file),
-                                    QStringLiteral(ZIRK_TRANSLATIONS_DIR)));
+        ASSERT_TRUE(
+            translator.load(QString::fromLatin1(GetParam().file), QStringLiteral(ZIRK_TRANSLATIONS_DIR)));
         QCoreApplication::installTranslator(&translator);
     }
     auto* w = new ZirkWindow;

@@ -33,14 +33,17 @@ QStringList captions(const QList<ZirkWindow*>& windows)
 
 // --- Start-up ----------------------------------------------------------------------------------
 
-struct StartCase {
+struct StartCase
+{
     const char* name;
-    QStringList files;      // "valid1", "valid2" are made; anything else is missing
-    QStringList captions;   // of the windows, sorted; "%1" is the folder
-    QStringList questions;  // captions of the boxes shown
+    QStringList files;     // "valid1", "valid2" are made; anything else is missing
+    QStringList captions;  // of the windows, sorted; "%1" is the folder
+    QStringList questions; // captions of the boxes shown
 };
 
-class StartupTest : public AppTest, public ::testing::WithParamInterface<StartCase> {};
+class StartupTest : public AppTest, public ::testing::WithParamInterface<StartCase>
+{
+};
 
 TEST_P(StartupTest, WindowsAndMessages)
 {
@@ -71,10 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StartupTest,
     ::testing::Values(
         StartCase{"none", {}, {"zirk: Untitled"}, {}},
-        StartCase{"two", {"valid1.zrk", "valid2.zrk"},
-                  {"zirk: %1/valid1.zrk", "zirk: %1/valid2.zrk"}, {}},
-        StartCase{"oneMissing", {"valid1.zrk", "missing.zrk"}, {"zirk: %1/valid1.zrk"},
-                  {"File Not Found"}},
+        StartCase{"two", {"valid1.zrk", "valid2.zrk"}, {"zirk: %1/valid1.zrk", "zirk: %1/valid2.zrk"}, {}},
+        StartCase{"oneMissing", {"valid1.zrk", "missing.zrk"}, {"zirk: %1/valid1.zrk"}, {"File Not Found"}},
         StartCase{"allMissing", {"missing.zrk"}, {"zirk: Untitled"}, {"File Not Found"}},
         StartCase{"sameTwice", {"valid1.zrk", "valid1.zrk"}, {"zirk: %1/valid1.zrk"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -93,7 +94,8 @@ TEST_F(AppTest, StartUpWritesTheDefaults)
 }
 
 // Installing a translator tells the application the language changed.
-struct LanguageChanges : QObject {
+struct LanguageChanges : QObject
+{
     int count = 0;
     bool eventFilter(QObject*, QEvent* e) override
     {
@@ -118,7 +120,8 @@ TEST_F(AppTest, TheTranslatorIsInstalledEvenWhenLoadingFails)
 
 // --- openFile ----------------------------------------------------------------------------------
 
-struct OpenCase {
+struct OpenCase
+{
     const char* name;
     std::function<QByteArray(const QString& good)> bytes; // null: no file at all
     bool opens;
@@ -126,7 +129,9 @@ struct OpenCase {
     int objects;
 };
 
-class OpenFileTest : public AppTest, public ::testing::WithParamInterface<OpenCase> {};
+class OpenFileTest : public AppTest, public ::testing::WithParamInterface<OpenCase>
+{
+};
 
 TEST_P(OpenFileTest, RefusesWhatIsNotAWholeFile)
 {
@@ -168,10 +173,13 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"missing", nullptr, false, "File Not Found", 0},
         OpenCase{"empty", [](const QString&) { return QByteArray(); }, false, "Invalid file", 0},
         OpenCase{"badLength",
-                 [](const QString& g) { QByteArray b = fileBytes(g); b[1] = 1; return b; },
+                 [](const QString& g) {
+                     QByteArray b = fileBytes(g);
+                     b[1] = 1;
+                     return b;
+                 },
                  false, "Invalid file", 0},
-        OpenCase{"lengthBeyondFile",
-                 [](const QString&) { return QByteArray("\0\0\0\xf0Zirk", 8); }, false,
+        OpenCase{"lengthBeyondFile", [](const QString&) { return QByteArray("\0\0\0\xf0Zirk", 8); }, false,
                  "Invalid file", 0},
         OpenCase{"badMagic",
                  [](const QString&) {
@@ -180,25 +188,31 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "Invalid file", 0},
         OpenCase{"oldVersion",
                  [](const QString&) {
-                     return streamBytes([](QDataStream& o) {
-                         o << QString("Zirk Document Version 0.1") << QByteArray();
-                     });
+                     return streamBytes(
+                         [](QDataStream& o) { o << QString("Zirk Document Version 0.1") << QByteArray(); });
                  },
                  true, "", 0},
         OpenCase{"damagedBody",
-                 [](const QString& g) { QByteArray b = fileBytes(g); b.chop(5); return b; },
+                 [](const QString& g) {
+                     QByteArray b = fileBytes(g);
+                     b.chop(5);
+                     return b;
+                 },
                  false, "Invalid file", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file the user may not read is not called invalid: the message says why it
 // cannot be read.
-struct UnreadableCase {
+struct UnreadableCase
+{
     const char* name;
     std::function<bool(const QString& path)> make; // false: cannot be made here
     const char* reason;                            // part of the message
 };
 
-class UnreadableFileTest : public AppTest, public ::testing::WithParamInterface<UnreadableCase> {};
+class UnreadableFileTest : public AppTest, public ::testing::WithParamInterface<UnreadableCase>
+{
+};
 
 TEST_P(UnreadableFileTest, SaysWhyItCannotBeRead)
 {
@@ -220,29 +234,31 @@ TEST_P(UnreadableFileTest, SaysWhyItCannotBeRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnreadableFileTest,
-    ::testing::Values(
-        UnreadableCase{"folder",
-                       [](const QString& p) { return QFile::remove(p) && QDir().mkdir(p); },
-                       "folder"},
-        UnreadableCase{"noPermission",
-                       [](const QString& p) {
-                           QFile::setPermissions(p, QFileDevice::Permissions());
-                           QFile probe(p);
-                           return !probe.open(QIODevice::ReadOnly);
-                       },
-                       "not allowed"}),
+    ::testing::Values(UnreadableCase{"folder",
+                                     [](const QString& p) { return QFile::remove(p) && QDir().mkdir(p); },
+                                     "folder"},
+                      UnreadableCase{"noPermission",
+                                     [](const QString& p) {
+                                         QFile::setPermissions(p, QFileDevice::Permissions());
+                                         QFile probe(p);
+                                         return !probe.open(QIODevice::ReadOnly);
+                                     },
+                                     "not allowed"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Size and place of new windows -------------------------------------------------------------
 
-struct SizeCase {
+struct SizeCase
+{
     const char* name;
     QString remembered;
     QSize available;
     QSize expected;
 };
 
-class WindowSizeTest : public ::testing::TestWithParam<SizeCase> {};
+class WindowSizeTest : public ::testing::TestWithParam<SizeCase>
+{
+};
 
 TEST_P(WindowSizeTest, RememberedSizeWithinTheScreen)
 {
@@ -256,19 +272,21 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"remembered", "1024x700", QSize(1280, 1000), QSize(1024, 700)},
                       SizeCase{"unreadable", "wide", QSize(1280, 1000), QSize(800, 600)},
                       SizeCase{"tiny", "10x5", QSize(1280, 1000), QSize(320, 240)},
-                      SizeCase{"largerThanTheScreen", "3000x2000", QSize(1280, 1000),
-                               QSize(1280, 1000)},
+                      SizeCase{"largerThanTheScreen", "3000x2000", QSize(1280, 1000), QSize(1280, 1000)},
                       SizeCase{"smallScreen", "", QSize(640, 480), QSize(640, 480)}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct CascadeCase {
+struct CascadeCase
+{
     const char* name;
     QRect previous;
     QSize size;
     QPoint expected;
 };
 
-class CascadeTest : public ::testing::TestWithParam<CascadeCase> {};
+class CascadeTest : public ::testing::TestWithParam<CascadeCase>
+{
+};
 
 TEST_P(CascadeTest, NextWindowStepsDownAndRightWithinTheScreen)
 {
@@ -282,10 +300,8 @@ TEST_P(CascadeTest, NextWindowStepsDownAndRightWithinTheScreen)
 INSTANTIATE_TEST_SUITE_P(
     Table, CascadeTest,
     ::testing::Values(CascadeCase{"step", QRect(100, 50, 800, 600), QSize(800, 600), QPoint(130, 80)},
-                      CascadeCase{"atTheRightEdge", QRect(470, 50, 800, 600), QSize(800, 600),
-                                  QPoint(0, 80)},
-                      CascadeCase{"atTheBottom", QRect(100, 390, 800, 600), QSize(800, 600),
-                                  QPoint(130, 0)}),
+                      CascadeCase{"atTheRightEdge", QRect(470, 50, 800, 600), QSize(800, 600), QPoint(0, 80)},
+                      CascadeCase{"atTheBottom", QRect(100, 390, 800, 600), QSize(800, 600), QPoint(130, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppTest, ANewWindowTakesTheSizeOfTheLastOneAndStepsAwayFromTheOthers)
@@ -311,9 +327,9 @@ TEST_F(AppTest, ANewWindowTakesTheSizeOfTheLastOneAndStepsAwayFromTheOthers)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
     EXPECT_EQ(b->size(), QSize(700, 500));
     EXPECT_NE(b->frameGeometry().topLeft(), a->frameGeometry().topLeft());
-    EXPECT_EQ(b->frameGeometry().topLeft(),
-              zirkCascadePosition(a->frameGeometry(), a->frameGeometry().size(),
-                                  b->screen()->availableGeometry()));
+    EXPECT_EQ(
+        b->frameGeometry().topLeft(),
+        zirkCascadePosition(a->frameGeometry(), a->frameGeometry().size(), b->screen()->availableGeometry()));
 
     // A maximised last window: the next one opens maximised too.
     b->showMaximized();
@@ -342,8 +358,8 @@ TEST_F(AppTest, TheConstructionListIsDraggedWiderAndKeepsItsWidth)
     const QPoint grip = handle->rect().center();
     QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, grip);
     QMouseEvent move(QEvent::MouseMove, QPointF(grip - QPoint(100, 0)),
-                     handle->mapToGlobal(QPointF(grip - QPoint(100, 0))), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+                     handle->mapToGlobal(QPointF(grip - QPoint(100, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(handle, &move);
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, grip - QPoint(100, 0));
     const int after = w->constructionList()->width();
@@ -437,7 +453,8 @@ TEST_F(AppTest, OpenInTheCurrentWindowAsksBeforeAndReplacesAfterReading)
 
 // --- queryClose ---------------------------------------------------------------------------------
 
-struct CloseCase {
+struct CloseCase
+{
     const char* name;
     bool modified;
     bool named;
@@ -449,7 +466,9 @@ struct CloseCase {
     bool savedAfter;
 };
 
-class QueryCloseTest : public AppTest, public ::testing::WithParamInterface<CloseCase> {};
+class QueryCloseTest : public AppTest, public ::testing::WithParamInterface<CloseCase>
+{
+};
 
 TEST_P(QueryCloseTest, AsksOnlyTheLastViewOfAModifiedDocument)
 {
@@ -480,25 +499,42 @@ INSTANTIATE_TEST_SUITE_P(
         CloseCase{"cancel", true, true, false, {QMessageBox::Cancel}, {}, false, {"Save?"}, false},
         CloseCase{"closedBox", true, true, false, {QMessageBox::NoButton}, {}, false, {"Save?"}, false},
         CloseCase{"yesNamed", true, true, false, {QMessageBox::Yes}, {}, true, {"Save?"}, true},
-        CloseCase{"yesUntitledSaved", true, false, false, {QMessageBox::Yes}, {"new"}, true,
-                  {"Save?", "Save As"}, true},
-        CloseCase{"yesUntitledCancelled", true, false, false, {QMessageBox::Yes}, {""}, false,
-                  {"Save?", "Save As"}, false},
+        CloseCase{"yesUntitledSaved",
+                  true,
+                  false,
+                  false,
+                  {QMessageBox::Yes},
+                  {"new"},
+                  true,
+                  {"Save?", "Save As"},
+                  true},
+        CloseCase{"yesUntitledCancelled",
+                  true,
+                  false,
+                  false,
+                  {QMessageBox::Yes},
+                  {""},
+                  false,
+                  {"Save?", "Save As"},
+                  false},
         CloseCase{"otherViewRemains", true, false, true, {}, {}, true, {}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- Save As -------------------------------------------------------------------------------------
 
-struct SaveAsCase {
+struct SaveAsCase
+{
     const char* name;
     bool construction;
     const char* answer;
-    const char* existing; // a file there before, or ""
+    const char* existing;                // a file there before, or ""
     QMessageBox::StandardButton replace; // answer to "Replace File?", NoButton when not asked
-    const char* written;  // the file that holds the document afterwards, or ""
+    const char* written;                 // the file that holds the document afterwards, or ""
 };
 
-class SaveAsTest : public AppTest, public ::testing::WithParamInterface<SaveAsCase> {};
+class SaveAsTest : public AppTest, public ::testing::WithParamInterface<SaveAsCase>
+{
+};
 
 TEST_P(SaveAsTest, TheFinalNameIsConfirmed)
 {
@@ -726,7 +762,8 @@ TEST_F(AppTest, ModifierKeysReachTheView)
     const G_point at = w->view()->toWidget(G_point(100, 100));
     QCursor::setPos(w->view()->mapToGlobal(QPoint(int(at.x), int(at.y))));
     QTest::keyPress(w, Qt::Key_Shift);
-    EXPECT_TRUE(w->view()->statusText().startsWith("Also select Point")) << w->view()->statusText().toStdString();
+    EXPECT_TRUE(w->view()->statusText().startsWith("Also select Point"))
+        << w->view()->statusText().toStdString();
     QTest::keyRelease(w, Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_TRUE(w->view()->statusText().startsWith("Select Point")) << w->view()->statusText().toStdString();
 }

@@ -163,10 +163,12 @@ TEST(ZirkCli, DescribeReadsNaturally)
     ASSERT_EQ(lines.size(), doc.allRefs.count());
     EXPECT_EQ(lines.at(3), QStringLiteral("4. Point \u03b1\u2081 is free."));
     EXPECT_EQ(lines.at(4), QStringLiteral("5. Segment s\u2081 has endpoints Point A and Point B."));
-    EXPECT_EQ(lines.at(5), QStringLiteral("6. Measurement M1 is the angle at Point A from Point B to Point C."));
+    EXPECT_EQ(lines.at(5),
+              QStringLiteral("6. Measurement M1 is the angle at Point A from Point B to Point C."));
     EXPECT_EQ(lines.at(6), QStringLiteral("7. Polygon P1 has the vertices Point A, Point B and Point C."));
     for (const QString& line : lines) {
-        EXPECT_FALSE(line.contains(QLatin1String("_(")) || line.contains(QLatin1Char('{'))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QLatin1String("_(")) || line.contains(QLatin1Char('{')))
+            << line.toStdString();
     }
 }
 
@@ -219,7 +221,8 @@ TEST(ZirkCli, BundledExampleIsTheTriangleWithItsMedians)
     EXPECT_EQ(objects.at(2).value("label").toString(), "C");
 
     // The three sides, then the medians C-D and A-E.
-    const std::pair<int, QList<int>> segments[] = {{3, {0, 1}}, {4, {1, 2}}, {5, {2, 0}}, {9, {2, 6}}, {10, {0, 7}}};
+    const std::pair<int, QList<int>> segments[] = {
+        {3, {0, 1}}, {4, {1, 2}}, {5, {2, 0}}, {9, {2, 6}}, {10, {0, 7}}};
     for (const auto& [index, parents] : segments) {
         SCOPED_TRACE(index);
         EXPECT_EQ(objects.at(index).value("type").toString(), "Segment");

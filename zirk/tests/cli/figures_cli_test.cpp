@@ -52,7 +52,9 @@ struct Case
     int frames; // of a GIF; 0 for others
 };
 
-class ExportFigures : public ::testing::TestWithParam<Case> {};
+class ExportFigures : public ::testing::TestWithParam<Case>
+{
+};
 
 TEST_P(ExportFigures, WritesTheFormatOfTheExtension)
 {
@@ -70,7 +72,8 @@ TEST_P(ExportFigures, WritesTheFormatOfTheExtension)
         QImageReader reader(out);
         EXPECT_EQ(reader.imageCount(), c.frames) << c.name;
         // The size of the file is told.
-        EXPECT_TRUE(run.out.contains(QByteArray::number(QFileInfo(out).size()) + " bytes")) << run.out.constData();
+        EXPECT_TRUE(run.out.contains(QByteArray::number(QFileInfo(out).size()) + " bytes"))
+            << run.out.constData();
     }
 }
 
@@ -80,7 +83,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"tikz document", {}, "a.tex", "% Drawn by ZIRK", 0},
         Case{"tikz body", {"--body"}, "b.tex", "% Drawn by ZIRK", 0},
         Case{"gif by label", {"--animate", "P", "--frames", "6", "--size", "200x100"}, "a.gif", "GIF89a", 6},
-        Case{"gif by index and label", {"--animate=3", "--animate", "Q_(1)", "--frames=5", "--fps", "10"}, "b.gif", "GIF89a", 5},
+        Case{"gif by index and label",
+             {"--animate=3", "--animate", "Q_(1)", "--frames=5", "--fps", "10"},
+             "b.gif",
+             "GIF89a",
+             5},
         Case{"still gif", {"--size", "120x80"}, "c.gif", "GIF89a", 1},
         Case{"animated svg", {"--animate", "P", "--frames", "4"}, "a.svg", "<?xml", 0}));
 
@@ -106,7 +113,9 @@ struct Refusal
     const char* message;
 };
 
-class RefuseFigures : public ::testing::TestWithParam<Refusal> {};
+class RefuseFigures : public ::testing::TestWithParam<Refusal>
+{
+};
 
 TEST_P(RefuseFigures, WritesNothing)
 {

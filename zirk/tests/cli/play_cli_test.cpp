@@ -95,8 +95,8 @@ TEST(ZirkCliPlay, BundledConstructionMakesTheCornerTriangles)
     QTemporaryDir dir;
     const QString sketch = writeTriangle(dir);
     const QString out = dir.filePath("out.zrk");
-    const CliRun run = runCli({"play", QStringLiteral(ZIRK_EXAMPLES "/sierpinski.zrc"), sketch, "--select", "0,1,2",
-                               "--depth", "2", "-o", out});
+    const CliRun run = runCli({"play", QStringLiteral(ZIRK_EXAMPLES "/sierpinski.zrc"), sketch, "--select",
+                               "0,1,2", "--depth", "2", "-o", out});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     // 6 (3^3 - 1) / 2 objects on the three levels, 3^2 triangles at the last.
     EXPECT_TRUE(run.out.contains("Made 87 objects.")) << run.out.toStdString();
@@ -199,12 +199,13 @@ TEST(ZirkCliPlay, RefusesWhatCannotBePlayed)
     };
     const QString out = dir.filePath("out.zrk");
     const Case cases[] = {
-        {"a segment for a point", {construction, sketch, "--select", "0,1,3"}, 1,
-         "do not match the givens"},
+        {"a segment for a point", {construction, sketch, "--select", "0,1,3"}, 1, "do not match the givens"},
         {"too few objects", {construction, sketch, "--select", "0,1"}, 1, "do not match the givens"},
         {"no such object", {construction, sketch, "--select", "0,1,9"}, 1, "does not name distinct"},
         {"an object twice", {construction, sketch, "--select", "0,1,1"}, 1, "does not name distinct"},
-        {"too deep", {construction, sketch, "--select", "0,1,2", "--depth", "12"}, 1,
+        {"too deep",
+         {construction, sketch, "--select", "0,1,2", "--depth", "12"},
+         1,
          "Will produce too many objects."},
         {"damaged body", {damaged, sketch, "--select", "0,1,2"}, 1, "damaged or incomplete"},
         {"recursion on a missing given", {badLoop, sketch, "--select", "0,1"}, 1, "recursion object"},

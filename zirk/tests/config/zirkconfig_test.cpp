@@ -24,7 +24,8 @@ void writeAll(const QString& path, const QString& text)
     QTextStream(&f) << text;
 }
 
-struct ConfigTest : ::testing::Test {
+struct ConfigTest : ::testing::Test
+{
     QTemporaryDir dir;
     QString path() const { return dir.filePath(QStringLiteral(".zirk")); }
 };
@@ -121,7 +122,8 @@ TEST_F(ConfigTest, UnwritableFileKeepsChangesInMemory)
     EXPECT_EQ(config.get("k"), "v");
 }
 
-struct RecentTest : ConfigTest {
+struct RecentTest : ConfigTest
+{
     ZirkConfig config{path()};
     void fill(const QStringList& names)
     {
@@ -178,13 +180,14 @@ TEST_F(RecentTest, AFailedOpenRemovesTheEntry)
 
 TEST_F(RecentTest, TheListSizeIsReadWithinBounds)
 {
-    const struct {
+    const struct
+    {
         const char* stored;
         int size;
         bool valid;
     } cases[] = {
-        {"", 4, false},        {"many", 4, false}, {" 6 ", 6, true},         {"0", 0, true},
-        {"-3", 0, true},       {"50", 50, true},   {"2000000000", 50, true}, {"99999999999", 4, false},
+        {"", 4, false},  {"many", 4, false}, {" 6 ", 6, true},         {"0", 0, true},
+        {"-3", 0, true}, {"50", 50, true},   {"2000000000", 50, true}, {"99999999999", 4, false},
     };
     for (const auto& c : cases) {
         config.set("RecentListSize", c.stored);

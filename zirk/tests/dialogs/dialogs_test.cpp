@@ -60,10 +60,16 @@ G_ref* calculation(ZirkDocument& doc, const QString& formula, const G_refs& pare
     return r;
 }
 
-QString ref(int i) { return QString(referenceChar(i)); }
+QString ref(int i)
+{
+    return QString(referenceChar(i));
+}
 
 // Runs f as soon as the event loop of a modal dialog or the editor runs.
-void soon(std::function<void()> f) { QTimer::singleShot(0, qApp, std::move(f)); }
+void soon(std::function<void()> f)
+{
+    QTimer::singleShot(0, qApp, std::move(f));
+}
 
 // A sketch with two measurements, a calculation over the first and a
 // calculation over that one, shown in a view at zoom 1.
@@ -160,8 +166,8 @@ void TestDialogs::calculateCommandThroughItsHook()
     doc.addSelection(m);
     QString seenInitial;
     G_refs seenReferable;
-    zirkDialogHooks().calculate = [&](ZirkDocument*, const QString& initial, const G_refs& referable, QString* f,
-                                      G_refs* parents) {
+    zirkDialogHooks().calculate = [&](ZirkDocument*, const QString& initial, const G_refs& referable,
+                                      QString* f, G_refs* parents) {
         seenInitial = initial;
         seenReferable = referable;
         *f = ref(0) + QStringLiteral("*2");
@@ -191,7 +197,8 @@ void TestDialogs::calculationSurvivesASelectionChangedMeanwhile()
     G_ref* b = point(doc, 4, 0);
     G_ref* m = value(doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 10, 10);
     doc.clearSelection();
-    zirkDialogHooks().calculate = [&](ZirkDocument* d, const QString&, const G_refs&, QString* f, G_refs* parents) {
+    zirkDialogHooks().calculate = [&](ZirkDocument* d, const QString&, const G_refs&, QString* f,
+                                      G_refs* parents) {
         // a click in the construction list while the editor is open
         d->clearSelection();
         d->addSelection(a);
@@ -583,7 +590,9 @@ void TestDialogs::groupNewAndDeleteSeveral()
 
     // Yes deletes every selected one, adjacent ones included
     doc.setModified(false);
-    soon([] { qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click(); });
+    soon([] {
+        qobject_cast<QMessageBox*>(QApplication::activeModalWidget())->button(QMessageBox::Yes)->click();
+    });
     dialog.deleteGroup();
     QCOMPARE(doc.selectionGroups().size(), 0);
     QCOMPARE(dialog.list()->count(), 13);
@@ -720,8 +729,8 @@ void TestDialogs::labelDialogToolBar()
         int value;
         const char* key;
     };
-    const Button wanted[] = {{SUBSCRIPT, "Ctrl + -"}, {SUPERSCRIPT, "Ctrl + 6"}, {FRACTION, "Ctrl + /"},
-                             {ROOT, "Ctrl + 2"}};
+    const Button wanted[] = {
+        {SUBSCRIPT, "Ctrl + -"}, {SUPERSCRIPT, "Ctrl + 6"}, {FRACTION, "Ctrl + /"}, {ROOT, "Ctrl + 2"}};
     for (const Button& w : wanted) {
         EditorButton* found = nullptr;
         for (EditorButton* b : bar->buttons()) {

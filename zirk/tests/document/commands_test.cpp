@@ -141,17 +141,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"s", "r", "D"},
                     &D::newPerpendicular,
                     {{G_LINE, 6, {"D", "s"}, true}, {G_LINE, 6, {"D", "r"}, true}}},
-        CommandCase{"Midpoints",
-                    {"s", "s2"},
-                    &D::newMidpoint,
-                    {{P, 8, {"s"}, true}, {P, 8, {"s2"}, true}}},
+        CommandCase{"Midpoints", {"s", "s2"}, &D::newMidpoint, {{P, 8, {"s"}, true}, {P, 8, {"s2"}, true}}},
         CommandCase{"Bisector", {"B", "A", "C"}, &D::newBisector, {{G_RAY, 5, {"B", "A", "C"}, true}}},
         CommandCase{"CircleByTwoPoints", {"B", "A"}, &D::newCircle, {{G_CIRCLE, 4, {"B", "A"}, true}}},
         CommandCase{"CircleByRadius", {"D", "s"}, &D::newCircle, {{G_CIRCLE, 5, {"D", "s"}, true}}},
-        CommandCase{"CircleByRadiusSegmentFirst",
-                    {"s", "D"},
-                    &D::newCircle,
-                    {{G_CIRCLE, 5, {"D", "s"}, true}}},
+        CommandCase{
+            "CircleByRadiusSegmentFirst", {"s", "D"}, &D::newCircle, {{G_CIRCLE, 5, {"D", "s"}, true}}},
         CommandCase{"Arc", {"A", "B", "D"}, &D::newArc, {{G_ARC, 4, {"A", "B", "D"}, true}}},
         CommandCase{"IntersectionOfStraights", {"s", "l"}, &D::newIntersection, {{P, 6, {"s", "l"}, true}}},
         // A circle and a line through its centre meet twice.
@@ -166,15 +161,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {{P, 6, {"c", "far"}, false}, {P, 7, {"c", "far"}, false}}},
         CommandCase{"EndpointOfRay", {"r"}, &D::newEndpoints, {{P, 9, {"r"}, true}}},
         CommandCase{"EndpointsOfArc", {"a"}, &D::newEndpoints, {{P, 9, {"a"}, true}, {P, 10, {"a"}, true}}},
-        CommandCase{"EndpointsOfSegment",
-                    {"s"},
-                    &D::newEndpoints,
-                    {{P, 9, {"s"}, true}, {P, 10, {"s"}, true}}},
+        CommandCase{
+            "EndpointsOfSegment", {"s"}, &D::newEndpoints, {{P, 9, {"s"}, true}, {P, 10, {"s"}, true}}},
         CommandCase{"Centre", {"a"}, &D::newCenterpoint, {{P, 11, {"a"}, true}}},
-        CommandCase{"Polygon",
-                    {"D", "A", "B", "C"},
-                    &D::newPolygon,
-                    {{G_POLYGON, 4, {"D", "A", "B", "C"}, true}}},
+        CommandCase{
+            "Polygon", {"D", "A", "B", "C"}, &D::newPolygon, {{G_POLYGON, 4, {"D", "A", "B", "C"}, true}}},
         CommandCase{"ArcSector", {"a"}, &D::newArcSector, {{G_ARCSECTOR, 4, {"a"}, true}}},
         CommandCase{"ArcSegment", {"a"}, &D::newArcSegment, {{G_ARCSEGMENT, 4, {"a"}, true}}},
         CommandCase{"CircleInterior", {"c"}, &D::newCircleInterior, {{G_CIRCLEINTERIOR, 4, {"c"}, true}}},
@@ -183,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"DistanceToACurve", {"c", "D"}, &D::measureDistance, {{G_MEASURE, 0, {"D", "c"}, true}}},
         CommandCase{"Length", {"a"}, &D::measureLength, {{G_MEASURE, 1, {"a"}, true}}},
         CommandCase{"Radius", {"c"}, &D::measureRadius, {{G_MEASURE, 2, {"c"}, true}}},
-        CommandCase{"AngleOfPoints", {"C", "A", "B"}, &D::measureAngle, {{G_MEASURE, 3, {"C", "A", "B"}, true}}},
+        CommandCase{
+            "AngleOfPoints", {"C", "A", "B"}, &D::measureAngle, {{G_MEASURE, 3, {"C", "A", "B"}, true}}},
         CommandCase{"AngleOfArc", {"a"}, &D::measureAngle, {{G_MEASURE, 3, {"a"}, true}}},
         CommandCase{"Ratio", {"s2", "s"}, &D::measureRatio, {{G_MEASURE, 4, {"s2", "s"}, true}}},
         CommandCase{"SlopeOfLine", {"l"}, &D::measureSlope, {{G_MEASURE, 5, {"l"}, true}}},
@@ -292,11 +284,11 @@ TEST(Placement, TextIsMovedJustIntoTheView)
         ZirkTransform transform;
     };
     const Case cases[] = {
-        {{200, 150}, {0, 0, 1}},      // inside already
-        {{390, 150}, {0, 0, 1}},      // past the right edge
-        {{-50, -40}, {0, 0, 1}},      // beyond the top left corner
-        {{200, 500}, {0, 0, 1}},      // below
-        {{260, 100}, {-100, 0, 2}},   // zoomed and scrolled: x 320 pixels
+        {{200, 150}, {0, 0, 1}},    // inside already
+        {{390, 150}, {0, 0, 1}},    // past the right edge
+        {{-50, -40}, {0, 0, 1}},    // beyond the top left corner
+        {{200, 500}, {0, 0, 1}},    // below
+        {{260, 100}, {-100, 0, 2}}, // zoomed and scrolled: x 320 pixels
         {{1000, 90}, {-100, -20, 0.5}},
     };
     for (const Case& c : cases) {
@@ -346,8 +338,8 @@ TEST(Placement, NewValuesStayInsideTheCurrentView)
         transform.offsetX = -4000;
         G_ref* calc = scene.doc.createCalculation(QStringLiteral("1+1"), G_refs());
         ASSERT_NE(calc, nullptr);
-        EXPECT_TRUE(QRectF(QPointF(0, 0), view).contains(
-            shownRect(dynamic_cast<G_valueObject*>(calc->object), transform)))
+        EXPECT_TRUE(QRectF(QPointF(0, 0), view)
+                        .contains(shownRect(dynamic_cast<G_valueObject*>(calc->object), transform)))
             << seed;
         transform.offsetX = -20;
     }

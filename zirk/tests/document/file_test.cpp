@@ -295,8 +295,8 @@ TEST(File, HandMadeBodyReads)
         freePointRecord(s, 0, 0);
         freePointRecord(s, 4, 0);
         s << quint16(0) << qint16(2) << qint32(0) << qint32(1)
-          << G_ref::packHeader(G_SEGMENT, 4, true, true, false, false) << QString("s") << float(1)
-          << float(2) << double(0.25);
+          << G_ref::packHeader(G_SEGMENT, 4, true, true, false, false) << QString("s") << float(1) << float(2)
+          << double(0.25);
     }));
     ASSERT_TRUE(doc);
     ASSERT_EQ(doc->allRefs.count(), 3);
@@ -320,8 +320,8 @@ TEST(File, DamagedBodiesAreRefusedWhole)
              s << qint32(2);
              freePointRecord(s, 0, 0);
              s << quint16(0) << qint16(1) << qint32(1)
-               << G_ref::packHeader(G_POINT, G_POINT_MIDPOINT, true, false, false, false)
-               << QString("M") << float(0) << float(0);
+               << G_ref::packHeader(G_POINT, G_POINT_MIDPOINT, true, false, false, false) << QString("M")
+               << float(0) << float(0);
          },
          0},
         {"negative parent index",
@@ -329,8 +329,8 @@ TEST(File, DamagedBodiesAreRefusedWhole)
              s << qint32(2);
              freePointRecord(s, 0, 0);
              s << quint16(0) << qint16(1) << qint32(-1)
-               << G_ref::packHeader(G_POINT, G_POINT_MIDPOINT, true, false, false, false)
-               << QString("M") << float(0) << float(0);
+               << G_ref::packHeader(G_POINT, G_POINT_MIDPOINT, true, false, false, false) << QString("M")
+               << float(0) << float(0);
          },
          0},
         {"type without an object class",
@@ -341,10 +341,7 @@ TEST(File, DamagedBodiesAreRefusedWhole)
          },
          0},
         {"type bit beyond the table",
-         [](QDataStream& s) {
-             s << qint32(1) << quint16(0) << qint16(0) << qint16(20);
-         },
-         0},
+         [](QDataStream& s) { s << qint32(1) << quint16(0) << qint16(0) << qint16(20); }, 0},
         {"recursion placeholder in a sketch",
          [](QDataStream& s) {
              s << qint32(1) << quint16(0) << qint16(0)
@@ -359,10 +356,7 @@ TEST(File, DamagedBodiesAreRefusedWhole)
          0},
         {"negative object count", [](QDataStream& s) { s << qint32(-1); }, 0},
         {"parent count beyond the data",
-         [](QDataStream& s) {
-             s << qint32(1) << quint16(0) << qint16(30000) << qint32(0);
-         },
-         0},
+         [](QDataStream& s) { s << qint32(1) << quint16(0) << qint16(30000) << qint32(0); }, 0},
         {"group count beyond the data",
          [](QDataStream& s) {
              s << qint32(1);
@@ -372,8 +366,8 @@ TEST(File, DamagedBodiesAreRefusedWhole)
         {"label text longer than the data",
          [](QDataStream& s) {
              s << qint32(1) << quint16(0) << qint16(0)
-               << G_ref::packHeader(G_POINT, G_POINT_FREE, true, false, false, false)
-               << quint32(0x7ffffff0) << float(20) << float(20) << float(0) << float(0);
+               << G_ref::packHeader(G_POINT, G_POINT_FREE, true, false, false, false) << quint32(0x7ffffff0)
+               << float(20) << float(20) << float(0) << float(0);
          },
          0},
         {"group name longer than the data",
@@ -388,8 +382,8 @@ TEST(File, DamagedBodiesAreRefusedWhole)
              s << qint32(2);
              freePointRecord(s, 0, 0);
              s << quint16(0) << qint16(0)
-               << G_ref::packHeader(G_POINT, G_POINT_FREE, true, false, false, false)
-               << QString("Q") << float(1);
+               << G_ref::packHeader(G_POINT, G_POINT_FREE, true, false, false, false) << QString("Q")
+               << float(1);
          },
          0},
     };
@@ -431,8 +425,9 @@ TEST(File, LengthsAndStylesZirkNeverWritesAreRefused)
         QPen pen = G_drawstyle::defaultPen();
         pen.setColor(QColor(7, 8, 9));
         s << qint16(2) << qint8(3) << G_drawstyle::defaultFont() << pen << G_drawstyle::defaultBrush()
-          << qint8(3) << G_drawstyle::defaultFont() << G_drawstyle::defaultPen() << quint8(Qt::RadialGradientPattern)
-          << quint32(0xff000000) << qint32(1) << quint32(0x10000000) << qint32(0) << qint32(0);
+          << qint8(3) << G_drawstyle::defaultFont() << G_drawstyle::defaultPen()
+          << quint8(Qt::RadialGradientPattern) << quint32(0xff000000) << qint32(1) << quint32(0x10000000)
+          << qint32(0) << qint32(0);
     }
     QByteArray file;
     {

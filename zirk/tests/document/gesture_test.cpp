@@ -235,9 +235,9 @@ TEST(Gesture, RightPressMakesPointsThroughTheTransform)
         const int undo = int(k.doc.undoStack().count());
         QSignalSpy changed(&k.doc, &ZirkDocument::documentChanged);
         ZirkGesture g(&k.doc);
-        EXPECT_EQ(g.begin(widget(c.world), Qt::RightButton,
-                          c.shift ? Qt::ShiftModifier : Qt::NoModifier, view),
-                  ZirkGesture::Idle)
+        EXPECT_EQ(
+            g.begin(widget(c.world), Qt::RightButton, c.shift ? Qt::ShiftModifier : Qt::NoModifier, view),
+            ZirkGesture::Idle)
             << c.name;
         G_ref* made = g.madePoint();
         if (c.kind < 0) {

@@ -39,8 +39,7 @@ struct Nodes
     }
 };
 
-void byCommand(ZirkConstruction& c, std::initializer_list<G_ref*> refs,
-               void (ZirkConstruction::*command)())
+void byCommand(ZirkConstruction& c, std::initializer_list<G_ref*> refs, void (ZirkConstruction::*command)())
 {
     c.selectOnly(refs);
     (c.*command)();
@@ -80,8 +79,11 @@ TEST(ConstructionMatching, GreedyThenRepair)
         QList<int> perm;
     };
     const Case cases[] = {
-        {"points in selection order", {G_POINT, G_POINT, G_POINT}, {G_POINT, G_POINT, G_POINT},
-         true, {0, 1, 2}},
+        {"points in selection order",
+         {G_POINT, G_POINT, G_POINT},
+         {G_POINT, G_POINT, G_POINT},
+         true,
+         {0, 1, 2}},
         {"repair frees the segment", {G_SEGMENT, G_LINE}, {segOrLine, seg}, true, {1, 0}},
         {"types sort themselves", {G_CIRCLE, G_POINT}, {G_POINT, G_CIRCLE}, true, {1, 0}},
         {"count differs", {G_POINT}, {G_POINT, G_POINT}, false, {}},
@@ -142,18 +144,16 @@ TEST(ConstructionEstimate, CountsAndTooMany)
         qint64 count;
     };
     const Case cases[] = {
-        {{2, 1, 1, 1}, 3, 10},                // (d + 1) N + F + I
-        {{2, 1, 1, 1}, 0, 4},                 // N + F + I
-        {{1, 0, 0, 2}, 3, 15},                // N (2^4 - 1)
-        {{0, 1, 0, 2}, 3, 8},                 // F 2^3
-        {{1, 0, 0, 2}, 31, -1},               // two loops, 31 levels
-        {{0, 1, 0, 2}, 31, -1},
-        {{0, 0, 5, 2}, 40, 5},                // only shared objects: no growth
-        {{1, 0, 0, 2}, 18, 524287},           // 2^19 - 1
-        {{1, 0, 0, 2}, 19, -1},               // 2^20 - 1 is above a million
-        {{1, 0, 0, 1}, 999999, -1},           // a million levels of one
-        {{1, 0, 0, 1}, 999998, 999999},
-        {{6, 1, 0, 3}, 2, 6 * 13 + 9},        // 6 (3^3 - 1) / 2 + 3^2
+        {{2, 1, 1, 1}, 3, 10},                                         // (d + 1) N + F + I
+        {{2, 1, 1, 1}, 0, 4},                                          // N + F + I
+        {{1, 0, 0, 2}, 3, 15},                                         // N (2^4 - 1)
+        {{0, 1, 0, 2}, 3, 8},                                          // F 2^3
+        {{1, 0, 0, 2}, 31, -1},                                        // two loops, 31 levels
+        {{0, 1, 0, 2}, 31, -1},         {{0, 0, 5, 2}, 40, 5},         // only shared objects: no growth
+        {{1, 0, 0, 2}, 18, 524287},                                    // 2^19 - 1
+        {{1, 0, 0, 2}, 19, -1},                                        // 2^20 - 1 is above a million
+        {{1, 0, 0, 1}, 999999, -1},                                    // a million levels of one
+        {{1, 0, 0, 1}, 999998, 999999}, {{6, 1, 0, 3}, 2, 6 * 13 + 9}, // 6 (3^3 - 1) / 2 + 3^2
     };
     for (const Case& c : cases)
         EXPECT_EQ(recursionCount(c.k, c.depth), c.count)
@@ -198,8 +198,7 @@ TEST(ConstructionPlay, InitialsOnceFinalsOnlyInnermost)
         EXPECT_EQ(r.skipped, 0);
         EXPECT_EQ(r.built, recursionCount(k, depth)) << depth;
         // A midpoint per level, O once, a final's midpoint per innermost level.
-        EXPECT_EQ(countType(sketch, G_POINT) - 2, (1 << (depth + 1)) - 1 + 1 + (1 << depth))
-            << depth;
+        EXPECT_EQ(countType(sketch, G_POINT) - 2, (1 << (depth + 1)) - 1 + 1 + (1 << depth)) << depth;
 
         // One O for everybody; 2^depth finals, each from a left end at the
         // spacing of the innermost level to that O.

@@ -196,8 +196,7 @@ TEST(ChosenMarks, ArrowHeadLeavesTheTipAtPlusMinusPointSeven)
 
 TEST(ChosenMarks, AngleMarkUsesTheShorterArmAndTheBisector)
 {
-    const ZirkMarks::AngleMark m =
-        ZirkMarks::angle(G_point(100, 0), G_point(0, 0), G_point(0, 40));
+    const ZirkMarks::AngleMark m = ZirkMarks::angle(G_point(100, 0), G_point(0, 0), G_point(0, 40));
     EXPECT_DOUBLE_EQ(m.radius, 40);
     EXPECT_EQ(m.start, G_point(40, 0));
     EXPECT_EQ(m.end, G_point(0, 40));
@@ -212,9 +211,8 @@ TEST(ChosenMarks, AngleMarkUsesTheShorterArmAndTheBisector)
 
 TEST(ChosenMarks, RatioMarkJoinsFivePairsOfPoints)
 {
-    const QList<QLineF> strokes =
-        ZirkMarks::ratio(G_segment(G_point(0, 0), G_point(100, 0)),
-                         G_segment(G_point(0, 50), G_point(40, 50)));
+    const QList<QLineF> strokes = ZirkMarks::ratio(G_segment(G_point(0, 0), G_point(100, 0)),
+                                                   G_segment(G_point(0, 50), G_point(40, 50)));
     ASSERT_EQ(strokes.size(), 15);
     EXPECT_EQ(strokes[3 * 2], QLineF(50, 0, 20, 50)); // t = 0.5
     EXPECT_EQ(strokes[3 * 4].p2(), QPointF(40, 50));
@@ -231,12 +229,10 @@ TEST(ChooseHit, StepsThroughOverlappingObjects)
         bool shift;
         int expected; // -1: none
     } const cases[] = {
-        {{false, false, false}, false, 0}, {{true, false, false}, false, 1},
-        {{false, true, false}, false, 2},  {{false, false, true}, false, 0},
-        {{true, true, false}, false, 2},   {{true, true, true}, false, -1},
-        {{true, true, true}, true, 0},     {{true, false, false}, true, 1},
-        {{false, true, false}, true, 1},   {{false, false, false}, true, 0},
-        {{false, true, true}, false, 0},
+        {{false, false, false}, false, 0}, {{true, false, false}, false, 1}, {{false, true, false}, false, 2},
+        {{false, false, true}, false, 0},  {{true, true, false}, false, 2},  {{true, true, true}, false, -1},
+        {{true, true, true}, true, 0},     {{true, false, false}, true, 1},  {{false, true, false}, true, 1},
+        {{false, false, false}, true, 0},  {{false, true, true}, false, 0},
     };
     for (const Case& c : cases) {
         for (int i = 0; i < 3; ++i)
@@ -448,24 +444,23 @@ TEST(Sentences, PlaceholdersAreFilledOneAtATime)
 {
     EXPECT_EQ(zirkFillPlaceholder(QStringLiteral("%1 is %2 and %1"), QStringLiteral("x")),
               QStringLiteral("x is %2 and %1"));
-    EXPECT_EQ(zirkFillPlaceholder(QStringLiteral("%2 %1"), QStringLiteral("y")),
-              QStringLiteral("%2 y"));
+    EXPECT_EQ(zirkFillPlaceholder(QStringLiteral("%2 %1"), QStringLiteral("y")), QStringLiteral("%2 y"));
     EXPECT_EQ(zirkFillPlaceholder(QStringLiteral("none"), QStringLiteral("z")), QStringLiteral("none"));
 }
 
 TEST(Sentences, RolesStatusAndDefinitions)
 {
     ZirkConstruction c;
-    G_ref* a = freePoint(c, 0, 0);                                       // 1
-    G_ref* b = freePoint(c, 100, 0);                                     // 2
-    G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});          // 3
-    G_ref* m = make(c, G_POINT, G_POINT_MIDPOINT, {s});                   // 4
-    G_ref* k = make(c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});            // 5
-    G_ref* p = make(c, G_POINT, G_POINT_ON_CURVE, {k});                   // 6
-    G_ref* v = make(c, G_POINT, G_POINT_MIDPOINT, {s});                   // 7
-    G_ref* r = make(c, G_RAY, G_RAY_TWO_POINTS, {v, p});                  // 8
+    G_ref* a = freePoint(c, 0, 0);                               // 1
+    G_ref* b = freePoint(c, 100, 0);                             // 2
+    G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}); // 3
+    G_ref* m = make(c, G_POINT, G_POINT_MIDPOINT, {s});          // 4
+    G_ref* k = make(c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});   // 5
+    G_ref* p = make(c, G_POINT, G_POINT_ON_CURVE, {k});          // 6
+    G_ref* v = make(c, G_POINT, G_POINT_MIDPOINT, {s});          // 7
+    G_ref* r = make(c, G_RAY, G_RAY_TWO_POINTS, {v, p});         // 8
     c.selectOnly({a, m, b});
-    c.measureAngle();                                                    // 9
+    c.measureAngle(); // 9
     for (G_ref* g : {a, b}) {
         c.selectOnly({g});
         c.constructionMakeGiven();
@@ -497,7 +492,8 @@ TEST(Sentences, RolesStatusAndDefinitions)
         for (int i = 0; i < got.refs.count(); ++i)
             EXPECT_EQ(got.refs.at(i), x.refs.at(i)) << x.index << " ref " << i;
     }
-    EXPECT_TRUE(readable(zirkConstructionSentence(&c, 7)).startsWith(QStringLiteral("8. Given{}({3} Ray #0")));
+    EXPECT_TRUE(
+        readable(zirkConstructionSentence(&c, 7)).startsWith(QStringLiteral("8. Given{}({3} Ray #0")));
     // A hidden point: "hidden" among its words.
     EXPECT_TRUE(readable(zirkConstructionSentence(&c, 6)).contains(QStringLiteral("hidden}")));
     // The angle of three points names the measurement first, then the
@@ -552,47 +548,120 @@ TEST(Sentences, EveryDescriptionTemplate)
     {
         int type, kind;
         G_refs parents;
-        const char* text; // after "N. "
+        const char* text;    // after "N. "
         QList<G_ref*> named; // the parents as referenced, #1 onwards
     };
     const Row rows[] = {
-        {G_POINT, G_TRANSLATED, {C, A, B}, "Point #0 is the translation of Point #1 by the vector from Point #2 to Point #3.", {C, A, B}},
-        {G_POINT, G_ROTATED, {C, A, B, A, D}, "Point #0 is the rotation of Point #1 about Point #2 by the angle at Point #3 from Point #4 to Point #5.", {C, A, A, B, D}},
-        {G_POINT, G_ROTATED, {C, A, m}, "Point #0 is the rotation of Point #1 about Point #2 by Measurement #3.", {C, A, m}},
-        {G_POINT, G_SCALED, {C, A, s, t}, "Point #0 is the image of Point #1 scaled about Point #2 by the ratio of Segment #3 to Segment #4.", {C, A, s, t}},
-        {G_POINT, G_SCALED, {C, A, m}, "Point #0 is the image of Point #1 scaled about Point #2 by Measurement #3.", {C, A, m}},
+        {G_POINT,
+         G_TRANSLATED,
+         {C, A, B},
+         "Point #0 is the translation of Point #1 by the vector from Point #2 to Point #3.",
+         {C, A, B}},
+        {G_POINT,
+         G_ROTATED,
+         {C, A, B, A, D},
+         "Point #0 is the rotation of Point #1 about Point #2 by the angle at Point #3 from Point #4 to "
+         "Point #5.",
+         {C, A, A, B, D}},
+        {G_POINT,
+         G_ROTATED,
+         {C, A, m},
+         "Point #0 is the rotation of Point #1 about Point #2 by Measurement #3.",
+         {C, A, m}},
+        {G_POINT,
+         G_SCALED,
+         {C, A, s, t},
+         "Point #0 is the image of Point #1 scaled about Point #2 by the ratio of Segment #3 to Segment #4.",
+         {C, A, s, t}},
+        {G_POINT,
+         G_SCALED,
+         {C, A, m},
+         "Point #0 is the image of Point #1 scaled about Point #2 by Measurement #3.",
+         {C, A, m}},
         {G_SEGMENT, G_REFLECTED, {t, l}, "Segment #0 is the reflection of Segment #1 in Line #2.", {t, l}},
         {G_POINT, G_POINT_FREE, {}, "Point #0 is free.", {}},
         {G_POINT, G_POINT_ON_CURVE, {s}, "Point #0 lies on Segment #1.", {s}},
-        {G_POINT, G_POINT_INTERSECTION1, {l, k}, "Point #0 is the intersection of Line #1 and Circle #2.", {l, k}},
-        {G_POINT, G_POINT_INTERSECTION2, {l, k}, "Point #0 is the second intersection of Line #1 and Circle #2.", {l, k}},
+        {G_POINT,
+         G_POINT_INTERSECTION1,
+         {l, k},
+         "Point #0 is the intersection of Line #1 and Circle #2.",
+         {l, k}},
+        {G_POINT,
+         G_POINT_INTERSECTION2,
+         {l, k},
+         "Point #0 is the second intersection of Line #1 and Circle #2.",
+         {l, k}},
         {G_POINT, G_POINT_MIDPOINT, {s}, "Point #0 is the midpoint of Segment #1.", {s}},
         {G_POINT, G_POINT_START, {s}, "Point #0 is the start point of Segment #1.", {s}},
         {G_POINT, G_POINT_END, {s}, "Point #0 is the end point of Segment #1.", {s}},
         {G_POINT, G_POINT_CENTRE, {k}, "Point #0 is the center of Circle #1.", {k}},
         {G_SEGMENT, G_SEGMENT_TWO_POINTS, {C, D}, "Segment #0 has endpoints Point #1 and Point #2.", {C, D}},
         {G_RAY, G_RAY_TWO_POINTS, {C, D}, "Ray #0 starts at Point #1 and passes through Point #2.", {C, D}},
-        {G_RAY, G_RAY_BISECTOR, {A, C, B}, "Ray #0 bisects the angle at Point #2 between Point #1 and Point #3.", {A, C, B}},
+        {G_RAY,
+         G_RAY_BISECTOR,
+         {A, C, B},
+         "Ray #0 bisects the angle at Point #2 between Point #1 and Point #3.",
+         {A, C, B}},
         {G_LINE, G_LINE_TWO_POINTS, {C, D}, "Line #0 passes through Point #1 and Point #2.", {C, D}},
         {G_LINE, G_LINE_PARALLEL, {D, s}, "Line #0 is parallel to Segment #1 through Point #2.", {s, D}},
-        {G_LINE, G_LINE_PERPENDICULAR, {D, s}, "Line #0 is perpendicular to Segment #1 through Point #2.", {s, D}},
-        {G_CIRCLE, G_CIRCLE_TWO_POINTS, {C, D}, "Circle #0 is centered at Point #1 and passes through Point #2.", {C, D}},
-        {G_CIRCLE, G_CIRCLE_RADIUS, {C, s}, "Circle #0 is centered at Point #1 with the length of Segment #2 as its radius.", {C, s}},
-        {G_ARC, G_ARC_THREE_POINTS, {B, C, A}, "Arc #0 passes through Point #1, Point #2 and Point #3.", {B, C, A}},
-        {G_POLYGON, G_POLYGON_VERTICES, {A, B, C, D}, "Polygon #0 has the vertices Point #1, Point #2, Point #3 and Point #4.", {A, B, C, D}},
+        {G_LINE,
+         G_LINE_PERPENDICULAR,
+         {D, s},
+         "Line #0 is perpendicular to Segment #1 through Point #2.",
+         {s, D}},
+        {G_CIRCLE,
+         G_CIRCLE_TWO_POINTS,
+         {C, D},
+         "Circle #0 is centered at Point #1 and passes through Point #2.",
+         {C, D}},
+        {G_CIRCLE,
+         G_CIRCLE_RADIUS,
+         {C, s},
+         "Circle #0 is centered at Point #1 with the length of Segment #2 as its radius.",
+         {C, s}},
+        {G_ARC,
+         G_ARC_THREE_POINTS,
+         {B, C, A},
+         "Arc #0 passes through Point #1, Point #2 and Point #3.",
+         {B, C, A}},
+        {G_POLYGON,
+         G_POLYGON_VERTICES,
+         {A, B, C, D},
+         "Polygon #0 has the vertices Point #1, Point #2, Point #3 and Point #4.",
+         {A, B, C, D}},
         {G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {k}, "Circle Interior #0 is the inside of Circle #1.", {k}},
         {G_ARCSECTOR, G_FILLED_FROM_CURVE, {a}, "Arc Sector #0 is the sector of Arc #1.", {a}},
-        {G_ARCSEGMENT, G_FILLED_FROM_CURVE, {a}, "Arc Segment #0 is the region between Arc #1 and its chord.", {a}},
+        {G_ARCSEGMENT,
+         G_FILLED_FROM_CURVE,
+         {a},
+         "Arc Segment #0 is the region between Arc #1 and its chord.",
+         {a}},
         {G_LOCUS, G_LOCUS_TRACE, {P, Q}, "Locus #0 is the path of Point #1 as Point #2 moves.", {Q, P}},
-        {G_MEASURE, G_MEASURE_DISTANCE, {A, B}, "Measurement #0 is the distance from Point #1 to Point #2.", {A, B}},
+        {G_MEASURE,
+         G_MEASURE_DISTANCE,
+         {A, B},
+         "Measurement #0 is the distance from Point #1 to Point #2.",
+         {A, B}},
         {G_MEASURE, G_MEASURE_LENGTH, {s}, "Measurement #0 is the length of Segment #1.", {s}},
         {G_MEASURE, G_MEASURE_RADIUS, {k}, "Measurement #0 is the radius of Circle #1.", {k}},
         {G_MEASURE, G_MEASURE_ANGLE, {a}, "Measurement #0 is the angle of Arc #1.", {a}},
-        {G_MEASURE, G_MEASURE_ANGLE, {A, C, B}, "Measurement #0 is the angle at Point #2 from Point #1 to Point #3.", {A, C, B}},
-        {G_MEASURE, G_MEASURE_RATIO, {s, t}, "Measurement #0 is the ratio of Segment #1 to Segment #2.", {s, t}},
+        {G_MEASURE,
+         G_MEASURE_ANGLE,
+         {A, C, B},
+         "Measurement #0 is the angle at Point #2 from Point #1 to Point #3.",
+         {A, C, B}},
+        {G_MEASURE,
+         G_MEASURE_RATIO,
+         {s, t},
+         "Measurement #0 is the ratio of Segment #1 to Segment #2.",
+         {s, t}},
         {G_MEASURE, G_MEASURE_SLOPE, {l}, "Measurement #0 is the slope of Line #1.", {l}},
         {G_MEASURE, G_MEASURE_AREA, {poly}, "Measurement #0 is the area of Polygon #1.", {poly}},
-        {G_CALCULATE, 0, {m, m}, "Calculation #0 is calculated from Measurement #1 and Measurement #2.", {m, m}},
+        {G_CALCULATE,
+         0,
+         {m, m},
+         "Calculation #0 is calculated from Measurement #1 and Measurement #2.",
+         {m, m}},
         {G_CALCULATE, 0, {}, "Calculation #0.", {}},
     };
     for (const Row& row : rows) {
@@ -601,7 +670,8 @@ TEST(Sentences, EveryDescriptionTemplate)
         ASSERT_TRUE(r->exists) << row.text;
         const int index = c.allRefs.indexOf(r);
         const ZirkSentence got = zirkConstructionSentence(&c, index);
-        EXPECT_EQ(readable(got), QString::number(index + 1) + QStringLiteral(". ") + QString::fromUtf8(row.text));
+        EXPECT_EQ(readable(got),
+                  QString::number(index + 1) + QStringLiteral(". ") + QString::fromUtf8(row.text));
         ASSERT_EQ(got.refs.count(), row.named.size() + 1) << row.text;
         EXPECT_EQ(got.refs.at(0), r);
         for (int i = 0; i < row.named.size(); ++i)
@@ -672,7 +742,8 @@ TEST(Sentences, RecursionObjects)
     c.constructionRecurse();
     G_ref* loop = c.loops.first();
     const ZirkSentence got = zirkConstructionSentence(&c, c.allRefs.indexOf(loop));
-    EXPECT_EQ(readable(got), QStringLiteral("%1. Loop on Point #0 and Segment #1.").arg(c.allRefs.indexOf(loop) + 1));
+    EXPECT_EQ(readable(got),
+              QStringLiteral("%1. Loop on Point #0 and Segment #1.").arg(c.allRefs.indexOf(loop) + 1));
     EXPECT_TRUE(sameRefs(got.refs, G_refs({m, t})));
 }
 

@@ -60,7 +60,9 @@ void exercise(const QString& text, bool withFetcher)
     }
 }
 
-class Hostile : public ::testing::TestWithParam<QString> {};
+class Hostile : public ::testing::TestWithParam<QString>
+{
+};
 
 TEST_P(Hostile, SurvivesEverything)
 {
@@ -69,7 +71,10 @@ TEST_P(Hostile, SurvivesEverything)
     exercise(GetParam(), false);
 }
 
-QString code(ushort c) { return QString(QChar(c)); }
+QString code(ushort c)
+{
+    return QString(QChar(c));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Strings, Hostile,
@@ -77,16 +82,19 @@ INSTANTIATE_TEST_SUITE_P(
         QStringLiteral("}}}{{{"), QStringLiteral("{"), QStringLiteral("}"), QStringLiteral("}{"),
         QStringLiteral("{a}}b"), QStringLiteral("+*/=<>-"), QStringLiteral("((((("), F(QStringLiteral("√√√")),
         code(MATRIX), code(ELEMENT_SEPARATOR) + code(ELEMENT_SEPARATOR), code(MATRIX) + QStringLiteral("{"),
-        QStringLiteral("{") + QChar(ushort(0xffff)) + code(ELEMENT_SEPARATOR) + QChar(ushort(0xffff)) +
-            QStringLiteral("}") + code(MATRIX) + QStringLiteral("{{x}") + code(ELEMENT_SEPARATOR) + QStringLiteral("}"),
-        QStringLiteral("{") + QChar(ushort(0)) + code(ELEMENT_SEPARATOR) + QChar(ushort(0)) + QStringLiteral("}") +
-            code(MATRIX) + QStringLiteral("{{x}") + code(ELEMENT_SEPARATOR) + QStringLiteral("}"),
-        matrixHeader(1, 1) + QStringLiteral("{{a}") + code(ELEMENT_SEPARATOR) + QStringLiteral("{b}") +
-            code(ELEMENT_SEPARATOR) + QStringLiteral("}"),
-        F(QStringLiteral("@0@1@2@9")), F(QStringLiteral("{@0}↑{@1}÷@2")), code(19999), code(20004) + code(20031),
-        code(HIDDEN_OPEN) + code(HIDDEN_OPEN) + QStringLiteral("x") + code(HIDDEN_CLOSE), F(QStringLiteral("◸◺⇑⇓")),
-        F(QStringLiteral("{}({}|{}[{}√{")), QStringLiteral("1e999999"), repeat(QStringLiteral("9"), 500),
-        QStringLiteral("   "), F(QStringLiteral("∫∑∏→$$$Z")),
+        QStringLiteral("{") + QChar(ushort(0xffff)) + code(ELEMENT_SEPARATOR) + QChar(ushort(0xffff))
+            + QStringLiteral("}") + code(MATRIX) + QStringLiteral("{{x}") + code(ELEMENT_SEPARATOR)
+            + QStringLiteral("}"),
+        QStringLiteral("{") + QChar(ushort(0)) + code(ELEMENT_SEPARATOR) + QChar(ushort(0))
+            + QStringLiteral("}") + code(MATRIX) + QStringLiteral("{{x}") + code(ELEMENT_SEPARATOR)
+            + QStringLiteral("}"),
+        matrixHeader(1, 1) + QStringLiteral("{{a}") + code(ELEMENT_SEPARATOR) + QStringLiteral("{b}")
+            + code(ELEMENT_SEPARATOR) + QStringLiteral("}"),
+        F(QStringLiteral("@0@1@2@9")), F(QStringLiteral("{@0}↑{@1}÷@2")), code(19999),
+        code(20004) + code(20031),
+        code(HIDDEN_OPEN) + code(HIDDEN_OPEN) + QStringLiteral("x") + code(HIDDEN_CLOSE),
+        F(QStringLiteral("◸◺⇑⇓")), F(QStringLiteral("{}({}|{}[{}√{")), QStringLiteral("1e999999"),
+        repeat(QStringLiteral("9"), 500), QStringLiteral("   "), F(QStringLiteral("∫∑∏→$$$Z")),
         // deep nesting and long chains go beyond the depth bound
         repeat(QStringLiteral("{"), 3000) + QStringLiteral("x") + repeat(QStringLiteral("}"), 3000),
         repeat(QStringLiteral("{"), 3000), repeat(QStringLiteral("("), 2000),
@@ -97,10 +105,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BadInput, RandomStringsOfStructuralCodes)
 {
-    const ushort alphabet[] = {'{', '}', '+', '-', '*', '/', '=', '<', '>', '(', '|', '[', ' ', '1', '2', 'x', 's',
-                               HIDDEN_OPEN, HIDDEN_CLOSE, FRACTION, SUPERSCRIPT, SUBSCRIPT, LEFT_SUPERSCRIPT,
-                               LEFT_SUBSCRIPT, OVERSCRIPT, UNDERSCRIPT, ROOT, JUXTAPOSE, MATRIX, ELEMENT_SEPARATOR,
-                               REFERENCE_BASE, REFERENCE_BASE + 1, REFERENCE_BASE + 2, SUM_SIGN, SYMBOL_BASE + 'a', 1, 2};
+    const ushort alphabet[] = {'{',
+                               '}',
+                               '+',
+                               '-',
+                               '*',
+                               '/',
+                               '=',
+                               '<',
+                               '>',
+                               '(',
+                               '|',
+                               '[',
+                               ' ',
+                               '1',
+                               '2',
+                               'x',
+                               's',
+                               HIDDEN_OPEN,
+                               HIDDEN_CLOSE,
+                               FRACTION,
+                               SUPERSCRIPT,
+                               SUBSCRIPT,
+                               LEFT_SUPERSCRIPT,
+                               LEFT_SUBSCRIPT,
+                               OVERSCRIPT,
+                               UNDERSCRIPT,
+                               ROOT,
+                               JUXTAPOSE,
+                               MATRIX,
+                               ELEMENT_SEPARATOR,
+                               REFERENCE_BASE,
+                               REFERENCE_BASE + 1,
+                               REFERENCE_BASE + 2,
+                               SUM_SIGN,
+                               SYMBOL_BASE + 'a',
+                               1,
+                               2};
     QRandomGenerator rng(12345);
     WarningCatcher quiet;
     for (int round = 0; round < 300; ++round) {

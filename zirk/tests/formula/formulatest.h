@@ -36,23 +36,57 @@ inline QString F(const QString& readable)
     for (int i = 0; i < readable.size(); ++i) {
         const QChar c = readable.at(i);
         switch (c.unicode()) {
-        case u'÷': out += QChar(ushort(FRACTION)); break;
-        case u'√': out += QChar(ushort(ROOT)); break;
-        case u'↑': out += QChar(ushort(SUPERSCRIPT)); break;
-        case u'↓': out += QChar(ushort(SUBSCRIPT)); break;
-        case u'·': out += QChar(ushort(JUXTAPOSE)); break;
-        case u'⇑': out += QChar(ushort(OVERSCRIPT)); break;
-        case u'⇓': out += QChar(ushort(UNDERSCRIPT)); break;
-        case u'◸': out += QChar(ushort(LEFT_SUPERSCRIPT)); break;
-        case u'◺': out += QChar(ushort(LEFT_SUBSCRIPT)); break;
-        case u'▦': out += QChar(ushort(MATRIX)); break;
-        case u'§': out += QChar(ushort(ELEMENT_SEPARATOR)); break;
-        case u'⟨': out += QChar(ushort(HIDDEN_OPEN)); break;
-        case u'⟩': out += QChar(ushort(HIDDEN_CLOSE)); break;
-        case u'∫': out += QChar(ushort(INTEGRAL_SIGN)); break;
-        case u'∑': out += QChar(ushort(SUM_SIGN)); break;
-        case u'∏': out += QChar(ushort(PRODUCT_SIGN)); break;
-        case u'→': out += QChar(ushort(ARROW_SIGN)); break;
+        case u'÷':
+            out += QChar(ushort(FRACTION));
+            break;
+        case u'√':
+            out += QChar(ushort(ROOT));
+            break;
+        case u'↑':
+            out += QChar(ushort(SUPERSCRIPT));
+            break;
+        case u'↓':
+            out += QChar(ushort(SUBSCRIPT));
+            break;
+        case u'·':
+            out += QChar(ushort(JUXTAPOSE));
+            break;
+        case u'⇑':
+            out += QChar(ushort(OVERSCRIPT));
+            break;
+        case u'⇓':
+            out += QChar(ushort(UNDERSCRIPT));
+            break;
+        case u'◸':
+            out += QChar(ushort(LEFT_SUPERSCRIPT));
+            break;
+        case u'◺':
+            out += QChar(ushort(LEFT_SUBSCRIPT));
+            break;
+        case u'▦':
+            out += QChar(ushort(MATRIX));
+            break;
+        case u'§':
+            out += QChar(ushort(ELEMENT_SEPARATOR));
+            break;
+        case u'⟨':
+            out += QChar(ushort(HIDDEN_OPEN));
+            break;
+        case u'⟩':
+            out += QChar(ushort(HIDDEN_CLOSE));
+            break;
+        case u'∫':
+            out += QChar(ushort(INTEGRAL_SIGN));
+            break;
+        case u'∑':
+            out += QChar(ushort(SUM_SIGN));
+            break;
+        case u'∏':
+            out += QChar(ushort(PRODUCT_SIGN));
+            break;
+        case u'→':
+            out += QChar(ushort(ARROW_SIGN));
+            break;
         case u'@':
             ++i;
             out += QChar(ushort(REFERENCE_BASE + (readable.at(i).unicode() - '0')));
@@ -61,7 +95,9 @@ inline QString F(const QString& readable)
             ++i;
             out += QChar(ushort(SYMBOL_BASE + readable.at(i).unicode()));
             break;
-        default: out += c; break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;
@@ -70,8 +106,8 @@ inline QString F(const QString& readable)
 // A matrix header for w columns and h rows: {w§h}▦
 inline QString matrixHeader(int w, int h)
 {
-    return QStringLiteral("{") + QChar(ushort(w)) + QChar(ushort(ELEMENT_SEPARATOR)) + QChar(ushort(h)) +
-           QStringLiteral("}") + QChar(ushort(MATRIX));
+    return QStringLiteral("{") + QChar(ushort(w)) + QChar(ushort(ELEMENT_SEPARATOR)) + QChar(ushort(h))
+        + QStringLiteral("}") + QChar(ushort(MATRIX));
 }
 
 // Values and formulas of referenced objects, held by the test.
@@ -85,7 +121,8 @@ public:
 };
 
 // An image to lay formulas out on, with a fixed font.
-struct Canvas {
+struct Canvas
+{
     explicit Canvas(int pointSize = 20, int w = 400, int h = 300)
         : image((ensureApp(), w), h, QImage::Format_RGB32)
     {

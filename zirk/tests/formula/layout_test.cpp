@@ -51,12 +51,15 @@ TEST(Layout, EmptyFormulaIsOneEightByEightSquare)
     EXPECT_EQ(f.root()->rect.width(), 8);
 }
 
-struct EmptyCase {
+struct EmptyCase
+{
     const char16_t* text;
     int operand; // 1: b1, 2: b2
 };
 
-class EmptyOperand : public ::testing::TestWithParam<EmptyCase> {};
+class EmptyOperand : public ::testing::TestWithParam<EmptyCase>
+{
+};
 
 TEST_P(EmptyOperand, TakesOnePixelAndDrawsNothing)
 {
@@ -146,8 +149,10 @@ TEST(Layout, OneByOneMatrixIsEightPixelsWiderThanItsElement)
     Canvas c;
     for (const char* element : {"x", "long text", ""}) {
         KFormula f(false);
-        box* root = laidOut(f, c, matrixHeader(1, 1) + QStringLiteral("{{") + QLatin1String(element) +
-                                      QStringLiteral("}") + QChar(ushort(ELEMENT_SEPARATOR)) + QStringLiteral("}"));
+        box* root =
+            laidOut(f, c,
+                    matrixHeader(1, 1) + QStringLiteral("{{") + QLatin1String(element) + QStringLiteral("}")
+                        + QChar(ushort(ELEMENT_SEPARATOR)) + QStringLiteral("}"));
         ASSERT_EQ(root->type, MATRIX) << element;
         auto* m = static_cast<matrixbox*>(root);
         ASSERT_EQ(m->elems.size(), 1);
@@ -161,18 +166,21 @@ TEST(Layout, MatrixElementsGoColumnByColumn)
     KFormula f(false);
     QString text = matrixHeader(2, 2) + QStringLiteral("{");
     for (const char* e : {"a", "bbb", "c", "dd"})
-        text += QStringLiteral("{") + QLatin1String(e) + QStringLiteral("}") + QChar(ushort(ELEMENT_SEPARATOR));
+        text +=
+            QStringLiteral("{") + QLatin1String(e) + QStringLiteral("}") + QChar(ushort(ELEMENT_SEPARATOR));
     text += QStringLiteral("}");
     auto* m = static_cast<matrixbox*>(laidOut(f, c, text));
     ASSERT_EQ(m->type, MATRIX);
     ASSERT_EQ(m->elems.size(), 4);
-    auto centre = [m](int k) { return m->offsets[k].x() + (m->elems[k]->rect.left() + m->elems[k]->rect.right()) / 2; };
+    auto centre = [m](int k) {
+        return m->offsets[k].x() + (m->elems[k]->rect.left() + m->elems[k]->rect.right()) / 2;
+    };
     EXPECT_EQ(m->elems[1]->text, QStringLiteral("bbb"));
-    EXPECT_EQ(centre(0), centre(1));                           // elements 0 and 1 share column 0
-    EXPECT_LT(centre(0), centre(2));                           // element 2 starts column 1
-    EXPECT_EQ(m->offsets[0].y(), m->offsets[2].y());           // and shares row 0 with element 0
+    EXPECT_EQ(centre(0), centre(1));                 // elements 0 and 1 share column 0
+    EXPECT_LT(centre(0), centre(2));                 // element 2 starts column 1
+    EXPECT_EQ(m->offsets[0].y(), m->offsets[2].y()); // and shares row 0 with element 0
     EXPECT_LT(m->offsets[0].y(), m->offsets[1].y());
-    EXPECT_NEAR(m->rect.top() + m->rect.bottom(), 0, 1);       // centred on the axis
+    EXPECT_NEAR(m->rect.top() + m->rect.bottom(), 0, 1); // centred on the axis
 }
 
 TEST(Layout, MatrixWithMissingElementsWarnsAndGoesOn)
@@ -180,12 +188,13 @@ TEST(Layout, MatrixWithMissingElementsWarnsAndGoesOn)
     WarningCatcher log;
     Canvas c;
     KFormula f(false);
-    box* root = laidOut(f, c, matrixHeader(2, 2) + QStringLiteral("{{x}") + QChar(ushort(ELEMENT_SEPARATOR)) +
-                                  QStringLiteral("}"));
+    box* root = laidOut(f, c,
+                        matrixHeader(2, 2) + QStringLiteral("{{x}") + QChar(ushort(ELEMENT_SEPARATOR))
+                            + QStringLiteral("}"));
     EXPECT_EQ(root->type, MATRIX);
     ASSERT_FALSE(log.messages.isEmpty());
-    EXPECT_TRUE(log.messages.last().contains(QRegularExpression(
-        QStringLiteral("^ASSERT: \"\\(int\\)elems.size\\(\\) == width \\* height\" in formula/matrixbox \\(\\d+\\)$"))))
+    EXPECT_TRUE(log.messages.last().contains(QRegularExpression(QStringLiteral(
+        "^ASSERT: \"\\(int\\)elems.size\\(\\) == width \\* height\" in formula/matrixbox \\(\\d+\\)$"))))
         << log.messages.last().toStdString();
     f.draw(*c.painter);
 }
@@ -353,7 +362,8 @@ TEST(Caret, EveryCursorPositionOfAParseHasACaret)
 }
 
 // A calculation showing the label of another object through reference 0.
-struct Shown {
+struct Shown
+{
     Shown()
     {
         label = std::make_unique<KFormula>(false);

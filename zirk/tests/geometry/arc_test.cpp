@@ -11,7 +11,9 @@ struct Triple
     double arcAngle; // expected full angle of the arc in radians
 };
 
-class ArcThroughPointsTest : public ::testing::TestWithParam<Triple> {};
+class ArcThroughPointsTest : public ::testing::TestWithParam<Triple>
+{
+};
 
 } // namespace
 
@@ -46,16 +48,15 @@ TEST_P(ArcThroughPointsTest, RunsFromStartThroughMiddleToEnd)
 
 INSTANTIATE_TEST_SUITE_P(
     Triples, ArcThroughPointsTest,
-    ::testing::Values(
-        Triple{"upper half", {5, 0}, {0, 5}, {-5, 0}, std::numbers::pi},
-        Triple{"upper half backwards", {-5, 0}, {0, 5}, {5, 0}, std::numbers::pi},
-        Triple{"lower half", {5, 0}, {0, -5}, {-5, 0}, std::numbers::pi},
-        Triple{"quarter", {5, 0}, {3, 4}, {0, 5}, std::numbers::pi / 2},
-        Triple{"quarter backwards", {0, 5}, {3, 4}, {5, 0}, std::numbers::pi / 2},
-        Triple{"three quarters", {5, 0}, {-5, 0}, {0, 5}, 3 * std::numbers::pi / 2},
-        Triple{"three quarters backwards", {0, 5}, {-5, 0}, {5, 0}, 3 * std::numbers::pi / 2},
-        Triple{"off origin", {1003, 2004}, {1000, 2005}, {997, 2004}, 2 * std::atan2(3.0, 4.0)},
-        Triple{"flat and wide", {0, 0}, {50, -0.01}, {100, 0}, 4 * std::atan(0.01 / 50)}),
+    ::testing::Values(Triple{"upper half", {5, 0}, {0, 5}, {-5, 0}, std::numbers::pi},
+                      Triple{"upper half backwards", {-5, 0}, {0, 5}, {5, 0}, std::numbers::pi},
+                      Triple{"lower half", {5, 0}, {0, -5}, {-5, 0}, std::numbers::pi},
+                      Triple{"quarter", {5, 0}, {3, 4}, {0, 5}, std::numbers::pi / 2},
+                      Triple{"quarter backwards", {0, 5}, {3, 4}, {5, 0}, std::numbers::pi / 2},
+                      Triple{"three quarters", {5, 0}, {-5, 0}, {0, 5}, 3 * std::numbers::pi / 2},
+                      Triple{"three quarters backwards", {0, 5}, {-5, 0}, {5, 0}, 3 * std::numbers::pi / 2},
+                      Triple{"off origin", {1003, 2004}, {1000, 2005}, {997, 2004}, 2 * std::atan2(3.0, 4.0)},
+                      Triple{"flat and wide", {0, 0}, {50, -0.01}, {100, 0}, 4 * std::atan(0.01 / 50)}),
     [](const ::testing::TestParamInfo<Triple>& info) {
         std::string n = info.param.name;
         for (char& ch : n) {
@@ -67,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArcThroughPointsTest, DegenerateTriplesGiveInvalidArcs)
 {
-    struct Case { const char* name; G_point a, b, c; };
+    struct Case
+    {
+        const char* name;
+        G_point a, b, c;
+    };
     const Case cases[] = {
         {"collinear", {0, 0}, {1, 1}, {2, 2}},
         {"collinear, middle outside", {0, 0}, {5, 0}, {-3, 0}},

@@ -36,7 +36,9 @@ std::string curveName(const ::testing::TestParamInfo<NamedCurve>& info)
     return n;
 }
 
-class CurveParamTest : public ::testing::TestWithParam<NamedCurve> {};
+class CurveParamTest : public ::testing::TestWithParam<NamedCurve>
+{
+};
 
 } // namespace
 
@@ -119,7 +121,12 @@ TEST(CurveParamTest, CircleStartsOnPositiveX)
 
 TEST(CurveNearestTest, Table)
 {
-    struct Case { const char* name; std::shared_ptr<G_curve> curve; G_point query, nearest; };
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<G_curve> curve;
+        G_point query, nearest;
+    };
     const G_arc half = halfArc();
     const Case cases[] = {
         {"segment inside", seg(0, 0, 10, 0), {5, 3}, {5, 0}},
@@ -144,7 +151,12 @@ TEST(CurveNearestTest, Table)
 
 TEST(CurveValidityTest, Table)
 {
-    struct Case { const char* name; std::shared_ptr<G_geometry> shape; bool valid; };
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<G_geometry> shape;
+        bool valid;
+    };
     const G_point bad = G_point::invalid();
     const Case cases[] = {
         {"segment", seg(0, 0, 1, 0), true},
@@ -158,8 +170,10 @@ TEST(CurveValidityTest, Table)
         {"circle of negative radius", circ(0, 0, -1), false},
         {"circle about invalid centre", std::make_shared<G_circle>(bad, 1), false},
         {"arc", std::make_shared<G_arc>(halfArc()), true},
-        {"arc with cosHalf beyond 1", std::make_shared<G_arc>(G_point(0, 0), G_point(0, 1), 1.5, false), false},
-        {"arc with cosHalf below -1", std::make_shared<G_arc>(G_point(0, 0), G_point(0, 1), -1.01, false), false},
+        {"arc with cosHalf beyond 1", std::make_shared<G_arc>(G_point(0, 0), G_point(0, 1), 1.5, false),
+         false},
+        {"arc with cosHalf below -1", std::make_shared<G_arc>(G_point(0, 0), G_point(0, 1), -1.01, false),
+         false},
         {"full-circle arc", std::make_shared<G_arc>(G_point(0, 0), G_point(0, 1), -1, false), true},
     };
     for (const Case& c : cases)

@@ -15,7 +15,8 @@ namespace {
 
 // ---------------------------------------------------------------- extents
 
-struct ExtentsCase {
+struct ExtentsCase
+{
     const char* name;
     std::function<std::unique_ptr<G_geometry>()> make;
     QRect expected; // left, top, right, bottom
@@ -35,13 +36,14 @@ G_arc arcAbout(G_point c, double r, double midDegrees, double halfDegrees)
                  false);
 }
 
-template <class T, class... A>
-std::function<std::unique_ptr<G_geometry>()> mk(A... args)
+template<class T, class... A> std::function<std::unique_ptr<G_geometry>()> mk(A... args)
 {
     return [=] { return std::unique_ptr<G_geometry>(new T(args...)); };
 }
 
-class Extents : public ::testing::TestWithParam<ExtentsCase> {};
+class Extents : public ::testing::TestWithParam<ExtentsCase>
+{
+};
 
 TEST_P(Extents, MatchTheTable)
 {
@@ -58,21 +60,30 @@ INSTANTIATE_TEST_SUITE_P(
         ExtentsCase{"segment with negative halves", mk<G_segment>(G_point(-7.5, 2), G_point(3, -1.2)),
                     ltrb(-12, -5, 7, 6)},
         ExtentsCase{"ray anywhere", mk<G_ray>(G_point(-9000, 12345), G_point(0, 1)), ltrb(0, 0, 4999, 4999)},
-        ExtentsCase{"line", mk<G_line>(G_point(3, 4), G_point(1, 0)), ltrb(-1000000, -1000000, 999999, 999999)},
+        ExtentsCase{"line", mk<G_line>(G_point(3, 4), G_point(1, 0)),
+                    ltrb(-1000000, -1000000, 999999, 999999)},
         ExtentsCase{"circle", mk<G_circle>(G_point(100, 50), 10.0), ltrb(84, 34, 115, 65)},
         ExtentsCase{"half arc takes its bottom extreme",
                     [] { return std::unique_ptr<G_geometry>(new G_arc(halfArc())); }, ltrb(-10, -5, 11, 11)},
         ExtentsCase{"arc of 120 degrees about +x",
-                    [] { return std::unique_ptr<G_geometry>(new G_arc(arcAbout({0, 0}, 10, 0, 60))); },
+                    [] {
+                        return std::unique_ptr<G_geometry>(new G_arc(arcAbout({0, 0}, 10, 0, 60)));
+                    },
                     ltrb(0, -14, 16, 14)},
         ExtentsCase{"circle interior is its circle's",
-                    [] { return std::unique_ptr<G_geometry>(new G_circleInterior(G_circle({100, 50}, 10))); },
+                    [] {
+                        return std::unique_ptr<G_geometry>(new G_circleInterior(G_circle({100, 50}, 10)));
+                    },
                     ltrb(84, 34, 115, 65)},
         ExtentsCase{"arc segment is its arc's",
-                    [] { return std::unique_ptr<G_geometry>(new G_arcSegment(arcAbout({0, 0}, 10, 0, 60))); },
+                    [] {
+                        return std::unique_ptr<G_geometry>(new G_arcSegment(arcAbout({0, 0}, 10, 0, 60)));
+                    },
                     ltrb(0, -14, 16, 14)},
         ExtentsCase{"arc sector adds its centre",
-                    [] { return std::unique_ptr<G_geometry>(new G_arcSector(arcAbout({0, 0}, 10, 0, 30))); },
+                    [] {
+                        return std::unique_ptr<G_geometry>(new G_arcSector(arcAbout({0, 0}, 10, 0, 30)));
+                    },
                     ltrb(0, -10, 15, 11)},
         ExtentsCase{"polygon covers its rounded vertices",
                     [] {
@@ -102,7 +113,11 @@ TEST(Extents, EmptyShapesAndFarAwayShapes)
 
 TEST(Extents, Roundings)
 {
-    struct { double x; int rnd, up; } rows[] = {
+    struct
+    {
+        double x;
+        int rnd, up;
+    } rows[] = {
         {2.5, 3, 3}, {-2.5, -3, -2}, {-2.4, -2, -1}, {-2.6, -3, -2}, {0.49, 0, 0}, {-0.5, -1, 0}, {7.0, 7, 7},
     };
     for (const auto& r : rows) {
@@ -114,13 +129,16 @@ TEST(Extents, Roundings)
 
 // ---------------------------------------------------------------- inRect
 
-struct InRectCase {
+struct InRectCase
+{
     const char* name;
     std::function<std::unique_ptr<G_geometry>()> make;
     bool expected;
 };
 
-class InRect : public ::testing::TestWithParam<InRectCase> {};
+class InRect : public ::testing::TestWithParam<InRectCase>
+{
+};
 
 // The band: left 0, top 0, right 99, bottom 99.
 const QRect band(0, 0, 100, 100);
@@ -136,8 +154,7 @@ std::function<std::unique_ptr<G_geometry>()> polygon(std::vector<G_point> v)
     return [v] { return std::unique_ptr<G_geometry>(new G_polygon(v)); };
 }
 
-template <class T>
-std::function<std::unique_ptr<G_geometry>()> around(G_arc a)
+template<class T> std::function<std::unique_ptr<G_geometry>()> around(G_arc a)
 {
     return [a] { return std::unique_ptr<G_geometry>(new T(a)); };
 }
@@ -155,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         InRectCase{"segment across", mk<G_segment>(G_point(-50, 50), G_point(150, 50)), true},
         InRectCase{"segment beyond the left side", mk<G_segment>(G_point(-10, 0), G_point(-5, 200)), false},
         InRectCase{"segment cutting a corner", mk<G_segment>(G_point(-20, 50), G_point(50, -20)), true},
-        InRectCase{"segment passing a corner outside", mk<G_segment>(G_point(90, -20), G_point(120, 10)), false},
+        InRectCase{"segment passing a corner outside", mk<G_segment>(G_point(90, -20), G_point(120, 10)),
+                   false},
         InRectCase{"segment far away", mk<G_segment>(G_point(1e9, 1e9), G_point(2e9, 3e9)), false},
 
         InRectCase{"ray starting inside", mk<G_ray>(G_point(50, 50), G_point(1, 0)), true},
@@ -165,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         InRectCase{"ray passing by on the right", mk<G_ray>(G_point(200, 50), G_point(0, 1)), false},
 
         InRectCase{"line through the middle", mk<G_line>(G_point(50, 50), G_point(0.6, 0.8)), true},
-        InRectCase{"line cutting a corner", mk<G_line>(G_point(0, 30), G_point(std::sqrt(0.5), -std::sqrt(0.5))),
-                   true},
+        InRectCase{"line cutting a corner",
+                   mk<G_line>(G_point(0, 30), G_point(std::sqrt(0.5), -std::sqrt(0.5))), true},
         InRectCase{"line beside", mk<G_line>(G_point(150, 0), G_point(0, 1)), false},
         InRectCase{"line far away", mk<G_line>(G_point(0, -1e7), G_point(1, 0)), false},
 
@@ -177,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
         InRectCase{"circle far away", mk<G_circle>(G_point(200, 200), 10.0), false},
 
         InRectCase{"arc inside", around<G_arc>(arcAbout({50, 50}, 30, 0, 60)), true},
-        InRectCase{"arc bending around a corner outside", around<G_arc>(arcAbout({130, 130}, 40, 225, 90)), false},
+        InRectCase{"arc bending around a corner outside", around<G_arc>(arcAbout({130, 130}, 40, 225, 90)),
+                   false},
         InRectCase{"arc crossing a corner", around<G_arc>(arcAbout({130, 130}, 45, 225, 90)), true},
         InRectCase{"arc far away", around<G_arc>(arcAbout({5000, 5000}, 45, 225, 90)), false},
 
@@ -190,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         // Only the radii of this sector reach into the band.
         InRectCase{"arc sector by its radii", around<G_arcSector>(arcAbout({50, 50}, 200, 0, 10)), true},
-        InRectCase{"arc segment of the same arc", around<G_arcSegment>(arcAbout({50, 50}, 200, 0, 10)), false},
+        InRectCase{"arc segment of the same arc", around<G_arcSegment>(arcAbout({50, 50}, 200, 0, 10)),
+                   false},
         InRectCase{"arc segment by its chord", around<G_arcSegment>(arcAbout({50, 300}, 250, 270, 80)), true},
 
         InRectCase{"polygon around the band", polygon({{-500, -500}, {500, -500}, {0, 500}}), true},
@@ -214,10 +234,7 @@ TEST(InRect, LocusPassesWhenAnyElementDoes)
 class Drawing : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        style = G_drawstyle::defaultStyle();
-    }
+    void SetUp() override { style = G_drawstyle::defaultStyle(); }
     void TearDown() override { style->release(); }
 
     QImage canvas(int w = 100, int h = 100)

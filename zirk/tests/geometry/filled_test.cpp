@@ -6,22 +6,29 @@ using std::numbers::pi;
 
 TEST(AreaTest, Table)
 {
-    struct Case { const char* name; std::shared_ptr<G_filled> shape; double area; };
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<G_filled> shape;
+        double area;
+    };
     const double s = std::sqrt(0.5) * 5;
     const Case cases[] = {
         {"disc", std::make_shared<G_circleInterior>(G_circle(G_point(3, 3), 2)), 4 * pi},
         {"half-disc sector", std::make_shared<G_arcSector>(halfArc()), 25 * pi / 2},
         {"half-disc segment", std::make_shared<G_arcSegment>(halfArc()), 25 * pi / 2},
-        {"quarter sector", std::make_shared<G_arcSector>(G_arc::fromThreePoints({5, 0}, {s, s}, {0, 5})), 25 * pi / 4},
+        {"quarter sector", std::make_shared<G_arcSector>(G_arc::fromThreePoints({5, 0}, {s, s}, {0, 5})),
+         25 * pi / 4},
         // The segment of a quarter lacks the right triangle on the two radii.
         {"quarter segment", std::make_shared<G_arcSegment>(G_arc::fromThreePoints({5, 0}, {s, s}, {0, 5})),
          25 * pi / 4 - 12.5},
-        {"three-quarter sector", std::make_shared<G_arcSector>(G_arc::fromThreePoints({5, 0}, {-5, 0}, {0, 5})),
-         75 * pi / 4},
+        {"three-quarter sector",
+         std::make_shared<G_arcSector>(G_arc::fromThreePoints({5, 0}, {-5, 0}, {0, 5})), 75 * pi / 4},
         // Beyond a half the segment gains that triangle.
-        {"three-quarter segment", std::make_shared<G_arcSegment>(G_arc::fromThreePoints({5, 0}, {-5, 0}, {0, 5})),
-         75 * pi / 4 + 12.5},
-        {"square", std::make_shared<G_polygon>(std::vector<G_point>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}), 100},
+        {"three-quarter segment",
+         std::make_shared<G_arcSegment>(G_arc::fromThreePoints({5, 0}, {-5, 0}, {0, 5})), 75 * pi / 4 + 12.5},
+        {"square", std::make_shared<G_polygon>(std::vector<G_point>{{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+         100},
         {"square, other orientation",
          std::make_shared<G_polygon>(std::vector<G_point>{{0, 10}, {10, 10}, {10, 0}, {0, 0}}), 100},
         {"triangle", std::make_shared<G_polygon>(std::vector<G_point>{{1, 1}, {5, 1}, {1, 4}}), 6},
@@ -33,7 +40,12 @@ TEST(AreaTest, Table)
 
 TEST(FilledNearestTest, Table)
 {
-    struct Case { const char* name; std::shared_ptr<G_filled> shape; G_point query, nearest; };
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<G_filled> shape;
+        G_point query, nearest;
+    };
     const auto disc = std::make_shared<G_circleInterior>(G_circle(G_point(0, 0), 5));
     const auto sector = std::make_shared<G_arcSector>(halfArc());
     const auto halfSegment = std::make_shared<G_arcSegment>(halfArc());

@@ -106,7 +106,8 @@ std::vector<Case> cases()
         {"arc-circle off arc", arc3(A5, B5, C5), circ(8, 0, 5), 1, std::nullopt},
         {"circle-arc handed over", circ(8, 0, 5), arc3(A5, B5, C5), 0, G_point(4, 3)},
         {"arc-arc", arc3(A5, B5, C5), arc3({3, 0}, {8, 5}, {13, 0}), 0, G_point(4, 3)},
-        {"arc-arc candidate off other arc", arc3(A5, B5, C5), arc3({3, 0}, {8, -5}, {13, 0}), 0, std::nullopt},
+        {"arc-arc candidate off other arc", arc3(A5, B5, C5), arc3({3, 0}, {8, -5}, {13, 0}), 0,
+         std::nullopt},
         {"arc-arc concentric", arc3(A5, B5, C5), arc3({3, 0}, {0, 3}, {-3, 0}), 0, std::nullopt},
         // Invalid shapes meet nothing.
         {"invalid circle", circ(0, 0, -5), line(0, 3, 1, 0), 0, std::nullopt},
@@ -114,7 +115,9 @@ std::vector<Case> cases()
     };
 }
 
-class IntersectionTest : public ::testing::TestWithParam<Case> {};
+class IntersectionTest : public ::testing::TestWithParam<Case>
+{
+};
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info)
 {
@@ -152,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(Pairs, IntersectionTest, ::testing::ValuesIn(cases()), 
 TEST(IntersectionOrderTest, HandOffGivesTheSameAnswer)
 {
     const std::vector<std::shared_ptr<G_curve>> curves = {
-        seg(-6, -1, 6, 2), ray(-6, 4, 1, -0.3), line(0, -7, 0.2, 1), circ(1, 0, 4), arc3({5, 0}, {1, 4}, {-3, 0}),
+        seg(-6, -1, 6, 2), ray(-6, 4, 1, -0.3),           line(0, -7, 0.2, 1),
+        circ(1, 0, 4),     arc3({5, 0}, {1, 4}, {-3, 0}),
     };
     int found = 0;
     for (std::size_t i = 0; i < curves.size(); ++i) {

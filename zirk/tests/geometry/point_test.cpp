@@ -41,7 +41,11 @@ TEST(PointTest, Normalize)
 
 TEST(PointTest, Validity)
 {
-    struct Case { double x, y; bool valid; };
+    struct Case
+    {
+        double x, y;
+        bool valid;
+    };
     const Case cases[] = {
         {0, 0, true},
         {9.9e36, -9.9e36, true},
@@ -91,7 +95,12 @@ TEST(PointTest, Scale)
 
 TEST(PointTest, ReflectUsesWholeSupportingLine)
 {
-    struct Case { const char* name; std::shared_ptr<G_curve> mirror; G_point in, out; };
+    struct Case
+    {
+        const char* name;
+        std::shared_ptr<G_curve> mirror;
+        G_point in, out;
+    };
     const Case cases[] = {
         // Feet of the perpendicular beyond the ends of a segment or behind a ray.
         {"segment beyond end", seg(0, 0, 1, 0), {5, 1}, {5, -1}},

@@ -15,8 +15,9 @@
 
 #include <vector>
 
-struct PaintCall {
-    QString what; // "line", "ellipse", "polyline", "polygon", "path"
+struct PaintCall
+{
+    QString what;     // "line", "ellipse", "polyline", "polygon", "path"
     QPolygonF points; // line ends, polyline/polygon points, path elements
     QRectF rect;      // ellipse rect or the path's bounds
     QPen pen;
@@ -27,7 +28,7 @@ struct PaintCall {
 class RecordingEngine : public QPaintEngine
 {
 public:
-    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) { }
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
@@ -40,7 +41,7 @@ public:
         if (s.state() & DirtyTransform)
             transform = s.transform();
     }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
     Type type() const override { return QPaintEngine::User; }
 
     void drawLines(const QLine* lines, int n) override
@@ -105,19 +106,29 @@ protected:
     int metric(PaintDeviceMetric m) const override
     {
         switch (m) {
-        case PdmWidth: return w;
-        case PdmHeight: return h;
-        case PdmWidthMM: return w * 254 / 960;
-        case PdmHeightMM: return h * 254 / 960;
+        case PdmWidth:
+            return w;
+        case PdmHeight:
+            return h;
+        case PdmWidthMM:
+            return w * 254 / 960;
+        case PdmHeightMM:
+            return h * 254 / 960;
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
-        case PdmDepth: return 32;
-        case PdmNumColors: return 0x7fffffff;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
-        default: return 0;
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 0x7fffffff;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
         }
     }
 

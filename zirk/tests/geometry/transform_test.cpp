@@ -76,7 +76,8 @@ TEST(TransformTest, RaysAndLinesMapPointByPointUnderIsometries)
             const auto& straight = static_cast<const G_straight&>(*image);
             EXPECT_NEAR(straight.getDirection().length(), 1.0, 1e-12) << t.name;
             for (double p : {0.1, 0.5, 0.7}) {
-                EXPECT_TRUE(pointNear(straight.getPointOnCurve(p), mapped(t, source->getPointOnCurve(p)), 1e-9))
+                EXPECT_TRUE(
+                    pointNear(straight.getPointOnCurve(p), mapped(t, source->getPointOnCurve(p)), 1e-9))
                     << t.name << " p = " << p;
             }
         }
@@ -278,7 +279,8 @@ TEST(TransformParameterTest, ImageOfAnImageFollowsBoth)
         second.rotate(G_point(-2, 3), a2);
         return second;
     };
-    for (const G_segment& source : {G_segment(G_point(0, 0), G_point(2, 1)), G_segment(G_point(5, 5), G_point(7, 1))}) {
+    for (const G_segment& source :
+         {G_segment(G_point(0, 0), G_point(2, 1)), G_segment(G_point(5, 5), G_point(7, 1))}) {
         const G_segment result = imageOfImage(source);
         // A rotation followed by a rotation is a rotation by the sum of the
         // angles: lengths are kept and the direction turns by a1 + a2.

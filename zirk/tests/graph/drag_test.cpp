@@ -33,8 +33,8 @@ G_point where(const G_ref* r)
 {
     if ((a - b).length() <= 1e-9)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << ea << " is (" << a.x << ", " << a.y << "), " << eb
-                                         << " is (" << b.x << ", " << b.y << ")";
+    return ::testing::AssertionFailure()
+        << ea << " is (" << a.x << ", " << a.y << "), " << eb << " is (" << b.x << ", " << b.y << ")";
 }
 
 #define EXPECT_POINT_NEAR(a, b) EXPECT_PRED_FORMAT2(samePlace, a, b)
@@ -145,9 +145,9 @@ TEST_F(Drag, DilatedImageMovesItsSourceByTheInverseRatio)
         G_ref* s2 = g.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {g.point(0, 300), g.point(0, 400)});
         G_ref* source = g.point(20, 10);
         G_ref* c = g.point(-10, -10);
-        G_ref* image = byValue ? g.make(G_POINT, G_SCALED,
-                                        {source, c, g.make(G_MEASURE, G_MEASURE_RATIO, {s2, s1})})
-                               : g.make(G_POINT, G_SCALED, {source, c, s1, s2});
+        G_ref* image = byValue
+            ? g.make(G_POINT, G_SCALED, {source, c, g.make(G_MEASURE, G_MEASURE_RATIO, {s2, s1})})
+            : g.make(G_POINT, G_SCALED, {source, c, s1, s2});
         ASSERT_TRUE(image->exists);
         const G_point imageWas = where(image);
         EXPECT_POINT_NEAR(imageWas, G_point(-10, -10) + G_point(30, 20) * 2);
@@ -205,7 +205,8 @@ TEST_F(Drag, ChainOfImagesMovesTheFirstSourceThroughEveryInverse)
     G_ref* source = g.point(100, 0);
     G_ref* first = rotatedByAngleMeasure(source, g.point(0, 0), 60);
     G_ref* second = g.make(G_POINT, G_SCALED,
-                           {first, g.point(50, 50), g.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {g.point(0, 500), g.point(10, 500)}),
+                           {first, g.point(50, 50),
+                            g.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {g.point(0, 500), g.point(10, 500)}),
                             g.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {g.point(0, 600), g.point(40, 600)})});
     const G_point secondWas = where(second);
     drag(solveDrag(G_refs{second}), d);

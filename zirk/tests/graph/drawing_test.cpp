@@ -30,10 +30,7 @@ double distanceToRect(const QRect& r, const G_point& p)
 class GraphDrawing : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        G_ref::setObjectMaker(G_MEASURE, nullptr);
-    }
+    void SetUp() override { G_ref::setObjectMaker(G_MEASURE, nullptr); }
     G_ref* segment(G_ref* a, G_ref* b) { return g.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}); }
 
     Graph g;

@@ -47,7 +47,10 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void*);
 
 namespace {
-void mallocHook(const volatile void*, std::size_t size) { allocated(size, size); }
+void mallocHook(const volatile void*, std::size_t size)
+{
+    allocated(size, size);
+}
 void freeHook(const volatile void* p)
 {
     if (p)

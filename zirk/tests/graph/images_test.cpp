@@ -44,19 +44,40 @@ std::vector<Source> sources()
 {
     return {
         {G_POINT, [](Graph&, const std::vector<G_ref*>& p) { return p[0]; }},
-        {G_SEGMENT, [](Graph& g, const std::vector<G_ref*>& p) { return g.make(G_SEGMENT, 4, {p[0], p[1]}); }},
-        {G_RAY, [](Graph& g, const std::vector<G_ref*>& p) { return g.make(G_RAY, 4, {p[0], p[1]}); }},
-        {G_LINE, [](Graph& g, const std::vector<G_ref*>& p) { return g.make(G_LINE, 4, {p[0], p[1]}); }},
-        {G_CIRCLE, [](Graph& g, const std::vector<G_ref*>& p) { return g.make(G_CIRCLE, 4, {p[0], p[1]}); }},
-        {G_ARC, [](Graph& g, const std::vector<G_ref*>& p) { return g.make(G_ARC, 4, {p[0], p[1], p[2]}); }},
-        {G_POLYGON, [](Graph& g, const std::vector<G_ref*>& p) { return g.make(G_POLYGON, 4, {p[0], p[1], p[2]}); }},
-        {G_CIRCLEINTERIOR, [](Graph& g, const std::vector<G_ref*>& p) {
+        {G_SEGMENT,
+         [](Graph& g, const std::vector<G_ref*>& p) {
+             return g.make(G_SEGMENT, 4, {p[0], p[1]});
+         }},
+        {G_RAY,
+         [](Graph& g, const std::vector<G_ref*>& p) {
+             return g.make(G_RAY, 4, {p[0], p[1]});
+         }},
+        {G_LINE,
+         [](Graph& g, const std::vector<G_ref*>& p) {
+             return g.make(G_LINE, 4, {p[0], p[1]});
+         }},
+        {G_CIRCLE,
+         [](Graph& g, const std::vector<G_ref*>& p) {
+             return g.make(G_CIRCLE, 4, {p[0], p[1]});
+         }},
+        {G_ARC,
+         [](Graph& g, const std::vector<G_ref*>& p) {
+             return g.make(G_ARC, 4, {p[0], p[1], p[2]});
+         }},
+        {G_POLYGON,
+         [](Graph& g, const std::vector<G_ref*>& p) {
+             return g.make(G_POLYGON, 4, {p[0], p[1], p[2]});
+         }},
+        {G_CIRCLEINTERIOR,
+         [](Graph& g, const std::vector<G_ref*>& p) {
              return g.make(G_CIRCLEINTERIOR, 4, {g.make(G_CIRCLE, 4, {p[0], p[1]})});
          }},
-        {G_ARCSECTOR, [](Graph& g, const std::vector<G_ref*>& p) {
+        {G_ARCSECTOR,
+         [](Graph& g, const std::vector<G_ref*>& p) {
              return g.make(G_ARCSECTOR, 4, {g.make(G_ARC, 4, {p[0], p[1], p[2]})});
          }},
-        {G_ARCSEGMENT, [](Graph& g, const std::vector<G_ref*>& p) {
+        {G_ARCSEGMENT,
+         [](Graph& g, const std::vector<G_ref*>& p) {
              return g.make(G_ARCSEGMENT, 4, {g.make(G_ARC, 4, {p[0], p[1], p[2]})});
          }},
     };
@@ -68,10 +89,14 @@ const G_curve* carrierOf(const G_ref* r)
 {
     const G_geometry* g = r->object->geometry();
     switch (r->type) {
-    case G_CIRCLEINTERIOR: return &static_cast<const G_circleInterior*>(g)->circle;
-    case G_ARCSECTOR: return &static_cast<const G_arcSector*>(g)->arc;
-    case G_ARCSEGMENT: return &static_cast<const G_arcSegment*>(g)->arc;
-    default: return r->object->getCurveRef();
+    case G_CIRCLEINTERIOR:
+        return &static_cast<const G_circleInterior*>(g)->circle;
+    case G_ARCSECTOR:
+        return &static_cast<const G_arcSector*>(g)->arc;
+    case G_ARCSEGMENT:
+        return &static_cast<const G_arcSegment*>(g)->arc;
+    default:
+        return r->object->getCurveRef();
     }
 }
 
@@ -106,8 +131,7 @@ void expectImage(const G_ref* source, const G_ref* image, const std::function<G_
         }
     }
     if (const G_filled* f = image->object->getFilledRef()) {
-        EXPECT_NEAR(f->getArea(), source->object->getFilledRef()->getArea() * areaFactor, 1e-7)
-            << name;
+        EXPECT_NEAR(f->getArea(), source->object->getFilledRef()->getArea() * areaFactor, 1e-7) << name;
     }
 }
 
@@ -124,32 +148,37 @@ TEST_F(Images, EveryClassUnderEveryTransformation)
         G_ref* v2 = gg.point(-1, 6);
         const G_point shift(-3, 4);
 
-        expectImage(src, gg.make(s.type, G_TRANSLATED, {src, v1, v2}),
-                    [&](G_point q) { return q + shift; }, 1);
+        expectImage(
+            src, gg.make(s.type, G_TRANSLATED, {src, v1, v2}), [&](G_point q) { return q + shift; }, 1);
 
         // 30 degrees counter-clockwise on screen is -30 in document terms.
-        expectImage(src, gg.make(s.type, G_ROTATED, {src, o, value(30)}),
-                    [&](G_point q) { return rotated(q, G_point(1, -2), -pi / 6); }, 1);
+        expectImage(
+            src, gg.make(s.type, G_ROTATED, {src, o, value(30)}),
+            [&](G_point q) { return rotated(q, G_point(1, -2), -pi / 6); }, 1);
 
         // Angle from VA to VB: a quarter turn, clockwise in document terms.
         G_ref* va = gg.point(5, 0);
         G_ref* vv = gg.point(0, 0);
         G_ref* vb = gg.point(0, 5);
-        expectImage(src, gg.make(s.type, G_ROTATED, {src, o, va, vv, vb}),
-                    [&](G_point q) { return rotated(q, G_point(1, -2), pi / 2); }, 1);
+        expectImage(
+            src, gg.make(s.type, G_ROTATED, {src, o, va, vv, vb}),
+            [&](G_point q) { return rotated(q, G_point(1, -2), pi / 2); }, 1);
 
-        expectImage(src, gg.make(s.type, G_SCALED, {src, o, value(2.5)}),
-                    [&](G_point q) { return G_point(1, -2) + (q - G_point(1, -2)) * 2.5; }, 6.25);
+        expectImage(
+            src, gg.make(s.type, G_SCALED, {src, o, value(2.5)}),
+            [&](G_point q) { return G_point(1, -2) + (q - G_point(1, -2)) * 2.5; }, 6.25);
 
         G_ref* s1 = gg.make(G_SEGMENT, 4, {vv, gg.point(2, 0)});
         G_ref* s2 = gg.make(G_SEGMENT, 4, {vv, gg.point(0, 3)});
-        expectImage(src, gg.make(s.type, G_SCALED, {src, o, s1, s2}),
-                    [&](G_point q) { return G_point(1, -2) + (q - G_point(1, -2)) * 1.5; }, 2.25);
+        expectImage(
+            src, gg.make(s.type, G_SCALED, {src, o, s1, s2}),
+            [&](G_point q) { return G_point(1, -2) + (q - G_point(1, -2)) * 1.5; }, 2.25);
 
         // Mirror: the line x = 10 through a short segment.
         G_ref* mirror = gg.make(G_SEGMENT, 4, {gg.point(10, 0), gg.point(10, 1)});
-        expectImage(src, gg.make(s.type, G_REFLECTED, {src, mirror}),
-                    [&](G_point q) { return G_point(20 - q.x, q.y); }, 1);
+        expectImage(
+            src, gg.make(s.type, G_REFLECTED, {src, mirror}),
+            [&](G_point q) { return G_point(20 - q.x, q.y); }, 1);
     }
 }
 
@@ -243,10 +272,10 @@ TEST_F(Images, ImageOfAnImageFollowsBoth)
     list.topologicalSort(G_refs{once->parents.at(2)});
     list.updateAll();
     const G_point last(7.5, -1);
-    EXPECT_NEAR((twice->object->getPoint()
-                 - rotated(rotated(last, G_point(0, 0), pi), G_point(4, 1), -pi / 4))
-                    .length(),
-                0, 1e-9);
+    EXPECT_NEAR(
+        (twice->object->getPoint() - rotated(rotated(last, G_point(0, 0), pi), G_point(4, 1), -pi / 4))
+            .length(),
+        0, 1e-9);
 }
 
 TEST_F(Images, LocusImagesTransformEveryElement)

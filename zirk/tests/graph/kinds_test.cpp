@@ -103,7 +103,7 @@ TEST_F(Kinds, PointsFromCurves)
 TEST_F(Kinds, Intersections)
 {
     G_ref* circle = g.make(G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b}); // radius 4
-    G_ref* cd = g.make(G_LINE, G_LINE_TWO_POINTS, {c, d});          // y = 3
+    G_ref* cd = g.make(G_LINE, G_LINE_TWO_POINTS, {c, d});         // y = 3
     G_ref* x0 = g.make(G_POINT, G_POINT_INTERSECTION1, {circle, cd});
     G_ref* x1 = g.make(G_POINT, G_POINT_INTERSECTION2, {circle, cd});
     ASSERT_TRUE(x0->exists);
@@ -188,7 +188,7 @@ TEST_F(Kinds, MissingParentsMeanNoObject)
 {
     EXPECT_FALSE(g.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a})->exists);
     EXPECT_FALSE(g.make(G_LINE, G_LINE_PARALLEL, {a, b})->exists); // b is no straight
-    EXPECT_FALSE(g.make(G_SEGMENT, 9, {a, b})->exists);           // no such kind
+    EXPECT_FALSE(g.make(G_SEGMENT, 9, {a, b})->exists);            // no such kind
 }
 
 } // namespace

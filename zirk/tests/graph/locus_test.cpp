@@ -44,7 +44,7 @@ int pieces(const std::vector<G_segment>& s)
 }
 
 // Every end point of the locus satisfies the curve's equation.
-template <class Residual>
+template<class Residual>
 void expectOnCurve(const std::vector<G_segment>& s, Residual residual, double tolerance)
 {
     for (const G_segment& seg : s) {
@@ -91,13 +91,13 @@ TEST(LocusScore, StraightBentAndBrokenRuns)
         double expected;
     };
     const Case cases[] = {
-        {{0, 0}, {1, 0}, {3, 0}, 1.0},                                 // straight
-        {{-1, 0}, {0, 1}, {1, 0}, 2 - pi / (2 * std::sqrt(2.0))},      // half circle
-        {bad, {0, 0}, {30, 40}, 1 - 50 * 0.002},                       // only A undefined
-        {{0, 0}, {30, 40}, bad, 1 - 50 * 0.002},                       // only C undefined
-        {{0, 0}, bad, {0, 20}, 1 - 20 * 0.001},                        // only B undefined
-        {bad, bad, {0, 20}, 1.0},                                      // two undefined
-        {{0, 0}, {0, 0}, {1, 0}, 1.0},                                 // degenerate arc
+        {{0, 0}, {1, 0}, {3, 0}, 1.0},                            // straight
+        {{-1, 0}, {0, 1}, {1, 0}, 2 - pi / (2 * std::sqrt(2.0))}, // half circle
+        {bad, {0, 0}, {30, 40}, 1 - 50 * 0.002},                  // only A undefined
+        {{0, 0}, {30, 40}, bad, 1 - 50 * 0.002},                  // only C undefined
+        {{0, 0}, bad, {0, 20}, 1 - 20 * 0.001},                   // only B undefined
+        {bad, bad, {0, 20}, 1.0},                                 // two undefined
+        {{0, 0}, {0, 0}, {1, 0}, 1.0},                            // degenerate arc
     };
     for (const Case& c : cases)
         EXPECT_NEAR(G_locusScore(c.a, c.b, c.c), c.expected, 1e-12);
@@ -240,7 +240,8 @@ TEST_F(Loci, MidpointOfSegmentToCircleIsClosedCircle)
     EXPECT_LE(s.size(), 149u);
     EXPECT_EQ(pieces(s), 1);
     const G_point c(150, 25);
-    expectOnCurve(s, [&c](const G_point& p) { return (p - c).length() - 50; }, 1e-9);
+    expectOnCurve(
+        s, [&c](const G_point& p) { return (p - c).length() - 50; }, 1e-9);
     // Closed: parameters 0 and 1 are the same point of the circle.
     EXPECT_NEAR((s.front().p1 - s.back().p2).length(), 0, 1e-9);
     // Round: no chord spans much of the circle.
@@ -294,9 +295,8 @@ TEST_F(Loci, EquidistantPointIsParabola)
         },
         1e-9);
     // The vertex region is covered.
-    const bool nearVertex = std::any_of(s.begin(), s.end(), [](const G_segment& seg) {
-        return (seg.p1 - G_point(0, 0)).length() < 5;
-    });
+    const bool nearVertex = std::any_of(
+        s.begin(), s.end(), [](const G_segment& seg) { return (seg.p1 - G_point(0, 0)).length() < 5; });
     EXPECT_TRUE(nearVertex);
 }
 
@@ -437,8 +437,8 @@ TEST_F(Loci, OnlyThePathIsRecomputedAndAllIsRestored)
     EXPECT_EQ(Graph::pointObject(d)->point, where);
     EXPECT_EQ(image->object->getPoint(), imageWas);
     // The image of the circle under a quarter turn about the pivot.
-    expectOnCurve(segmentsOf(l), [](const G_point& p) { return (p - G_point(200, 200)).length() - 100; },
-                  1e-9);
+    expectOnCurve(
+        segmentsOf(l), [](const G_point& p) { return (p - G_point(200, 200)).length() - 100; }, 1e-9);
 
     // Moving the circle's centre updates everything in order; the objects off
     // the path show the driver's real position afterwards.
@@ -446,16 +446,15 @@ TEST_F(Loci, OnlyThePathIsRecomputedAndAllIsRestored)
     EXPECT_EQ(Graph::pointObject(d)->param, param);
     const G_circle moved = circle->object->getCircle();
     const G_point now = Graph::pointObject(d)->point;
-    EXPECT_NEAR((now - (G_point(40, 30) + G_point(std::cos(2 * pi * param), std::sin(2 * pi * param))
-                                              * moved.radius))
-                    .length(),
-                0, 1e-9);
+    EXPECT_NEAR(
+        (now - (G_point(40, 30) + G_point(std::cos(2 * pi * param), std::sin(2 * pi * param)) * moved.radius))
+            .length(),
+        0, 1e-9);
     EXPECT_EQ(asideSegment->object->getSegment().p1, now);
     EXPECT_GT(offPath->updates, 0);
     // A quarter turn about the pivot takes the new centre to (230, 160).
     expectOnCurve(
-        segmentsOf(l),
-        [&moved](const G_point& p) { return (p - G_point(230, 160)).length() - moved.radius; },
+        segmentsOf(l), [&moved](const G_point& p) { return (p - G_point(230, 160)).length() - moved.radius; },
         1e-9);
 }
 
@@ -480,8 +479,8 @@ TEST_F(Loci, SampleCountFromFileIsKeptInRange)
     {
         qint32 stored, loaded;
     };
-    for (const Case c : {Case{-3, 15}, Case{0, 15}, Case{1, 15}, Case{150, 150}, Case{40000, 40000},
-                         Case{1 << 30, 40000}}) {
+    for (const Case c :
+         {Case{-3, 15}, Case{0, 15}, Case{1, 15}, Case{150, 150}, Case{40000, 40000}, Case{1 << 30, 40000}}) {
         QByteArray bytes;
         {
             QBuffer b(&bytes);

@@ -294,8 +294,7 @@ TEST(G_ref, HeaderBitsAreWhereTheFileExpectsThem)
     // Circle (bit 4), kind 5, visible, given.
     EXPECT_EQ(G_ref::packHeader(G_CIRCLE, 5, true, false, true, false),
               qint16(4 | (5 << 5) | (1 << 9) | (1 << 11)));
-    EXPECT_EQ(G_ref::packHeader(G_LOOP, 0, false, true, false, true),
-              qint16(14 | (1 << 10) | (1 << 12)));
+    EXPECT_EQ(G_ref::packHeader(G_LOOP, 0, false, true, false, true), qint16(14 | (1 << 10) | (1 << 12)));
 }
 
 TEST(G_ref, LoadRefusesHeadersWithoutAnObjectClass)

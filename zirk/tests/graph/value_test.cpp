@@ -32,13 +32,13 @@ public:
         qDeleteAll(records);
         style->release();
     }
-    void addRef(G_ref*) override {}
-    void delRef(G_ref*) override {}
+    void addRef(G_ref*) override { }
+    void delRef(G_ref*) override { }
     G_drawstyle* currentDrawstyle() const override { return style; }
     QString defaultLabel(G_ref*) override { return QString(); }
     bool isConstruction() const override { return false; }
     void record(G_undoRecord* r) override { records.append(r); }
-    void sortRefs() override {}
+    void sortRefs() override { }
 
     G_drawstyle* style = G_drawstyle::defaultStyle();
     QList<G_undoRecord*> records;
@@ -141,7 +141,11 @@ TEST_F(Values, AreaOfEachFilledShape)
                            {g.point(0, 0), g.point(10, 0), g.point(10, 10), g.point(0, 10)});
     G_ref* c = g.make(G_CIRCLE, G_CIRCLE_TWO_POINTS, {g.point(0, 0), g.point(2, 0)});
     G_ref* quarter = arc({2, 0}, {std::sqrt(2.0), std::sqrt(2.0)}, {0, 2});
-    struct { G_ref* shape; double area; } rows[] = {
+    struct
+    {
+        G_ref* shape;
+        double area;
+    } rows[] = {
         {square, 100},
         {g.make(G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {c}), 4 * pi},
         {g.make(G_ARCSECTOR, G_FILLED_FROM_CURVE, {quarter}), pi},
@@ -156,7 +160,11 @@ TEST_F(Values, DescriptionNamesTheInputsThroughTheirLabels)
     WarningCatcher warnings;
     G_ref* c = g.make(G_CIRCLE, G_CIRCLE_TWO_POINTS, {g.point(0, 0), g.point(2, 0)});
     G_ref* s = segment(0, 0, 3, 4);
-    struct { G_ref* m; const char* text; } rows[] = {
+    struct
+    {
+        G_ref* m;
+        const char* text;
+    } rows[] = {
         {measure(G_MEASURE_LENGTH, {c}), "Circumference {%1}"},
         {measure(G_MEASURE_LENGTH, {s}), "Length {%1}"},
         {measure(G_MEASURE_ANGLE, {g.point(1, 0), g.point(0, 0), g.point(0, 1)}), "Angle {%1}{%2}{%3}"},
@@ -205,7 +213,7 @@ TEST_F(Values, ValueTextHasFourDecimals)
 class LocaleNaming : public QTranslator
 {
 public:
-    explicit LocaleNaming(const QString& locale) : locale(locale) {}
+    explicit LocaleNaming(const QString& locale) : locale(locale) { }
     bool isEmpty() const override { return false; }
     QString translate(const char* context, const char* source, const char*, int) const override
     {
@@ -250,7 +258,8 @@ TEST_F(Values, CalculationFollowsItsInputThroughUndefinedAndBack)
     G_ref* slope = measure(G_MEASURE_SLOPE, {s});
     G_ref* calc = g.make(G_CALCULATE, 0, {slope});
     auto* c = static_cast<G_calculateObject*>(calc->object);
-    c->setFormula(G_refs{slope}, KFormula::plainToFormula(QString(referenceChar(0)) + QStringLiteral("*3+1")));
+    c->setFormula(G_refs{slope},
+                  KFormula::plainToFormula(QString(referenceChar(0)) + QStringLiteral("*3+1")));
     EXPECT_NEAR(value(calc), 4, 1e-12);
 
     Graph::moveTo(b, 0, 5); // vertical: the slope is undefined
@@ -269,8 +278,8 @@ TEST_F(Values, EvaluationErrorsAreUndefined)
     G_ref* m = measure(G_MEASURE_LENGTH, {segment(0, 0, 3, 4)});
     G_ref* calc = g.make(G_CALCULATE, 0, {m});
     auto* c = static_cast<G_calculateObject*>(calc->object);
-    c->setFormula(G_refs{m}, KFormula::plainToFormula(QStringLiteral("1/(") + referenceChar(0)
-                                                      + QStringLiteral("-5)")));
+    c->setFormula(G_refs{m},
+                  KFormula::plainToFormula(QStringLiteral("1/(") + referenceChar(0) + QStringLiteral("-5)")));
     EXPECT_EQ(value(calc), 1e38);
     c->setFormula(G_refs{m}, KFormula::plainToFormula(QStringLiteral("nosuchname")));
     EXPECT_EQ(value(calc), 1e38);

@@ -164,7 +164,8 @@ void tst_CliOutput::highQualityExportMatchesThePlainOne()
     QTemporaryDir dir;
     auto exported = [&](const QStringList& more, const QString& name) {
         const QString out = dir.filePath(name);
-        const Run r = zirkCli(QStringList{"export"} + options + more + QStringList{example("triangle.zrk"), out});
+        const Run r =
+            zirkCli(QStringList{"export"} + options + more + QStringList{example("triangle.zrk"), out});
         return r.status == 0 ? QImage(out) : QImage();
     };
     const QImage plain = exported({}, QStringLiteral("plain.png"));
@@ -190,8 +191,14 @@ void tst_CliOutput::highQualityExportMatchesThePlainOne()
                  && std::abs(plainBox.top() - hqBox.top()) <= 1
                  && std::abs(plainBox.bottom() - hqBox.bottom()) <= 1,
              qPrintable(QStringLiteral("plain from %1,%2 to %3,%4; high quality from %5,%6 to %7,%8")
-                            .arg(plainBox.left()).arg(plainBox.top()).arg(plainBox.right()).arg(plainBox.bottom())
-                            .arg(hqBox.left()).arg(hqBox.top()).arg(hqBox.right()).arg(hqBox.bottom())));
+                            .arg(plainBox.left())
+                            .arg(plainBox.top())
+                            .arg(plainBox.right())
+                            .arg(plainBox.bottom())
+                            .arg(hqBox.left())
+                            .arg(hqBox.top())
+                            .arg(hqBox.right())
+                            .arg(hqBox.bottom())));
 }
 
 void tst_CliOutput::exportRefuses_data()
@@ -211,8 +218,8 @@ void tst_CliOutput::exportRefuses_data()
     QTest::newRow("hq for svg") << QStringList{tri, "a.svg", "--hq"} << 2 << "--hq";
     QTest::newRow("unknown option") << QStringList{tri, "a.png", "--fast"} << 2 << "fast";
     QTest::newRow("missing file") << QStringList{"no-such.zrk", "a.png"} << 1 << "no-such.zrk";
-    QTest::newRow("not a sketch") << QStringList{QStringLiteral(ZIRK_EXAMPLES "/../README.md"), "a.png"}
-                                  << 1 << "README.md";
+    QTest::newRow("not a sketch") << QStringList{QStringLiteral(ZIRK_EXAMPLES "/../README.md"), "a.png"} << 1
+                                  << "README.md";
 }
 
 void tst_CliOutput::exportRefuses()
@@ -248,8 +255,8 @@ void tst_CliOutput::exportOfDamagedFileWritesNothing()
         QVERIFY(!QFile::exists(out));
     }
     // An output folder that does not exist: the message names the file.
-    const Run r = zirkCli({QStringLiteral("export"), example("triangle.zrk"),
-                           dir.filePath("no/such/folder/t.png")});
+    const Run r =
+        zirkCli({QStringLiteral("export"), example("triangle.zrk"), dir.filePath("no/such/folder/t.png")});
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(QLatin1String("t.png")), qPrintable(r.err));
 }
@@ -268,7 +275,8 @@ void tst_CliOutput::describeSketch()
     QCOMPARE(lines[0], QStringLiteral("1. Point A is free."));
     QCOMPARE(lines[3], QStringLiteral("4. Segment s\u2081 has endpoints Point A and Point B."));
     QCOMPARE(lines[6], QStringLiteral("7. Point D is the midpoint of Segment s\u2081."));
-    QCOMPARE(lines[11], QStringLiteral("12. Point G is the intersection of Segment s\u2084 and Segment s\u2085."));
+    QCOMPARE(lines[11],
+             QStringLiteral("12. Point G is the intersection of Segment s\u2084 and Segment s\u2085."));
 }
 
 void tst_CliOutput::describeConstruction()
@@ -279,7 +287,8 @@ void tst_CliOutput::describeConstruction()
     QCOMPARE(lines.size(), 13);
     QCOMPARE(lines[0], QStringLiteral("1. Given(1) Point A."));
     QCOMPARE(lines[2], QStringLiteral("3. Given(3) Point C."));
-    QVERIFY2(lines[9].startsWith(QLatin1String("10. Final Polygon P1 has the vertices Point A, Point B and Point C")),
+    QVERIFY2(lines[9].startsWith(
+                 QLatin1String("10. Final Polygon P1 has the vertices Point A, Point B and Point C")),
              qPrintable(lines[9]));
     QVERIFY2(lines[10].startsWith(QLatin1String("11. Loop on Point A, Point D and Point F")),
              qPrintable(lines[10]));

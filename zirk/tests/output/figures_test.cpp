@@ -39,7 +39,9 @@ struct TexCase
     const char* tex;
 };
 
-class FormulaTex : public ::testing::TestWithParam<TexCase> {};
+class FormulaTex : public ::testing::TestWithParam<TexCase>
+{
+};
 
 TEST_P(FormulaTex, ConvertsTheBoxTree)
 {
@@ -50,34 +52,22 @@ TEST_P(FormulaTex, ConvertsTheBoxTree)
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, FormulaTex,
-    ::testing::Values(TexCase{u"A", "A"},
-                      TexCase{u"AB'", "AB'"},
-                      TexCase{u"{P}↓{1}", "{P}_{1}"},
-                      TexCase{u"{x}↑{2}", "{x}^{2}"},
-                      TexCase{u"{{x}↓{1}}↑{2}", "{{x}_{1}}^{2}"},
-                      TexCase{u"{a}÷{b+c}", "\\frac{a}{b+c}"},
-                      TexCase{u"{}√{x}", "\\sqrt{x}"},
-                      TexCase{u"{3}√{{x}↑{2}}", "\\sqrt[3]{{x}^{2}}"},
-                      TexCase{u"$a", "\\alpha"},
-                      TexCase{u"$D", "\\Delta"},
-                      TexCase{u"{$a}↓{1}", "{\\alpha}_{1}"},
-                      TexCase{u"α = 90°", "\\alpha=90^{\\circ}"},
-                      TexCase{u"{}({a+b}", "\\left(a+b\\right)"},
-                      TexCase{u"{}|{x}", "\\left|x\\right|"},
-                      TexCase{u"{}[{x}", "\\left[x\\right]"},
-                      TexCase{u"{a}*{b}", "a\\cdot b"},
-                      TexCase{u"{A}◺{B}", "{}_{A}{B}"},
+    ::testing::Values(TexCase{u"A", "A"}, TexCase{u"AB'", "AB'"}, TexCase{u"{P}↓{1}", "{P}_{1}"},
+                      TexCase{u"{x}↑{2}", "{x}^{2}"}, TexCase{u"{{x}↓{1}}↑{2}", "{{x}_{1}}^{2}"},
+                      TexCase{u"{a}÷{b+c}", "\\frac{a}{b+c}"}, TexCase{u"{}√{x}", "\\sqrt{x}"},
+                      TexCase{u"{3}√{{x}↑{2}}", "\\sqrt[3]{{x}^{2}}"}, TexCase{u"$a", "\\alpha"},
+                      TexCase{u"$D", "\\Delta"}, TexCase{u"{$a}↓{1}", "{\\alpha}_{1}"},
+                      TexCase{u"α = 90°", "\\alpha=90^{\\circ}"}, TexCase{u"{}({a+b}", "\\left(a+b\\right)"},
+                      TexCase{u"{}|{x}", "\\left|x\\right|"}, TexCase{u"{}[{x}", "\\left[x\\right]"},
+                      TexCase{u"{a}*{b}", "a\\cdot b"}, TexCase{u"{A}◺{B}", "{}_{A}{B}"},
                       TexCase{u"{v}⇑{→}", "\\overset{\\rightarrow}{v}"},
                       TexCase{u"{{∑}⇓{i}}⇑{n}", "\\sum\\limits_{i}^{n}"},
                       // words stay upright, special characters are escaped
-                      TexCase{u"Radius", "\\text{Radius}"},
-                      TexCase{u"50% & #5", "50\\%\\ \\&\\ \\#5"},
+                      TexCase{u"Radius", "\\text{Radius}"}, TexCase{u"50% & #5", "50\\%\\ \\&\\ \\#5"},
                       TexCase{u"Angle at A~", "\\text{Angle at A\\~{}}"},
-                      TexCase{u"a_b^c", "a\\_b\\text{\\^{}}c"},
-                      TexCase{u"{1,5}÷{2}", "\\frac{1{,}5}{2}"},
+                      TexCase{u"a_b^c", "a\\_b\\text{\\^{}}c"}, TexCase{u"{1,5}÷{2}", "\\frac{1{,}5}{2}"},
                       // a character no font of plain pdflatex has
-                      TexCase{u"x☺", "x?"},
-                      TexCase{u"", ""}));
+                      TexCase{u"x☺", "x?"}, TexCase{u"", ""}));
 
 TEST(FormulaTex, ReferencesShowTheFormulaTheyPointAt)
 {
@@ -114,15 +104,21 @@ struct PathCase
 std::unique_ptr<G_curve> curveOf(int type)
 {
     switch (type) {
-    case G_SEGMENT: return std::make_unique<G_segment>(G_point(0, 0), G_point(100, 0));
-    case G_CIRCLE: return std::make_unique<G_circle>(G_point(0, 0), 50);
+    case G_SEGMENT:
+        return std::make_unique<G_segment>(G_point(0, 0), G_point(100, 0));
+    case G_CIRCLE:
+        return std::make_unique<G_circle>(G_point(0, 0), 50);
     // An arc of 90 degrees: its parameter runs with the angle.
-    case G_ARC: return std::make_unique<G_arc>(G_point(0, 0), G_point(0, 50), std::cos(std::numbers::pi / 4), false);
-    default: return nullptr;
+    case G_ARC:
+        return std::make_unique<G_arc>(G_point(0, 0), G_point(0, 50), std::cos(std::numbers::pi / 4), false);
+    default:
+        return nullptr;
     }
 }
 
-class AnimationPathTable : public ::testing::TestWithParam<PathCase> {};
+class AnimationPathTable : public ::testing::TestWithParam<PathCase>
+{
+};
 
 TEST_P(AnimationPathTable, ParameterAtPhase)
 {
@@ -133,22 +129,21 @@ TEST_P(AnimationPathTable, ParameterAtPhase)
     EXPECT_NEAR(path.paramAtPhase(c.phase), c.expected, 1e-9) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Curves, AnimationPathTable,
-    ::testing::Values(
-        // back and forth: out to the end, back to the start, out again
-        PathCase{"segment start", G_SEGMENT, 0.25, 0, 0.25},
-        PathCase{"segment forward", G_SEGMENT, 0.25, 0.25, 0.75},
-        PathCase{"segment turns at the end", G_SEGMENT, 0.25, 0.5, 0.75},
-        PathCase{"segment at the far end", G_SEGMENT, 0.25, 0.375, 1.0},
-        PathCase{"segment at the near end", G_SEGMENT, 0.25, 0.875, 0.0},
-        PathCase{"segment round again", G_SEGMENT, 0.25, 1.0, 0.25},
-        PathCase{"arc turns", G_ARC, 0.5, 0.5, 0.5},
-        PathCase{"arc at its end", G_ARC, 0.5, 0.25, 1.0},
-        // closed curves go round
-        PathCase{"circle half round", G_CIRCLE, 0.9, 0.5, 0.4},
-        PathCase{"circle quarter", G_CIRCLE, 0.0, 0.25, 0.25},
-        PathCase{"circle backwards", G_CIRCLE, 0.0, -0.25, 0.75}));
+INSTANTIATE_TEST_SUITE_P(Curves, AnimationPathTable,
+                         ::testing::Values(
+                             // back and forth: out to the end, back to the start, out again
+                             PathCase{"segment start", G_SEGMENT, 0.25, 0, 0.25},
+                             PathCase{"segment forward", G_SEGMENT, 0.25, 0.25, 0.75},
+                             PathCase{"segment turns at the end", G_SEGMENT, 0.25, 0.5, 0.75},
+                             PathCase{"segment at the far end", G_SEGMENT, 0.25, 0.375, 1.0},
+                             PathCase{"segment at the near end", G_SEGMENT, 0.25, 0.875, 0.0},
+                             PathCase{"segment round again", G_SEGMENT, 0.25, 1.0, 0.25},
+                             PathCase{"arc turns", G_ARC, 0.5, 0.5, 0.5},
+                             PathCase{"arc at its end", G_ARC, 0.5, 0.25, 1.0},
+                             // closed curves go round
+                             PathCase{"circle half round", G_CIRCLE, 0.9, 0.5, 0.4},
+                             PathCase{"circle quarter", G_CIRCLE, 0.0, 0.25, 0.25},
+                             PathCase{"circle backwards", G_CIRCLE, 0.0, -0.25, 0.75}));
 
 TEST(AnimationPath, RaysAndLinesRunWithinTheArea)
 {
@@ -254,7 +249,8 @@ bool run(const QString& dir, const QString& program, const QStringList& args, QS
 // pdflatex on the file, the first page drawn at 96 pixels per inch.
 QImage compile(const QTemporaryDir& dir, const QString& name, QString* log)
 {
-    if (!run(dir.path(), tool("pdflatex"), {"-interaction=nonstopmode", "-halt-on-error", name + ".tex"}, log))
+    if (!run(dir.path(), tool("pdflatex"), {"-interaction=nonstopmode", "-halt-on-error", name + ".tex"},
+             log))
         return QImage();
     if (!run(dir.path(), tool("pdftoppm"), {"-r", "96", "-png", "-singlefile", name + ".pdf", name}, log))
         return QImage();
@@ -432,7 +428,8 @@ TEST(Tikz, EveryKindOfObjectCompiles)
     ASSERT_FALSE(picture.isNull()) << log.toStdString();
     if (qEnvironmentVariableIsSet("ZIRK_KEEP_FIGURES")) {
         picture.save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("whole.png"));
-        zirkRenderImage(doc, t, size, Qt::white).save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("whole-picture.png"));
+        zirkRenderImage(doc, t, size, Qt::white)
+            .save(QDir(qEnvironmentVariable("ZIRK_KEEP_FIGURES")).filePath("whole-picture.png"));
     }
     EXPECT_EQ(picture.size(), size);
 
@@ -679,7 +676,9 @@ TEST(AnimatedSvg, PlaysInABrowser)
                              QUrl::fromLocalFile(page.fileName()).toString()},
                             &log);
         EXPECT_TRUE(ok) << log.toStdString();
-        return QImage(dir.filePath(name + ".png")).convertToFormat(QImage::Format_RGB32).copy(QRect(QPoint(0, 0), size));
+        return QImage(dir.filePath(name + ".png"))
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(QRect(QPoint(0, 0), size));
     };
     const QImage start = shot(0, "start");
     const QImage half = shot(1, "half");

@@ -33,12 +33,18 @@ void tst_Language::languageDir_data()
 {
     QTest::addColumn<QString>("configured");
     QTest::addColumn<QString>("expected"); // relative ones: below the data folder
-    QTest::newRow("default") << "." << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("relative") << "lang/de" << "lang/de";
-    QTest::newRow("up and down") << "../zirk/x" << "x";
-    QTest::newRow("absolute") << "/opt/zirk/lang" << "/opt/zirk/lang";
-    QTest::newRow("absolute, unclean") << "/opt//zirk/./lang/" << "/opt/zirk/lang";
+    QTest::newRow("default") << "."
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("relative") << "lang/de"
+                              << "lang/de";
+    QTest::newRow("up and down") << "../zirk/x"
+                                 << "x";
+    QTest::newRow("absolute") << "/opt/zirk/lang"
+                              << "/opt/zirk/lang";
+    QTest::newRow("absolute, unclean") << "/opt//zirk/./lang/"
+                                       << "/opt/zirk/lang";
 }
 
 void tst_Language::languageDir()
@@ -46,8 +52,8 @@ void tst_Language::languageDir()
     QFETCH(QString, configured);
     QFETCH(QString, expected);
     const QString want = expected.startsWith(QLatin1Char('/'))
-                             ? expected
-                             : QDir::cleanPath(zirkDataDir() + QLatin1Char('/') + expected);
+        ? expected
+        : QDir::cleanPath(zirkDataDir() + QLatin1Char('/') + expected);
     QCOMPARE(zirkResolveLanguageDir(configured), want);
 }
 

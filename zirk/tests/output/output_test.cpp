@@ -51,20 +51,19 @@ void tst_Output::printTarget_data()
     QTest::addColumn<int>("dpiY");
     QTest::addColumn<QRect>("expected");
     // Screen resolution: the same size, centred on a letter page at 96 dpi.
-    QTest::newRow("96 dpi") << QRect(0, 0, 816, 1056) << 401 << 301 << 96 << 96
-                            << QRect(207, 377, 401, 301);
+    QTest::newRow("96 dpi") << QRect(0, 0, 816, 1056) << 401 << 301 << 96 << 96 << QRect(207, 377, 401, 301);
     // 600 dpi: 6.25 times as many device pixels each way.
     QTest::newRow("600 dpi") << QRect(0, 0, 4800, 6600) << 400 << 300 << 600 << 600
                              << QRect(1150, 2362, 2500, 1875);
     QTest::newRow("printable area off the corner")
         << QRect(50, 40, 1000, 800) << 100 << 50 << 192 << 192 << QRect(450, 390, 200, 100);
-    QTest::newRow("unequal resolutions") << QRect(0, 0, 2550, 3300) << 96 << 96 << 300 << 600
-                                         << QRect(1125, 1350, 300, 600);
+    QTest::newRow("unequal resolutions")
+        << QRect(0, 0, 2550, 3300) << 96 << 96 << 300 << 600 << QRect(1125, 1350, 300, 600);
     // Larger than the page: shrunk in proportion to the printable width.
-    QTest::newRow("wider than the page") << QRect(0, 0, 100, 100) << 300 << 10 << 96 << 96
-                                         << QRect(0, 48, 100, 3);
-    QTest::newRow("larger than the page") << QRect(0, 0, 800, 1000) << 400 << 300 << 600 << 600
-                                          << QRect(0, 200, 800, 600);
+    QTest::newRow("wider than the page")
+        << QRect(0, 0, 100, 100) << 300 << 10 << 96 << 96 << QRect(0, 48, 100, 3);
+    QTest::newRow("larger than the page")
+        << QRect(0, 0, 800, 1000) << 400 << 300 << 600 << 600 << QRect(0, 200, 800, 600);
 }
 
 void tst_Output::printTarget()
@@ -224,8 +223,14 @@ void tst_Output::highQualityKeepsLineWidthsAndTexts()
     QVERIFY2(std::abs(p.left() - h.left()) <= 1 && std::abs(p.top() - h.top()) <= 1
                  && std::abs(p.right() - h.right()) <= 1 && std::abs(p.bottom() - h.bottom()) <= 1,
              qPrintable(QStringLiteral("plain %1,%2 %3x%4; high quality %5,%6 %7x%8")
-                            .arg(p.x()).arg(p.y()).arg(p.width()).arg(p.height())
-                            .arg(h.x()).arg(h.y()).arg(h.width()).arg(h.height())));
+                            .arg(p.x())
+                            .arg(p.y())
+                            .arg(p.width())
+                            .arg(p.height())
+                            .arg(h.x())
+                            .arg(h.y())
+                            .arg(h.width())
+                            .arg(h.height())));
 }
 
 void tst_Output::outputLeavesGeometryExactlyAsItWas()
@@ -267,8 +272,8 @@ SvgCount readSvg(const QByteArray& bytes)
         const QStringView n = xml.name();
         if (n == u"svg")
             sawRoot = true;
-        else if (n == u"path" || n == u"line" || n == u"polyline" || n == u"polygon"
-                 || n == u"circle" || n == u"ellipse")
+        else if (n == u"path" || n == u"line" || n == u"polyline" || n == u"polygon" || n == u"circle"
+                 || n == u"ellipse")
             ++c.shapes;
         else if (n == u"text")
             c.texts.append(xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
@@ -336,8 +341,9 @@ void tst_Output::pdfPageMatchesPicture()
     QString error;
     QVERIFY2(zirkSavePdf(doc, t, size, Qt::white, dir.filePath("page.pdf"), &error), qPrintable(error));
     QProcess p;
-    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), dir.filePath("page.pdf"), dir.filePath("page")});
+    p.start(pdftoppm,
+            {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), dir.filePath("page.pdf"), dir.filePath("page")});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
     const QImage page = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
@@ -450,14 +456,22 @@ void tst_Output::outputKind_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("png") << "a.png" << "png";
-    QTest::newRow("upper case") << "A.PNG" << "png";
-    QTest::newRow("jpeg") << "a.jpeg" << "jpg";
-    QTest::newRow("svg") << "dir.x/a.svg" << "svg";
-    QTest::newRow("pdf") << "a.Pdf" << "pdf";
-    QTest::newRow("none") << "a" << "";
-    QTest::newRow("folder with a dot") << "dir.png/a" << "";
-    QTest::newRow("unknown") << "a.doc" << "";
+    QTest::newRow("png") << "a.png"
+                         << "png";
+    QTest::newRow("upper case") << "A.PNG"
+                                << "png";
+    QTest::newRow("jpeg") << "a.jpeg"
+                          << "jpg";
+    QTest::newRow("svg") << "dir.x/a.svg"
+                         << "svg";
+    QTest::newRow("pdf") << "a.Pdf"
+                         << "pdf";
+    QTest::newRow("none") << "a"
+                          << "";
+    QTest::newRow("folder with a dot") << "dir.png/a"
+                                       << "";
+    QTest::newRow("unknown") << "a.doc"
+                             << "";
 }
 
 void tst_Output::outputKind()

@@ -40,8 +40,7 @@ QByteArray configBytes()
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-template <class T>
-T* child(QWidget* w, const char* name)
+template<class T> T* child(QWidget* w, const char* name)
 {
     return w->findChild<T*>(QLatin1String(name));
 }

@@ -21,7 +21,10 @@ public:
     QString filter;
     QStringList messages; // caption: text
 
-    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString openFileName(QWidget*, const QString&, const QString&, const QString&) override
+    {
+        return QString();
+    }
     QString saveFileName(QWidget*, const QString&, const QString&, const QString& f) override
     {
         filter = f;
@@ -82,7 +85,8 @@ ZirkWindow* tst_WindowFigures::window()
     if (!QTest::qWaitForWindowExposed(w))
         return nullptr;
     ZirkDocument* doc = w->document();
-    G_ref* s = make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {freePoint(*doc, 60, 60), freePoint(*doc, 300, 120)});
+    G_ref* s =
+        make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {freePoint(*doc, 60, 60), freePoint(*doc, 300, 120)});
     runner = make(*doc, G_POINT, G_POINT_ON_CURVE, {s});
     doc->clearSelection();
     emit doc->documentChanged();
@@ -100,7 +104,8 @@ void tst_WindowFigures::tikzOfTheVisibleArea()
     QVERIFY(tex.open(QIODevice::ReadOnly));
     const QByteArray text = tex.readAll();
     const QSize visible = w->view()->visibleSize();
-    QVERIFY(text.contains(QStringLiteral("%1 x %2 pixels").arg(visible.width()).arg(visible.height()).toLatin1()));
+    QVERIFY(text.contains(
+        QStringLiteral("%1 x %2 pixels").arg(visible.width()).arg(visible.height()).toLatin1()));
     QVERIFY(text.contains("\\end{document}"));
     QVERIFY(asker.messages.isEmpty());
 }

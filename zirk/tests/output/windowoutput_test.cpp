@@ -104,8 +104,9 @@ QImage renderPdf(const QString& pdf)
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     QProcess p;
     const QString base = pdf + QStringLiteral("-page");
-    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), pdf, base});
+    p.start(pdftoppm,
+            {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdf, base});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QImage();
     return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -202,15 +203,16 @@ void tst_WindowOutput::printGoesToTheCentreOfThePage()
     // The printer stays with the document: the next dialog starts from it.
     QCOMPARE(zirkDocumentPrinter(w->document())->outputFileName(), out);
     QProcess p;
-    p.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
-                       QStringLiteral("-singlefile"), out, dir.filePath("printed")});
+    p.start(pdftoppm,
+            {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), out, dir.filePath("printed")});
     QVERIFY(p.waitForFinished(30000));
     const QImage page(dir.filePath("printed.png"));
     QVERIFY(!page.isNull());
     // At 96 dpi the page shows the drawing at screen size, the visible area
     // centred on the printable part.
-    const QImage screen = zirkRenderImage(*w->document(), w->view()->transform(),
-                                          w->view()->visibleSize(), Qt::white);
+    const QImage screen =
+        zirkRenderImage(*w->document(), w->view()->transform(), w->view()->visibleSize(), Qt::white);
     const QRect onScreen = drawnArea(screen);
     const QRect onPaper = drawnArea(page);
     QVERIFY(!onPaper.isEmpty());
@@ -314,8 +316,7 @@ void tst_WindowOutput::printedPageMatchesThePicture()
         QVERIFY2(std::abs(scale - 1.0) < 0.02, qPrintable(QString::number(scale)));
     // Centred: the visible area's centre at the page's centre.
     const QPointF centre = QPointF(paperFigure.topLeft())
-                           + (QPointF(visible.width(), visible.height()) / 2.0
-                              - QPointF(screenFigure.topLeft())) * scale;
+        + (QPointF(visible.width(), visible.height()) / 2.0 - QPointF(screenFigure.topLeft())) * scale;
     QVERIFY(std::abs(centre.x() - page.width() / 2.0) <= 12);
     QVERIFY(std::abs(centre.y() - page.height() / 2.0) <= 12);
 
@@ -323,9 +324,12 @@ void tst_WindowOutput::printedPageMatchesThePicture()
     const QRect paperLabel = differenceBox(pageOneLabel, pageBare);
     const QRect screenLabel = differenceBox(screenOneLabel, screenBare);
     QVERIFY(!paperLabel.isEmpty() && !screenLabel.isEmpty());
-    QVERIFY2(std::abs(paperLabel.height() - screenLabel.height() * scale) <= 0.05 * screenLabel.height() * scale + 1,
+    QVERIFY2(std::abs(paperLabel.height() - screenLabel.height() * scale)
+                 <= 0.05 * screenLabel.height() * scale + 1,
              qPrintable(QStringLiteral("label %1 px high on paper, %2 on screen, scale %3")
-                            .arg(paperLabel.height()).arg(screenLabel.height()).arg(scale)));
+                            .arg(paperLabel.height())
+                            .arg(screenLabel.height())
+                            .arg(scale)));
     const QPointF paperOffset = QPointF(paperLabel.center() - paperFigure.topLeft());
     const QPointF screenOffset = QPointF(screenLabel.center() - screenFigure.topLeft()) * scale;
     QVERIFY(std::abs(paperOffset.x() - screenOffset.x()) <= 3);
@@ -334,7 +338,8 @@ void tst_WindowOutput::printedPageMatchesThePicture()
     const QRect paperAll = differenceBox(page, pageBare);
     const QRect screenAll = differenceBox(screen, screenBare);
     QVERIFY(std::abs(paperAll.width() - screenAll.width() * scale) <= 0.05 * screenAll.width() * scale + 2);
-    QVERIFY(std::abs(paperAll.height() - screenAll.height() * scale) <= 0.05 * screenAll.height() * scale + 2);
+    QVERIFY(std::abs(paperAll.height() - screenAll.height() * scale)
+            <= 0.05 * screenAll.height() * scale + 2);
 }
 
 void tst_WindowOutput::cancelledPrintPrintsNothing()
@@ -421,10 +426,18 @@ void tst_WindowOutput::exportSizes_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("written");
     // A name without an extension gets the format's; one with its own keeps it.
-    QTest::newRow("png") << "png" << false << "*.png" << "picture" << "picture.png";
-    QTest::newRow("png, high quality") << "png" << true << "*.png" << "picture" << "picture.png";
-    QTest::newRow("jpeg") << "jpeg" << false << "*.jpg" << "picture" << "picture.jpg";
-    QTest::newRow("own extension") << "png" << false << "*.png" << "picture.old" << "picture.old";
+    QTest::newRow("png") << "png" << false << "*.png"
+                         << "picture"
+                         << "picture.png";
+    QTest::newRow("png, high quality") << "png" << true << "*.png"
+                                       << "picture"
+                                       << "picture.png";
+    QTest::newRow("jpeg") << "jpeg" << false << "*.jpg"
+                          << "picture"
+                          << "picture.jpg";
+    QTest::newRow("own extension") << "png" << false << "*.png"
+                                   << "picture.old"
+                                   << "picture.old";
 }
 
 void tst_WindowOutput::exportSizes()
@@ -451,8 +464,8 @@ void tst_WindowOutput::exportSizes()
     QVERIFY2(asker.messages.isEmpty(), qPrintable(asker.messages.join('\n')));
     QVERIFY(answer == written || !QFile::exists(dir.filePath(answer)));
     const QImage image(dir.filePath(written), format.toLatin1());
-    const QSize expected = highQuality ? QSize(4 * ((visible.width() + 3) / 4), 4 * ((visible.height() + 3) / 4))
-                                       : visible;
+    const QSize expected =
+        highQuality ? QSize(4 * ((visible.width() + 3) / 4), 4 * ((visible.height() + 3) / 4)) : visible;
     QCOMPARE(image.size(), expected);
     QVERIFY(drawnArea(image).width() > 100);
 }
@@ -482,7 +495,8 @@ void tst_WindowOutput::failedExportIsReported()
     asker.fileAnswer = dir.filePath("no/such/folder/p.png");
     w->fileExportToImage();
     QCOMPARE(asker.messages.size(), 1);
-    QVERIFY2(asker.messages.first().startsWith(QLatin1String("Export Failed: ")), qPrintable(asker.messages.first()));
+    QVERIFY2(asker.messages.first().startsWith(QLatin1String("Export Failed: ")),
+             qPrintable(asker.messages.first()));
     QVERIFY(asker.messages.first().contains(QLatin1String("p.png")));
     asker.messages.clear();
     asker.fileAnswer = dir.filePath("no/such/folder/p.svg");
@@ -505,7 +519,8 @@ void tst_WindowOutput::svgAndPdfGetTheirExtension()
     const QByteArray bytes = svg.readAll();
     QVERIFY(bytes.contains("<svg"));
     const QSize visible = w->view()->visibleSize();
-    QVERIFY(bytes.contains(QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(visible.width()).arg(visible.height()).toLatin1()));
+    QVERIFY(bytes.contains(
+        QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(visible.width()).arg(visible.height()).toLatin1()));
     QFile pdf(dir.filePath("drawing.pdf"));
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.read(5) == "%PDF-");
@@ -538,8 +553,10 @@ void tst_WindowOutput::chooseLanguage()
     QVERIFY2(asker.startedAt.endsWith(QLatin1String("/zirk_fr.qm")), qPrintable(asker.startedAt));
     QCOMPARE(configGet(QStringLiteral("LanguageDir")), QStringLiteral(ZIRK_TEST_LANG_DIR));
     QCOMPARE(configGet(QStringLiteral("Language")), QStringLiteral("zirk_de.qm"));
-    QCOMPARE(asker.messages,
-             QStringList{"Language Change: You will need to restart ZIRK for the language change to fully take effect."});
+    QCOMPARE(
+        asker.messages,
+        QStringList{
+            "Language Change: You will need to restart ZIRK for the language change to fully take effect."});
     // Texts made from now on are translated.
     QCOMPARE(ZirkWindow::tr("&File"), QStringLiteral("&Datei (Test)"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
@@ -596,9 +613,11 @@ void tst_WindowOutput::helpFindsThePageOrSaysWhichIsMissing()
     configSet(QStringLiteral("LanguageDir"), lang.path());
     configSet(QStringLiteral("Language"), QStringLiteral("zirk_fr.qm"));
     w->help();
-    QCOMPARE(asker.messages,
-             QStringList{QStringLiteral("File Not Found: Sorry, I am afraid that file %1/zirk_help_en.html does not exist.")
-                             .arg(lang.path())});
+    QCOMPARE(
+        asker.messages,
+        QStringList{QStringLiteral(
+                        "File Not Found: Sorry, I am afraid that file %1/zirk_help_en.html does not exist.")
+                        .arg(lang.path())});
     QVERIFY(!ZirkHelpBrowser::instance());
     {
         QFile f(lang.filePath("zirk_help_en.html"));
@@ -642,7 +661,8 @@ void tst_WindowOutput::aboutBox()
     ZirkWindow* w = window(0);
     w->helpAbout();
     QCOMPARE(asker.messages.size(), 1);
-    QVERIFY2(asker.messages.first().startsWith(QLatin1String("About ZIRK: ZIRK v")), qPrintable(asker.messages.first()));
+    QVERIFY2(asker.messages.first().startsWith(QLatin1String("About ZIRK: ZIRK v")),
+             qPrintable(asker.messages.first()));
 }
 
 QTEST_MAIN(tst_WindowOutput)

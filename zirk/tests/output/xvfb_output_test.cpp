@@ -22,8 +22,8 @@ namespace {
 QStringList visibleWindows(const QString& name)
 {
     QProcess p;
-    p.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--name"), name});
+    p.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name});
     if (!p.waitForFinished(10000))
         return {};
     return QString::fromLatin1(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -69,9 +69,9 @@ void tst_XvfbOutput::printDialogOpensAndCancels()
             if (ids.isEmpty())
                 continue;
             seen = ids;
-            QProcess::execute(QStringLiteral("xdotool"),
-                              {QStringLiteral("key"), QStringLiteral("--window"), ids.first(),
-                               QStringLiteral("Escape")});
+            QProcess::execute(
+                QStringLiteral("xdotool"),
+                {QStringLiteral("key"), QStringLiteral("--window"), ids.first(), QStringLiteral("Escape")});
             return;
         }
     });

@@ -33,7 +33,8 @@ QByteArray bytesOf(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct DiskTest : ::testing::TestWithParam<Disk> {
+struct DiskTest : ::testing::TestWithParam<Disk>
+{
     QString disk = qEnvironmentVariable("ZIRK_ROBUST_DISK");
     QString target() const { return disk + QStringLiteral("/target"); }
     QString filler() const { return disk + QStringLiteral("/filler"); }
@@ -51,9 +52,9 @@ struct DiskTest : ::testing::TestWithParam<Disk> {
     void breakDisk()
     {
         if (GetParam() == Disk::ReadOnly) {
-            ASSERT_EQ(::mount(nullptr, disk.toLocal8Bit().constData(), nullptr,
-                              MS_REMOUNT | MS_RDONLY, nullptr),
-                      0);
+            ASSERT_EQ(
+                ::mount(nullptr, disk.toLocal8Bit().constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+                0);
         } else {
             QFile f(filler());
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -69,9 +70,7 @@ struct DiskTest : ::testing::TestWithParam<Disk> {
             delete w;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (broken && GetParam() == Disk::ReadOnly) {
-            EXPECT_EQ(::mount(nullptr, disk.toLocal8Bit().constData(), nullptr, MS_REMOUNT,
-                              nullptr),
-                      0);
+            EXPECT_EQ(::mount(nullptr, disk.toLocal8Bit().constData(), nullptr, MS_REMOUNT, nullptr), 0);
         }
         QFile::remove(filler());
         QDir(target()).removeRecursively();
@@ -134,7 +133,8 @@ TEST_P(DiskTest, ExportFailuresAreReported)
     window->resize(640, 480);
     window->show();
     breakDisk();
-    const struct {
+    const struct
+    {
         const char* name;
         void (ZirkWindow::*command)();
     } exports[] = {{"drawing.png", &ZirkWindow::fileExportToImage},
@@ -196,8 +196,6 @@ TEST_P(DiskTest, AFailedPreferencesWriteLeavesTheOldOnes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, DiskTest, ::testing::Values(Disk::Full, Disk::ReadOnly),
-                         [](const auto& info) {
-                             return info.param == Disk::Full ? "Full" : "ReadOnly";
-                         });
+                         [](const auto& info) { return info.param == Disk::Full ? "Full" : "ReadOnly"; });
 
 } // namespace

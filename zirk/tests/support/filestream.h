@@ -22,8 +22,7 @@ public:
 };
 
 // What write puts on a file stream.
-template <typename Write>
-QByteArray streamBytes(Write&& write)
+template<typename Write> QByteArray streamBytes(Write&& write)
 {
     QByteArray bytes;
     {

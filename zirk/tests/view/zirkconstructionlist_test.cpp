@@ -20,8 +20,8 @@
 
 namespace {
 
-void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
-           Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, modifiers);
     QApplication::sendEvent(w, &e);
@@ -132,8 +132,7 @@ private slots:
     {
         open(30);
         mouse(list.get(), QEvent::MouseButtonPress, rowCentre(1), Qt::LeftButton, Qt::LeftButton);
-        mouse(list.get(), QEvent::MouseMove, QPoint(40, list->height() + 20), Qt::NoButton,
-              Qt::LeftButton);
+        mouse(list.get(), QEvent::MouseMove, QPoint(40, list->height() + 20), Qt::NoButton, Qt::LeftButton);
         QVERIFY(list->autoScrolling());
         // The button is not down any more as far as the system knows.
         list->autoScroll();

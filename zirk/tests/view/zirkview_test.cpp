@@ -34,8 +34,8 @@ G_point pos(const G_ref* r)
     return r->object->getPoint();
 }
 
-void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
-           Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, modifiers);
     QApplication::sendEvent(w, &e);
@@ -471,7 +471,10 @@ private slots:
         freePoint(*doc, 300, 200);
         qint64 now = 0;
         int frames = 0;
-        ZirkView::setAnimationClock([&] { ++frames; return now += 50; });
+        ZirkView::setAnimationClock([&] {
+            ++frames;
+            return now += 50;
+        });
         const QRect world = doc->boundingRect();
         const ZirkTransform target = ZirkView::fitTransform(world, view->visibleSize());
         view->viewZoomFit();
@@ -490,7 +493,10 @@ private slots:
     void zoomToFitOnNothingAndOnOnePoint()
     {
         open();
-        ZirkView::setAnimationClock([] { static qint64 t = 0; return t += 100; });
+        ZirkView::setAnimationClock([] {
+            static qint64 t = 0;
+            return t += 100;
+        });
         view->viewZoomFit();
         QCOMPARE(view->zoom(), 1.0);
         freePoint(*doc, 10, 10);
@@ -503,7 +509,10 @@ private slots:
     {
         open();
         int calls = 0;
-        ZirkView::setAnimationClock([&] { ++calls; return qint64(calls) * 100; });
+        ZirkView::setAnimationClock([&] {
+            ++calls;
+            return qint64(calls) * 100;
+        });
         view->viewOrigZoom();
         QCOMPARE(calls, 0);
         view->setTransform(30, 0, 3);
@@ -580,12 +589,18 @@ private slots:
         const int both = int(Qt::ShiftModifier | Qt::ControlModifier);
         const QString empty = QStringLiteral("Right-click to place a point; drag to select");
         QTest::newRow("empty") << QPoint(300, 250) << none << false << empty << int(Qt::ArrowCursor);
-        QTest::newRow("point") << QPoint(50, 50) << none << false << "Select Point A" << int(Qt::UpArrowCursor);
-        QTest::newRow("selected point") << QPoint(50, 50) << none << true << "Move Selected Objects" << int(Qt::UpArrowCursor);
-        QTest::newRow("shift selected") << QPoint(50, 50) << shift << true << "Deselect Point A" << int(Qt::UpArrowCursor);
-        QTest::newRow("shift nothing selected") << QPoint(150, 50) << shift << false << "Select Point B" << int(Qt::UpArrowCursor);
-        QTest::newRow("shift also") << QPoint(150, 50) << shift << true << "Also select Point B" << int(Qt::UpArrowCursor);
-        QTest::newRow("control shift on point") << QPoint(50, 50) << both << false << empty << int(Qt::ArrowCursor);
+        QTest::newRow("point") << QPoint(50, 50) << none << false << "Select Point A"
+                               << int(Qt::UpArrowCursor);
+        QTest::newRow("selected point")
+            << QPoint(50, 50) << none << true << "Move Selected Objects" << int(Qt::UpArrowCursor);
+        QTest::newRow("shift selected")
+            << QPoint(50, 50) << shift << true << "Deselect Point A" << int(Qt::UpArrowCursor);
+        QTest::newRow("shift nothing selected")
+            << QPoint(150, 50) << shift << false << "Select Point B" << int(Qt::UpArrowCursor);
+        QTest::newRow("shift also") << QPoint(150, 50) << shift << true << "Also select Point B"
+                                    << int(Qt::UpArrowCursor);
+        QTest::newRow("control shift on point")
+            << QPoint(50, 50) << both << false << empty << int(Qt::ArrowCursor);
     }
     void statusTextsAndCursors()
     {

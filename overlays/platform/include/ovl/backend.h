@@ -8,7 +8,8 @@
 
 namespace ovl {
 
-class OVL_API Backend {
+class OVL_API Backend
+{
 public:
     virtual ~Backend();
 
@@ -23,8 +24,8 @@ public:
     virtual bool getSurfacePixelFormat(SurfaceHandle surface, PixelFormat* out) = 0;
     virtual bool getSurfaceDC(SurfaceHandle surface, DcHandle* out) = 0;
     virtual bool releaseSurfaceDC(SurfaceHandle surface, DcHandle dc) = 0;
-    virtual bool updateOverlay(SurfaceHandle overlay, const Rect* source, SurfaceHandle dest,
-                               const Rect* destRect, uint32_t flags) = 0;
+    virtual bool updateOverlay(SurfaceHandle overlay, const Rect* source, SurfaceHandle dest, const Rect* destRect,
+                               uint32_t flags) = 0;
     virtual void releaseSurface(SurfaceHandle surface) = 0;
 
     virtual DcHandle getScreenDC() = 0;
@@ -36,9 +37,9 @@ public:
     virtual ObjectHandle createPen(uint32_t style, int32_t width, uint32_t colour) = 0;
     virtual ObjectHandle selectObject(DcHandle dc, ObjectHandle object) = 0;
     virtual bool deleteObject(ObjectHandle object) = 0;
-    virtual bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height,
-                            DcHandle source, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
-                            int32_t sourceHeight, uint32_t rop) = 0;
+    virtual bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height, DcHandle source,
+                            int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
+                            uint32_t rop) = 0;
     virtual bool moveTo(DcHandle dc, int32_t x, int32_t y) = 0;
     virtual bool lineTo(DcHandle dc, int32_t x, int32_t y) = 0;
 

@@ -24,28 +24,42 @@ struct Rect {
 };
 
 // Handles. Zero is "none".
-struct DisplayHandle { uint32_t id = 0; explicit operator bool() const { return id != 0; } };
-struct SurfaceHandle { uint32_t id = 0; explicit operator bool() const { return id != 0; } };
-struct DcHandle      { uint32_t id = 0; explicit operator bool() const { return id != 0; } };
-struct ObjectHandle     { uint32_t id = 0; explicit operator bool() const { return id != 0; } };   // bitmap or pen
-struct WindowHandle  { uint32_t id = 0; explicit operator bool() const { return id != 0; } };
-using TimerId = uint32_t;   // 0 = no timer
+struct DisplayHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct SurfaceHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct DcHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+struct ObjectHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};  // bitmap or pen
+struct WindowHandle {
+    uint32_t id = 0;
+    explicit operator bool() const { return id != 0; }
+};
+using TimerId = uint32_t;  // 0 = no timer
 
 // ---- display object and surfaces -------------------------------------------
 
 enum PixelKind : uint32_t { pixelRgb = 1, pixelFourCC = 2 };
 
 struct PixelFormat {
-    uint32_t kind = 0;          // pixelRgb or pixelFourCC
-    uint32_t fourCC = 0;        // pixelFourCC: four characters, first in the lowest byte
-    uint32_t bitCount = 0;      // bits per pixel
-    uint32_t redMask = 0, greenMask = 0, blueMask = 0;   // pixelRgb
+    uint32_t kind = 0;                                  // pixelRgb or pixelFourCC
+    uint32_t fourCC = 0;                                // pixelFourCC: four characters, first in the lowest byte
+    uint32_t bitCount = 0;                              // bits per pixel
+    uint32_t redMask = 0, greenMask = 0, blueMask = 0;  // pixelRgb
 };
 
 constexpr uint32_t makeFourCC(char a, char b, char c, char d)
 {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
-           uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
 }
 
 // The same format as far as a surface is concerned: FourCC formats by their
@@ -56,8 +70,7 @@ inline bool samePixelFormat(const PixelFormat& a, const PixelFormat& b)
         return false;
     if (a.kind == pixelFourCC)
         return a.fourCC == b.fourCC;
-    return a.bitCount == b.bitCount && a.redMask == b.redMask && a.greenMask == b.greenMask &&
-           a.blueMask == b.blueMask;
+    return a.bitCount == b.bitCount && a.redMask == b.redMask && a.greenMask == b.greenMask && a.blueMask == b.blueMask;
 }
 
 // Which members of a SurfaceDesc the caller has set.
@@ -95,14 +108,14 @@ enum LockFlag : uint32_t { lockWait = 1u << 0 };
 
 struct LockedSurface {
     uint8_t* bits = nullptr;
-    int32_t pitch = 0;          // bytes from one row to the next
+    int32_t pitch = 0;  // bytes from one row to the next
     int32_t width = 0, height = 0;
     PixelFormat pixelFormat;
 };
 
 enum OverlayFlag : uint32_t { overlayShow = 1u << 0, overlayHide = 1u << 1 };
 
-OVL_API bool createDisplay(DisplayHandle* out);   // the default device
+OVL_API bool createDisplay(DisplayHandle* out);  // the default device
 OVL_API bool setCooperativeLevel(DisplayHandle display, WindowHandle window, uint32_t level);
 OVL_API bool createSurface(DisplayHandle display, const SurfaceDesc& desc, SurfaceHandle* out);
 OVL_API bool getDriverCaps(DisplayHandle display, DriverCaps* out);
@@ -115,8 +128,8 @@ OVL_API bool getSurfaceDC(SurfaceHandle surface, DcHandle* out);
 OVL_API bool releaseSurfaceDC(SurfaceHandle surface, DcHandle dc);
 // Shows, moves or hides an overlay surface over `dest` (a primary surface).
 // Null rectangles mean the whole surface; hiding needs no rectangles.
-OVL_API bool updateOverlay(SurfaceHandle overlay, const Rect* source, SurfaceHandle dest,
-                           const Rect* destRect, uint32_t flags);
+OVL_API bool updateOverlay(SurfaceHandle overlay, const Rect* source, SurfaceHandle dest, const Rect* destRect,
+                           uint32_t flags);
 OVL_API void releaseSurface(SurfaceHandle surface);
 
 // ---- device contexts, bitmaps, pens ------------------------------------------
@@ -135,7 +148,7 @@ struct BitmapInfoHeader {
     int32_t height = 0;
     uint16_t planes = 1;
     uint16_t bitCount = 32;
-    uint32_t compression = 0;   // uncompressed
+    uint32_t compression = 0;  // uncompressed
     uint32_t sizeImage = 0;
 };
 
@@ -155,11 +168,10 @@ OVL_API ObjectHandle createPen(uint32_t style, int32_t width, uint32_t colour);
 OVL_API ObjectHandle selectObject(DcHandle dc, ObjectHandle object);
 // Fails while the object is selected into a context.
 OVL_API bool deleteObject(ObjectHandle object);
-OVL_API bool bitBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height,
-                    DcHandle source, int32_t sourceX, int32_t sourceY, uint32_t rop);
-OVL_API bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height,
-                        DcHandle source, int32_t sourceX, int32_t sourceY, int32_t sourceWidth,
-                        int32_t sourceHeight, uint32_t rop);
+OVL_API bool bitBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height, DcHandle source,
+                    int32_t sourceX, int32_t sourceY, uint32_t rop);
+OVL_API bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height, DcHandle source,
+                        int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop);
 OVL_API bool moveTo(DcHandle dc, int32_t x, int32_t y);
 // Draws from the current position to (x, y), the end point excluded, and
 // makes (x, y) the current position.

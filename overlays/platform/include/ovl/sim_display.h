@@ -21,17 +21,17 @@ struct Image {
     std::vector<uint32_t> pixels;
 
     Image() = default;
-    Image(int32_t w, int32_t h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+    Image(int32_t w, int32_t h, uint32_t fill = 0) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) { }
     uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     uint32_t& at(int32_t x, int32_t y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 struct Card {
-    bool overlaySupport = true;                 // the overlay bit of the driver capabilities
-    std::vector<PixelFormat> overlayFormats;    // pixel formats an overlay surface may have
-    int maxOverlaySurfaces = 1;                 // overlay surfaces alive at once
+    bool overlaySupport = true;               // the overlay bit of the driver capabilities
+    std::vector<PixelFormat> overlayFormats;  // pixel formats an overlay surface may have
+    int maxOverlaySurfaces = 1;               // overlay surfaces alive at once
     int32_t maxSurfaceSide = 4096;
-    int32_t pitchAlignment = 64;                // surface rows start at multiples of this
+    int32_t pitchAlignment = 64;  // surface rows start at multiples of this
 };
 
 // Calls the simulated platform refuses, for testing failure paths.
@@ -64,10 +64,11 @@ struct SurfaceView {
     bool primary = false;
     int32_t width = 0, height = 0, pitch = 0;
     PixelFormat pixelFormat;
-    const uint8_t* bytes = nullptr;   // pitch * height bytes (null for the primary)
+    const uint8_t* bytes = nullptr;  // pitch * height bytes (null for the primary)
 };
 
-class OVL_API SimDisplay final : public Backend {
+class OVL_API SimDisplay final : public Backend
+{
 public:
     explicit SimDisplay(Image desktop, Card card = {});
     ~SimDisplay() override;
@@ -129,8 +130,7 @@ public:
     ObjectHandle selectObject(DcHandle dc, ObjectHandle object) override;
     bool deleteObject(ObjectHandle object) override;
     bool stretchBlt(DcHandle dest, int32_t x, int32_t y, int32_t width, int32_t height, DcHandle source,
-                    int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight,
-                    uint32_t rop) override;
+                    int32_t sourceX, int32_t sourceY, int32_t sourceWidth, int32_t sourceHeight, uint32_t rop) override;
     bool moveTo(DcHandle dc, int32_t x, int32_t y) override;
     bool lineTo(DcHandle dc, int32_t x, int32_t y) override;
     TimerId setTimer(uint32_t periodMs, TimerProc proc) override;

@@ -39,26 +39,21 @@ TEST_P(Validity, ExactlyTheseCursorPositions)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, Validity,
-    ::testing::Values(
-        ValidCase{u"ab", {0, 1, 2}},
-        ValidCase{u"", {0}},
-        // hidden groups: no position just inside them
-        ValidCase{u"⟨ab⟩", {0, 2, 4}},
-        // between an operator and its right group, between a left group and
-        // its operator
-        ValidCase{u"{a}÷{b}", {0, 1, 2, 5, 6, 7}},
-        ValidCase{u"{a}⇑{b}", {0, 1, 2, 5, 6, 7}},
-        ValidCase{u"x↑{2}", {0, 1, 3, 4, 5}},
-        ValidCase{u"{a}◸x", {0, 1, 2, 4, 5}},
-        // a plus keeps both sides of a group edge
-        ValidCase{u"{a}+{b}", {0, 1, 2, 3, 4, 5, 6, 7}},
-        // the always-empty left group of brackets
-        ValidCase{u"{}({x}", {0, 4, 5, 6}},
-        ValidCase{u"{}[{x}", {0, 4, 5, 6}},
-        ValidCase{u"{}√{x}", {0, 1, 4, 5, 6}},
-        // matrix header and element separators
-        ValidCase{u"{¹§¹}▦{{a}§}", {0, 8, 9, 12}},
-        ValidCase{u"{¹§²}▦{{}§{}§}", {0, 8, 11, 14}}));
+    ::testing::Values(ValidCase{u"ab", {0, 1, 2}}, ValidCase{u"", {0}},
+                      // hidden groups: no position just inside them
+                      ValidCase{u"⟨ab⟩", {0, 2, 4}},
+                      // between an operator and its right group, between a left group and
+                      // its operator
+                      ValidCase{u"{a}÷{b}", {0, 1, 2, 5, 6, 7}}, ValidCase{u"{a}⇑{b}", {0, 1, 2, 5, 6, 7}},
+                      ValidCase{u"x↑{2}", {0, 1, 3, 4, 5}}, ValidCase{u"{a}◸x", {0, 1, 2, 4, 5}},
+                      // a plus keeps both sides of a group edge
+                      ValidCase{u"{a}+{b}", {0, 1, 2, 3, 4, 5, 6, 7}},
+                      // the always-empty left group of brackets
+                      ValidCase{u"{}({x}", {0, 4, 5, 6}}, ValidCase{u"{}[{x}", {0, 4, 5, 6}},
+                      ValidCase{u"{}√{x}", {0, 1, 4, 5, 6}},
+                      // matrix header and element separators
+                      ValidCase{u"{¹§¹}▦{{a}§}", {0, 8, 9, 12}},
+                      ValidCase{u"{¹§²}▦{{}§{}§}", {0, 8, 11, 14}}));
 
 // --- Inserting ---------------------------------------------------------------------
 
@@ -91,33 +86,24 @@ INSTANTIATE_TEST_SUITE_P(
     Rules, Insert,
     ::testing::Values(
         // fraction, over- and underscript: the left operand is wrapped
-        InsertCase{u"ab‸", FRACTION, u"{ab}÷{‸}"},
-        InsertCase{u"1+ab‸", FRACTION, u"1+{ab}÷{‸}"},
-        InsertCase{u"‸", FRACTION, u"{}÷{‸}"},
-        InsertCase{u"{}({x}‸", FRACTION, u"{{}({x}}÷{‸}"},
-        InsertCase{u"⟦ab⟧c", FRACTION, u"{ab}÷{‸}c"},
-        InsertCase{u"a+b‸", OVERSCRIPT, u"a+{b}⇑{‸}"},
+        InsertCase{u"ab‸", FRACTION, u"{ab}÷{‸}"}, InsertCase{u"1+ab‸", FRACTION, u"1+{ab}÷{‸}"},
+        InsertCase{u"‸", FRACTION, u"{}÷{‸}"}, InsertCase{u"{}({x}‸", FRACTION, u"{{}({x}}÷{‸}"},
+        InsertCase{u"⟦ab⟧c", FRACTION, u"{ab}÷{‸}c"}, InsertCase{u"a+b‸", OVERSCRIPT, u"a+{b}⇑{‸}"},
         InsertCase{u"{a}÷{‸}", UNDERSCRIPT, u"{a}÷{{}⇓{‸}}"},
         // scripts after the cursor or after the selection
-        InsertCase{u"x‸", SUPERSCRIPT, u"x↑{‸}"},
-        InsertCase{u"⟦x⟧y", SUPERSCRIPT, u"x↑{‸}y"},
+        InsertCase{u"x‸", SUPERSCRIPT, u"x↑{‸}"}, InsertCase{u"⟦x⟧y", SUPERSCRIPT, u"x↑{‸}y"},
         InsertCase{u"x‸y", SUBSCRIPT, u"x↓{‸}y"},
         // left scripts before the cursor or before the selection
-        InsertCase{u"‸x", LEFT_SUPERSCRIPT, u"{‸}◸x"},
-        InsertCase{u"a⟦x⟧", LEFT_SUBSCRIPT, u"a{‸}◺x"},
+        InsertCase{u"‸x", LEFT_SUPERSCRIPT, u"{‸}◸x"}, InsertCase{u"a⟦x⟧", LEFT_SUBSCRIPT, u"a{‸}◺x"},
         // brackets and roots: empty, or around the selection
-        InsertCase{u"a‸", ROOT, u"a{}√{‸}"},
-        InsertCase{u"‸", ABSOLUTE, u"{}|{‸}"},
-        InsertCase{u"⟦ab⟧", PAREN, u"{}({ab‸}"},
-        InsertCase{u"x⟦ab⟧y", BRACKET, u"x{}[{ab‸}y"},
+        InsertCase{u"a‸", ROOT, u"a{}√{‸}"}, InsertCase{u"‸", ABSOLUTE, u"{}|{‸}"},
+        InsertCase{u"⟦ab⟧", PAREN, u"{}({ab‸}"}, InsertCase{u"x⟦ab⟧y", BRACKET, u"x{}[{ab‸}y"},
         // big operators with their empty limits
-        InsertCase{u"‸", SUM_SIGN, u"{{∑}⇓{‸}}⇑{}"},
-        InsertCase{u"⟦q⟧", INTEGRAL_SIGN, u"{{∫}⇓{‸}}⇑{}"},
+        InsertCase{u"‸", SUM_SIGN, u"{{∑}⇓{‸}}⇑{}"}, InsertCase{u"⟦q⟧", INTEGRAL_SIGN, u"{{∫}⇓{‸}}⇑{}"},
         // a 2 x 3 matrix, zero-filled, column by column
         InsertCase{u"a‸", MATRIX, u"a{²§³}▦{{⟦0‸⟧}§{0}§{0}§{0}§{0}§{0}§}"},
         // everything else replaces the selection
-        InsertCase{u"a‸", '+', u"a+‸"},
-        InsertCase{u"⟦ab⟧c", 'x', u"x‸c"},
+        InsertCase{u"a‸", '+', u"a+‸"}, InsertCase{u"⟦ab⟧c", 'x', u"x‸c"},
         InsertCase{u"a‸", SYMBOL_BASE + 'p', u"a$p‸"}));
 
 TEST(Insert, CancelledMatrixChangesNothing)
@@ -158,39 +144,29 @@ TEST_P(Deleting, RemovesWholeConstructsOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, Deleting,
-    ::testing::Values(
-        DeleteCase{u"ab‸", Backspace, u"a‸"},
-        DeleteCase{u"a‸b", Delete, u"a‸"},
-        // nothing to delete
-        DeleteCase{u"‸ab", Backspace, u"‸ab"},
-        DeleteCase{u"ab‸", Delete, u"ab‸"},
-        DeleteCase{u"x‸↑{2}", Delete, u"x‸↑{2}"},
-        DeleteCase{u"{a}÷{b‸}", Delete, u"{a}÷{b‸}"},
-        // Backspace into a full group only moves the cursor
-        DeleteCase{u"{‸a}÷{b}", Backspace, u"‸{a}÷{b}"},
-        // scripts with an empty script
-        DeleteCase{u"x↑{‸}", Backspace, u"x‸"},
-        DeleteCase{u"x‸↑{}", Delete, u"x‸"},
-        DeleteCase{u"x↓{‸}y", Delete, u"x‸y"},
-        DeleteCase{u"{‸}◸x", Delete, u"‸x"},
-        DeleteCase{u"{‸}◺x", Backspace, u"‸x"},
-        // a fraction with an empty denominator unwraps its numerator
-        DeleteCase{u"{ab}÷{‸}", Backspace, u"ab‸"},
-        DeleteCase{u"{ab}÷{‸}", Delete, u"ab‸"},
-        DeleteCase{u"c{ab}⇑{‸}", Backspace, u"cab‸"},
-        // a full denominator keeps the fraction
-        DeleteCase{u"{‸}÷{b}", Delete, u"{‸}÷{b}"},
-        // roots and brackets with empty content go whole, index and all
-        DeleteCase{u"a{n}√{‸}", Backspace, u"a‸"},
-        DeleteCase{u"{}({‸}", Backspace, u"‸"},
-        DeleteCase{u"‸{}|{}", Delete, u"‸"},
-        DeleteCase{u"{}({x‸}", Backspace, u"{}({‸}"},
-        // a selection goes as a whole
-        DeleteCase{u"⟦{a}÷{b}⟧c", Backspace, u"‸c"},
-        DeleteCase{u"a⟦bc⟧", Delete, u"a‸"},
-        // a matrix survives single keys; its width and height too
-        DeleteCase{u"{¹§¹}▦{{‸}§}", Backspace, u"‸{¹§¹}▦{{}§}"},
-        DeleteCase{u"{¹§¹}▦{{}§}‸", Backspace, u"{¹§¹}▦{{‸}§}"}));
+    ::testing::Values(DeleteCase{u"ab‸", Backspace, u"a‸"}, DeleteCase{u"a‸b", Delete, u"a‸"},
+                      // nothing to delete
+                      DeleteCase{u"‸ab", Backspace, u"‸ab"}, DeleteCase{u"ab‸", Delete, u"ab‸"},
+                      DeleteCase{u"x‸↑{2}", Delete, u"x‸↑{2}"}, DeleteCase{u"{a}÷{b‸}", Delete, u"{a}÷{b‸}"},
+                      // Backspace into a full group only moves the cursor
+                      DeleteCase{u"{‸a}÷{b}", Backspace, u"‸{a}÷{b}"},
+                      // scripts with an empty script
+                      DeleteCase{u"x↑{‸}", Backspace, u"x‸"}, DeleteCase{u"x‸↑{}", Delete, u"x‸"},
+                      DeleteCase{u"x↓{‸}y", Delete, u"x‸y"}, DeleteCase{u"{‸}◸x", Delete, u"‸x"},
+                      DeleteCase{u"{‸}◺x", Backspace, u"‸x"},
+                      // a fraction with an empty denominator unwraps its numerator
+                      DeleteCase{u"{ab}÷{‸}", Backspace, u"ab‸"}, DeleteCase{u"{ab}÷{‸}", Delete, u"ab‸"},
+                      DeleteCase{u"c{ab}⇑{‸}", Backspace, u"cab‸"},
+                      // a full denominator keeps the fraction
+                      DeleteCase{u"{‸}÷{b}", Delete, u"{‸}÷{b}"},
+                      // roots and brackets with empty content go whole, index and all
+                      DeleteCase{u"a{n}√{‸}", Backspace, u"a‸"}, DeleteCase{u"{}({‸}", Backspace, u"‸"},
+                      DeleteCase{u"‸{}|{}", Delete, u"‸"}, DeleteCase{u"{}({x‸}", Backspace, u"{}({‸}"},
+                      // a selection goes as a whole
+                      DeleteCase{u"⟦{a}÷{b}⟧c", Backspace, u"‸c"}, DeleteCase{u"a⟦bc⟧", Delete, u"a‸"},
+                      // a matrix survives single keys; its width and height too
+                      DeleteCase{u"{¹§¹}▦{{‸}§}", Backspace, u"‸{¹§¹}▦{{}§}"},
+                      DeleteCase{u"{¹§¹}▦{{}§}‸", Backspace, u"{¹§¹}▦{{‸}§}"}));
 
 // --- Selection -------------------------------------------------------------------
 
@@ -254,10 +230,18 @@ TEST_P(MatrixNavigation, MovesByRowAndColumn)
     load(core, QString::fromUtf16(GetParam().before));
     for (const char* k = GetParam().keys; *k; ++k) {
         switch (*k) {
-        case 'L': core.moveLeft(false); break;
-        case 'R': core.moveRight(false); break;
-        case 'U': core.moveUp(false); break;
-        case 'D': core.moveDown(false); break;
+        case 'L':
+            core.moveLeft(false);
+            break;
+        case 'R':
+            core.moveRight(false);
+            break;
+        case 'U':
+            core.moveUp(false);
+            break;
+        case 'D':
+            core.moveDown(false);
+            break;
         }
     }
     EXPECT_EQ(show(core), QString::fromUtf16(GetParam().after));
@@ -403,8 +387,9 @@ TEST(Typing, GreekModeMapsAsciiLettersOnly)
     label.toggleGreek();
     for (QChar c : QStringLiteral("aZ1é"))
         label.typeChar(c);
-    EXPECT_EQ(label.text(), QString(QChar(ushort(SYMBOL_BASE + 'a'))) + QChar(ushort(SYMBOL_BASE + 'Z')) +
-                                QStringLiteral("1é"));
+    EXPECT_EQ(label.text(),
+              QString(QChar(ushort(SYMBOL_BASE + 'a'))) + QChar(ushort(SYMBOL_BASE + 'Z'))
+                  + QStringLiteral("1é"));
 
     FormulaEditCore calc(true);
     calc.toggleGreek();
@@ -485,17 +470,19 @@ TEST(Clipboard, CalculationRefusesAPasteItCouldNotHold)
         if (c == GROUP_OPEN)
             ++depth;
         else if (c == GROUP_CLOSE && --depth < 0)
-            return ::testing::AssertionFailure() << "unbalanced at " << i << " in " << readable(t).toStdString();
+            return ::testing::AssertionFailure()
+                << "unbalanced at " << i << " in " << readable(t).toStdString();
         // A left script's base is whatever follows it; every other group
         // operator has its right group, and the left ones their left group.
         const bool left = c == LEFT_SUPERSCRIPT || c == LEFT_SUBSCRIPT;
-        const bool needsRight = c == FRACTION || c == ROOT || (isScriptOperator(c) && !left) ||
-                                isBracketOperator(c) || c == MATRIX;
+        const bool needsRight = c == FRACTION || c == ROOT || (isScriptOperator(c) && !left)
+            || isBracketOperator(c) || c == MATRIX;
         const bool needsLeft = left || c == FRACTION || c == ROOT || isBracketOperator(c) || c == MATRIX;
         if (needsRight && (i + 1 >= t.size() || t.at(i + 1).unicode() != GROUP_OPEN))
             return ::testing::AssertionFailure() << "operator without group in " << readable(t).toStdString();
         if (needsLeft && (i == 0 || t.at(i - 1).unicode() != GROUP_CLOSE))
-            return ::testing::AssertionFailure() << "operator without left group in " << readable(t).toStdString();
+            return ::testing::AssertionFailure()
+                << "operator without left group in " << readable(t).toStdString();
         if (c == MATRIX) {
             FormulaEditCore probe;
             probe.setText(t);
@@ -507,14 +494,29 @@ TEST(Clipboard, CalculationRefusesAPasteItCouldNotHold)
     if (depth != 0)
         return ::testing::AssertionFailure() << "unclosed group in " << readable(t).toStdString();
     if (core.cursor() < 0 || core.cursor() > t.size() || !core.isValid(core.cursor()))
-        return ::testing::AssertionFailure() << "cursor " << core.cursor() << " in " << readable(t).toStdString();
+        return ::testing::AssertionFailure()
+            << "cursor " << core.cursor() << " in " << readable(t).toStdString();
     return ::testing::AssertionSuccess();
 }
 
 TEST(RandomKeys, StructureStaysWholeAndUndoReturnsToTheStart)
 {
-    const int codes[] = {FRACTION, ROOT, SUPERSCRIPT, SUBSCRIPT, OVERSCRIPT, UNDERSCRIPT, LEFT_SUPERSCRIPT,
-                         LEFT_SUBSCRIPT, PAREN, ABSOLUTE, BRACKET, MATRIX, SUM_SIGN, '+', 'x', '1'};
+    const int codes[] = {FRACTION,
+                         ROOT,
+                         SUPERSCRIPT,
+                         SUBSCRIPT,
+                         OVERSCRIPT,
+                         UNDERSCRIPT,
+                         LEFT_SUPERSCRIPT,
+                         LEFT_SUBSCRIPT,
+                         PAREN,
+                         ABSOLUTE,
+                         BRACKET,
+                         MATRIX,
+                         SUM_SIGN,
+                         '+',
+                         'x',
+                         '1'};
     for (unsigned seed = 1; seed <= 40; ++seed) {
         std::mt19937 rng(seed);
         FormulaEditCore core;
@@ -528,16 +530,38 @@ TEST(RandomKeys, StructureStaysWholeAndUndoReturnsToTheStart)
         core.setText(first);
         for (int step = 0; step < 150; ++step) {
             switch (rng() % 12) {
-            case 0: case 1: case 2: core.insertChar(codes[rng() % std::size(codes)]); break;
-            case 3: core.backspace(); break;
-            case 4: core.deleteForward(); break;
-            case 5: core.moveLeft(rng() % 3 == 0); break;
-            case 6: core.moveRight(rng() % 3 == 0); break;
-            case 7: core.moveUp(false); break;
-            case 8: core.moveDown(false); break;
-            case 9: core.setCursor(int(rng() % (core.text().size() + 1)), rng() % 2); break;
-            case 10: core.copy(); break;
-            case 11: core.paste(); break;
+            case 0:
+            case 1:
+            case 2:
+                core.insertChar(codes[rng() % std::size(codes)]);
+                break;
+            case 3:
+                core.backspace();
+                break;
+            case 4:
+                core.deleteForward();
+                break;
+            case 5:
+                core.moveLeft(rng() % 3 == 0);
+                break;
+            case 6:
+                core.moveRight(rng() % 3 == 0);
+                break;
+            case 7:
+                core.moveUp(false);
+                break;
+            case 8:
+                core.moveDown(false);
+                break;
+            case 9:
+                core.setCursor(int(rng() % (core.text().size() + 1)), rng() % 2);
+                break;
+            case 10:
+                core.copy();
+                break;
+            case 11:
+                core.paste();
+                break;
             }
             ASSERT_TRUE(wellFormed(core)) << "seed " << seed << " step " << step;
         }

@@ -24,10 +24,26 @@ struct Code
 };
 
 inline const Code codes[] = {
-    {u'÷', FRACTION}, {u'√', ROOT}, {u'↑', SUPERSCRIPT}, {u'↓', SUBSCRIPT}, {u'⇑', OVERSCRIPT},
-    {u'⇓', UNDERSCRIPT}, {u'◸', LEFT_SUPERSCRIPT}, {u'◺', LEFT_SUBSCRIPT}, {u'▦', MATRIX},
-    {u'§', ELEMENT_SEPARATOR}, {u'⟨', HIDDEN_OPEN}, {u'⟩', HIDDEN_CLOSE}, {u'∫', INTEGRAL_SIGN},
-    {u'∑', SUM_SIGN}, {u'∏', PRODUCT_SIGN}, {u'→', ARROW_SIGN}, {u'¹', 1}, {u'²', 2}, {u'³', 3}, {u'⁴', 4},
+    {u'÷', FRACTION},
+    {u'√', ROOT},
+    {u'↑', SUPERSCRIPT},
+    {u'↓', SUBSCRIPT},
+    {u'⇑', OVERSCRIPT},
+    {u'⇓', UNDERSCRIPT},
+    {u'◸', LEFT_SUPERSCRIPT},
+    {u'◺', LEFT_SUBSCRIPT},
+    {u'▦', MATRIX},
+    {u'§', ELEMENT_SEPARATOR},
+    {u'⟨', HIDDEN_OPEN},
+    {u'⟩', HIDDEN_CLOSE},
+    {u'∫', INTEGRAL_SIGN},
+    {u'∑', SUM_SIGN},
+    {u'∏', PRODUCT_SIGN},
+    {u'→', ARROW_SIGN},
+    {u'¹', 1},
+    {u'²', 2},
+    {u'³', 3},
+    {u'⁴', 4},
 };
 
 // Formula notation of a readable text without cursor marks.
@@ -132,6 +148,9 @@ inline QString show(const FormulaEditCore& core)
 
 } // namespace editnotation
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
 
 #endif

@@ -56,7 +56,8 @@ void TestKFormulaEdit::keys_data()
     QTest::newRow("delete") << "a‸b" << int(Qt::Key_Delete) << 0 << "a‸";
     QTest::newRow("down") << "{¹§²}▦{{a‸}§{b}§}" << int(Qt::Key_Down) << 0 << "{¹§²}▦{{a}§{‸b}§}";
     QTest::newRow("up") << "{¹§²}▦{{a}§{‸b}§}" << int(Qt::Key_Up) << 0 << "{¹§²}▦{{a‸}§{b}§}";
-    QTest::newRow("shift down ignored") << "{¹§²}▦{{a‸}§{b}§}" << int(Qt::Key_Down) << S << "{¹§²}▦{{a‸}§{b}§}";
+    QTest::newRow("shift down ignored")
+        << "{¹§²}▦{{a‸}§{b}§}" << int(Qt::Key_Down) << S << "{¹§²}▦{{a‸}§{b}§}";
     QTest::newRow("ctrl x") << "a⟦b⟧" << int(Qt::Key_X) << C << "a‸";
     QTest::newRow("ctrl z") << "ab‸" << int(Qt::Key_Z) << C << "ab‸"; // nothing to undo
     QTest::newRow("subscript") << "x‸" << int(Qt::Key_Minus) << C << "x↓{‸}";
@@ -214,8 +215,9 @@ void TestKFormulaEdit::dragSelects()
     edit.show();
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     QTest::mousePress(&edit, Qt::LeftButton, {}, edit.caretRect(1).center());
-    QMouseEvent move(QEvent::MouseMove, edit.caretRect(3).center(), edit.mapToGlobal(edit.caretRect(3).center()),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, edit.caretRect(3).center(),
+                     edit.mapToGlobal(edit.caretRect(3).center()), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&edit, &move);
     QTest::mouseRelease(&edit, Qt::LeftButton, {}, edit.caretRect(3).center());
     QCOMPARE(show(edit.core()), QStringLiteral("a⟦bc‸⟧d"));
@@ -341,8 +343,8 @@ void TestKFormulaEdit::toolbarButtons()
 {
     KFormulaEdit edit(nullptr, nullptr, {}, true);
     EditorToolBar bar(&edit);
-    const QStringList tips = {"Cut (Ctrl + X)",   "Copy (Ctrl + C)",    "Paste (Ctrl + V)",
-                              "Undo (Ctrl + Z)",  "Redo (Ctrl + R)",    "Power (Ctrl + 6)",
+    const QStringList tips = {"Cut (Ctrl + X)",  "Copy (Ctrl + C)",    "Paste (Ctrl + V)",
+                              "Undo (Ctrl + Z)", "Redo (Ctrl + R)",    "Power (Ctrl + 6)",
                               "Parentheses (()", "Absolute value (|)", "Fraction (Ctrl + /)",
                               "Root (Ctrl + 2)"};
     QCOMPARE(bar.buttons().size(), tips.size());

@@ -84,14 +84,14 @@ QString describe(ZirkDocument* doc)
         }
     }
     return QStringLiteral("changed ") + selected.join(QLatin1Char(',')) + QStringLiteral(" | ")
-           + points.join(QLatin1Char(' '));
+        + points.join(QLatin1Char(' '));
 }
 
 // Reports the interaction state once a button is released.
 class ReleaseWatch : public QObject
 {
 public:
-    explicit ReleaseWatch(ZirkView* view) : view(view) {}
+    explicit ReleaseWatch(ZirkView* view) : view(view) { }
     bool eventFilter(QObject* o, QEvent* e) override
     {
         if (o == view && e->type() == QEvent::MouseButtonRelease) {
