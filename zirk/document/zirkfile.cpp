@@ -184,8 +184,7 @@ ZirkHeader quickFileTest(QIODevice& device)
     const int length = uchar(head.at(3));
     if (device.size() - start < length + 5)
         return {};
-    QDataStream in(&device);
-    in.setVersion(zirkFileStreamVersion);
+    G_fileStream in(&device);
     QString magic;
     in >> magic;
     device.seek(start);
@@ -212,10 +211,7 @@ QDataStream& writeDocument(QDataStream& out, ZirkDocument& doc, bool constructio
 
     QByteArray body;
     {
-        QBuffer buffer(&body);
-        buffer.open(QIODevice::WriteOnly);
-        QDataStream s(&buffer);
-        s.setVersion(zirkFileStreamVersion);
+        G_fileStream s(&body);
         const QHash<const G_drawstyle*, int> styleIndex = G_drawstyle::saveTable(s, refs);
         QHash<const G_ref*, int> index;
         index.reserve(refs.count());
@@ -252,7 +248,6 @@ QDataStream& writeDocument(QDataStream& out, ZirkDocument& doc, bool constructio
             for (int m : members)
                 s << qint32(m);
         }
-        buffer.close();
     }
     out << body;
     return out;
@@ -272,15 +267,9 @@ QDataStream& writeAsConstruction(QDataStream& out, ZirkDocument& doc)
 
 std::unique_ptr<ZirkConstruction> copyAsConstruction(ZirkDocument& doc)
 {
-    QByteArray bytes;
-    {
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out.setVersion(zirkFileStreamVersion);
-        writeAsConstruction(out, doc);
-    }
+    const QByteArray bytes = fileStreamBytes([&doc](QDataStream& out) { writeAsConstruction(out, doc); });
     auto construction = std::make_unique<ZirkConstruction>();
-    QDataStream in(bytes);
-    in.setVersion(zirkFileStreamVersion);
+    G_fileStream in(bytes);
     in >> *construction;
     if (in.status() != QDataStream::Ok)
         return nullptr;
@@ -324,8 +313,7 @@ QDataStream& operator>>(QDataStream& in, ZirkDocument& doc)
         return refuse();
     QBuffer buffer(&body);
     buffer.open(QIODevice::ReadOnly);
-    QDataStream inner(&buffer);
-    inner.setVersion(zirkFileStreamVersion);
+    G_fileStream inner(&buffer);
     // A freshly read document has nothing to undo: record nothing meanwhile.
     doc.setRecording(false);
     const bool ok = readBody(buffer, inner, doc);
@@ -355,8 +343,7 @@ ZirkDocument* loadZirkFile(const QString& path, QString* message)
     if (!header.valid)
         return fail(tr("The file %1 does not look like a valid ZIRK file.").arg(path));
     ZirkDocument* doc = header.isConstruction ? new ZirkConstruction : new ZirkDocument;
-    QDataStream in(&file);
-    in.setVersion(zirkFileStreamVersion);
+    G_fileStream in(&file);
     in >> *doc;
     if (in.status() != QDataStream::Ok) {
         delete doc;
@@ -372,8 +359,7 @@ bool saveZirkFile(ZirkDocument& doc, const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    QDataStream out(&file);
-    out.setVersion(zirkFileStreamVersion);
+    G_fileStream out(&file);
     out << doc;
     // What is still buffered goes out here: commit() would not notice a
     // full disk refusing it, and would put an empty file in place.

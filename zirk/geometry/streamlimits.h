@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDataStream>
+#include <QIODevice>
 #include <QtGlobal>
 
 // Sketch and construction files keep the number, text, font, pen and brush
@@ -8,6 +10,33 @@
 // or a part of one (object records, labels, the clipboard copy) is set to it.
 inline constexpr int zirkFileStreamVersion = QDataStream::Qt_2_1;
 static_assert(zirkFileStreamVersion == 3);
+
+// A stream set to that version: for a whole file, a part of one, or a copy
+// of an object kept in memory in the file's encoding.
+class G_fileStream : public QDataStream
+{
+public:
+    // Reads or writes the device.
+    explicit G_fileStream(QIODevice* device) : QDataStream(device) { setVersion(zirkFileStreamVersion); }
+    // Reads bytes.
+    explicit G_fileStream(const QByteArray& bytes) : QDataStream(bytes) { setVersion(zirkFileStreamVersion); }
+    // Writes into *bytes, from their start.
+    explicit G_fileStream(QByteArray* bytes) : QDataStream(bytes, QIODevice::WriteOnly)
+    {
+        setVersion(zirkFileStreamVersion);
+    }
+};
+
+// What write(QDataStream&) puts on a file stream.
+template<typename Write> QByteArray fileStreamBytes(Write&& write)
+{
+    QByteArray bytes;
+    {
+        G_fileStream out(&bytes);
+        write(static_cast<QDataStream&>(out));
+    }
+    return bytes;
+}
 
 // Counts and lengths read from a file decide how much a reader allocates, so
 // they are checked against the bytes the stream still holds before anyone

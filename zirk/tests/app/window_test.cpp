@@ -183,12 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "Invalid file", 0},
         OpenCase{"badMagic",
                  [](const QString&) {
-                     return streamBytes([](QDataStream& o) { o << QString("Zork Document Version 1.0"); });
+                     return fileStreamBytes(
+                         [](QDataStream& o) { o << QString("Zork Document Version 1.0"); });
                  },
                  false, "Invalid file", 0},
         OpenCase{"oldVersion",
                  [](const QString&) {
-                     return streamBytes(
+                     return fileStreamBytes(
                          [](QDataStream& o) { o << QString("Zirk Document Version 0.1") << QByteArray(); });
                  },
                  true, "", 0},

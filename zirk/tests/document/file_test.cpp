@@ -268,7 +268,7 @@ QByteArray sketchWithBody(const std::function<void(QDataStream&)>& objects, qint
 {
     QByteArray body;
     {
-        FileStream s(&body);
+        G_fileStream s(&body);
         s << qint16(1) << qint8(3) << G_drawstyle::defaultFont() << G_drawstyle::defaultPen()
           << G_drawstyle::defaultBrush();
         objects(s);
@@ -276,7 +276,7 @@ QByteArray sketchWithBody(const std::function<void(QDataStream&)>& objects, qint
             s << groups;
     }
     QByteArray file;
-    FileStream out(&file);
+    G_fileStream out(&file);
     out << QString("Zirk Document Version 0.2") << body;
     return file;
 }
@@ -421,7 +421,7 @@ TEST(File, LengthsAndStylesZirkNeverWritesAreRefused)
     // has bytes, behind a good first style that must not stay in the pool.
     QByteArray body;
     {
-        FileStream s(&body);
+        G_fileStream s(&body);
         QPen pen = G_drawstyle::defaultPen();
         pen.setColor(QColor(7, 8, 9));
         s << qint16(2) << qint8(3) << G_drawstyle::defaultFont() << pen << G_drawstyle::defaultBrush()
@@ -431,7 +431,7 @@ TEST(File, LengthsAndStylesZirkNeverWritesAreRefused)
     }
     QByteArray file;
     {
-        FileStream out(&file);
+        G_fileStream out(&file);
         out << QString("Zirk Document Version 0.2") << body;
     }
     EXPECT_FALSE(readBytes(file));

@@ -416,7 +416,7 @@ TEST(ConstructionFileTest, AnswersFromTheHeader)
 
     auto withMagic = [](const QString& magic, std::initializer_list<qint32> rest) {
         QByteArray bytes;
-        FileStream out(&bytes);
+        G_fileStream out(&bytes);
         out << magic;
         for (qint32 v : rest)
             out << v;

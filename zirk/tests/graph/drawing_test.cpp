@@ -1,12 +1,11 @@
 #include "tests/graph/graph_fixture.h"
 
 #include "geometry/paint.h"
+#include "geometry/streamlimits.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"
-
-#include "tests/support/filestream.h"
 
 #include <gtest/gtest.h>
 
@@ -152,11 +151,11 @@ TEST_F(GraphDrawing, LabelTextIsStoredInFormulaNotationAndSurvivesTheStream)
 
     QByteArray data;
     {
-        FileStream out(&data);
+        G_fileStream out(&data);
         s->label.save(out);
     }
     G_ref* t = segment(g.point(0, 0), g.point(100, 0));
-    FileStream in(data);
+    G_fileStream in(data);
     t->label.load(in);
     EXPECT_TRUE(in.atEnd());
     EXPECT_EQ(t->label.text(), s->label.text());

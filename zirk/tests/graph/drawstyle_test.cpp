@@ -1,9 +1,9 @@
 #include "tests/graph/graph_fixture.h"
 
-#include "graph/g_drawstyle.h"
 #include "tests/graph/heap_watch.h"
 
-#include "tests/support/filestream.h"
+#include "geometry/streamlimits.h"
+#include "graph/g_drawstyle.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(G_drawstyle, TableRoundTripMergesIntoThePool)
 
     QByteArray data;
     {
-        FileStream out(&data);
+        G_fileStream out(&data);
         const QHash<const G_drawstyle*, int> index = G_drawstyle::saveTable(out, G_refs{a, b, c});
         EXPECT_EQ(index.value(a->drawstyle), 0);
         EXPECT_EQ(index.value(b->drawstyle), 1);
@@ -85,7 +85,7 @@ TEST(G_drawstyle, TableRoundTripMergesIntoThePool)
 
     const qsizetype poolSize = G_drawstyle::pool().size();
     for (int load = 0; load < 2; ++load) {
-        FileStream in(data);
+        G_fileStream in(data);
         const QList<G_drawstyle*> rows = G_drawstyle::loadTable(in);
         ASSERT_EQ(rows.size(), 2);
         EXPECT_EQ(in.status(), QDataStream::Ok);
@@ -103,7 +103,7 @@ TEST(G_drawstyle, TableRoundTripMergesIntoThePool)
 struct TableBytes
 {
     QByteArray data;
-    FileStream out{&data};
+    G_fileStream out{&data};
     explicit TableBytes(qint16 count) { out << count; }
     void row(const G_drawstyle& s) { out << qint8(s.pointStyle) << s.font << s.pen << s.brush; }
     // The point style and the default font, up to the pen.
@@ -123,7 +123,7 @@ TEST(G_drawstyle, TruncatedTableYieldsNoRows)
     t.row(*d);
     t.row(*d);
     t.data.chop(1);
-    FileStream in(t.data);
+    G_fileStream in(t.data);
     const QList<G_drawstyle*> rows = G_drawstyle::loadTable(in);
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_NE(in.status(), QDataStream::Ok);
@@ -222,7 +222,7 @@ TEST(G_drawstyle, HostileTablesAreRefusedWithinLittleMemory)
     TableBytes good(2);
     good.row(*d);
     good.row(*d);
-    FileStream goodIn(good.data);
+    G_fileStream goodIn(good.data);
     startHeapWatch();
     QList<G_drawstyle*> rows = G_drawstyle::loadTable(goodIn);
     const HeapUse goodUse = stopHeapWatch();
@@ -239,7 +239,7 @@ TEST(G_drawstyle, HostileTablesAreRefusedWithinLittleMemory)
             h.build(t, *d);
             if (count == h.rows)
                 t.data.append(64, '\0');
-            FileStream in(t.data);
+            G_fileStream in(t.data);
             startHeapWatch();
             rows = G_drawstyle::loadTable(in);
             const HeapUse use = stopHeapWatch();
@@ -258,7 +258,7 @@ TEST(G_drawstyle, HostileTablesAreRefusedWithinLittleMemory)
     for (qint16 count : {qint16(32000), qint16(-1)}) {
         TableBytes t(count);
         t.row(*d);
-        FileStream in(t.data);
+        G_fileStream in(t.data);
         EXPECT_TRUE(G_drawstyle::loadTable(in).isEmpty()) << count;
         EXPECT_NE(in.status(), QDataStream::Ok) << count;
         EXPECT_EQ(d->refcount, 1);

@@ -1,11 +1,10 @@
 #include "tests/graph/graph_fixture.h"
 
+#include "geometry/streamlimits.h"
 #include "graph/g_document.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
-
-#include "tests/support/filestream.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +41,7 @@ public:
 
 QByteArray saved(const G_ref& r)
 {
-    return streamBytes([&r](QDataStream& s) { r.save(s); });
+    return fileStreamBytes([&r](QDataStream& s) { r.save(s); });
 }
 
 TEST(G_ref, CreateTakesTheDocumentStyleRegistersAndLabels)
@@ -263,7 +262,7 @@ TEST_P(HeaderRoundTrip, ReproducesTypeKindAndFlags)
     EXPECT_EQ(header & 0xE000, 0);
 
     G_ref in;
-    FileStream s(data);
+    G_fileStream s(data);
     ASSERT_TRUE(in.load(s));
     EXPECT_EQ(in.type, c.type);
     EXPECT_EQ(in.kind, c.kind);
@@ -301,11 +300,11 @@ TEST(G_ref, LoadRefusesHeadersWithoutAnObjectClass)
 {
     for (int bits : {13 /* annotation */, 15, 31}) {
         QByteArray data;
-        FileStream out(&data);
+        G_fileStream out(&data);
         out << qint16(bits);
         RecordingDocument doc;
         G_ref in(&doc);
-        FileStream s(data);
+        G_fileStream s(data);
         EXPECT_FALSE(in.load(s)) << bits;
         EXPECT_EQ(in.object, nullptr);
         EXPECT_TRUE(doc.added.isEmpty());

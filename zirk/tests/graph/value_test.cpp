@@ -1,13 +1,12 @@
 #include "tests/graph/graph_fixture.h"
 
 #include "geometry/paint.h"
+#include "geometry/streamlimits.h"
 #include "graph/g_document.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"
-
-#include "tests/support/filestream.h"
 
 #include <gtest/gtest.h>
 
@@ -354,11 +353,11 @@ TEST_F(Values, TextPositionHitsAndStream)
     c->position = G_point(12.5, -3.25);
     QByteArray data;
     {
-        FileStream out(&data);
+        G_fileStream out(&data);
         c->save(out);
     }
     G_ref* copy = g.make(G_CALCULATE, 0, {m});
-    FileStream in(data);
+    G_fileStream in(data);
     copy->object->load(in);
     EXPECT_TRUE(in.atEnd());
     copy->update();
