@@ -1,29 +1,24 @@
 // The program's start-up to its first painted window, opening a sketch of
 // 100,000 objects to its first paint, and refreshing every menu and toolbar
 // after a selection change. Runs on the offscreen platform with a home of
-// its own.
+// its own; the start-up's counter application_ms is the time the
+// application object took, made once before every window.
 #include "app/zirkmenumaintainer.h"
 #include "app/zirkstartup.h"
 #include "app/zirkwindow.h"
 
+#include "tests/support/benchmain.h"
+#include "tests/support/refs.h"
+
 #include "config/zirkconfig.h"
-#include "document/zirkdocument.h"
 #include "document/zirkfile.h"
-#include "graph/g_kinds.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
 #include "view/zirkview.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
+#include <QCoreApplication>
+#include <QDir>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 namespace {
-
-QTemporaryDir* gHome = nullptr;
 
 // Counts paint events of one widget.
 struct PaintWatch : QObject
@@ -61,6 +56,7 @@ void BM_StartUpToFirstPaintedWindow(benchmark::State& state)
         closeAll();
         state.ResumeTiming();
     }
+    state.counters["application_ms"] = applicationStartMilliseconds();
 }
 BENCHMARK(BM_StartUpToFirstPaintedWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -69,13 +65,11 @@ QString bigSketch()
     static QString path;
     if (!path.isEmpty())
         return path;
-    path = gHome->filePath("big.zrk");
+    path = QDir::home().filePath("big.zrk");
     ZirkDocument doc;
     G_ref* previous = nullptr;
     for (int i = 0; i < 50000; ++i) {
-        G_ref* p = doc.createRef(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(p->object)->point = G_point(i % 1000, i / 1000 * 10);
-        p->update();
+        G_ref* p = addPoint(doc, i % 1000, i / 1000 * 10);
         if (previous)
             doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {previous, p});
         previous = p;
@@ -106,10 +100,7 @@ void BM_RefreshMenusAfterSelectionChange(benchmark::State& state)
     ZirkDocument* doc = w->document();
     G_refs points;
     for (int i = 0; i < 1000; ++i) {
-        G_ref* p = doc->createRef(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(p->object)->point = G_point(i, (i * 37) % 500);
-        p->update();
-        points.append(p);
+        points.append(addPoint(*doc, i, (i * 37) % 500));
     }
     const G_refs two{points.at(0), points.at(1)};
     const G_refs three{points.at(2), points.at(3), points.at(4)};
@@ -127,20 +118,3 @@ void BM_RefreshMenusAfterSelectionChange(benchmark::State& state)
 BENCHMARK(BM_RefreshMenusAfterSelectionChange)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    gHome = &home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    QElapsedTimer clock;
-    clock.start();
-    QApplication app(argc, argv);
-    std::printf("creating the application: %.1f ms\n", clock.nsecsElapsed() / 1e6);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

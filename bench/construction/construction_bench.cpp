@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
-#include <QGuiApplication>
 
 #include <malloc.h>
 
@@ -52,12 +51,8 @@ struct Target
     Target()
     {
         const double side = 1 << 12;
-        for (G_point p : {G_point(0, 0), G_point(side, 0), G_point(side / 2, side * std::sqrt(3.0) / 2)}) {
-            G_ref* r = doc->createRef(G_POINT, G_POINT_FREE, {});
-            static_cast<G_pointObject*>(r->object)->point = p;
-            r->update();
-            selection.appendPlain(r);
-        }
+        for (G_point p : {G_point(0, 0), G_point(side, 0), G_point(side / 2, side * std::sqrt(3.0) / 2)})
+            selection.appendPlain(addPoint(*doc, p.x, p.y));
         emit doc->documentChanged();
     }
 };
@@ -126,15 +121,3 @@ void BM_RecursionEstimate(benchmark::State& state)
 BENCHMARK(BM_RecursionEstimate);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // Labels are laid out with a painter, which needs the application object.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,18 +1,11 @@
 // Saving and loading a sketch of 100,000 objects, and undoing the deletion
 // of 10,000 objects.
-#include "document/zirkdocument.h"
-#include "document/zirkfile.h"
-
-#include "geometry/streamlimits.h"
-#include "graph/g_kinds.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
+#include "tests/support/documentbytes.h"
+#include "tests/support/refs.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QBuffer>
 #include <QDataStream>
-#include <QGuiApplication>
 
 #include <chrono>
 #include <malloc.h>
@@ -25,12 +18,8 @@ namespace {
 void build(ZirkDocument& doc, int objects)
 {
     for (int g = 0; g < objects / 4; ++g) {
-        G_ref* a = doc.createRef(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(a->object)->point = G_point(g % 500, g / 500);
-        a->update();
-        G_ref* b = doc.createRef(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(b->object)->point = G_point(g % 500 + 0.5, g / 500 + 0.25);
-        b->update();
+        G_ref* a = addPoint(doc, g % 500, g / 500);
+        G_ref* b = addPoint(doc, g % 500 + 0.5, g / 500 + 0.25);
         G_ref* s = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
         doc.createRef(G_POINT, G_POINT_MIDPOINT, {s});
         if (g % 10 == 0) {
@@ -41,17 +30,6 @@ void build(ZirkDocument& doc, int objects)
     }
     doc.clearSelection();
     doc.clearUndo();
-}
-
-QByteArray save(ZirkDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream out(&buffer);
-    out.setVersion(zirkFileStreamVersion);
-    out << doc;
-    return bytes;
 }
 
 double seconds(std::chrono::steady_clock::time_point since)
@@ -66,7 +44,7 @@ void BM_Save100k(benchmark::State& state)
     qsizetype size = 0;
     for (auto _ : state) {
         const auto t = std::chrono::steady_clock::now();
-        const QByteArray bytes = save(doc);
+        const QByteArray bytes = documentBytes(doc);
         state.SetIterationTime(seconds(t));
         size = bytes.size();
     }
@@ -81,7 +59,7 @@ void BM_Load100k(benchmark::State& state)
     {
         ZirkDocument doc;
         build(doc, 100000);
-        bytes = save(doc);
+        bytes = documentBytes(doc);
     }
     double perObject = 0;
     int objects = 0;
@@ -90,14 +68,12 @@ void BM_Load100k(benchmark::State& state)
         const size_t before = mallinfo2().uordblks;
         const auto t = std::chrono::steady_clock::now();
         auto doc = std::make_unique<ZirkDocument>();
-        QDataStream in(bytes);
-        in.setVersion(zirkFileStreamVersion);
-        in >> *doc;
+        const QDataStream::Status status = readDocument(bytes, *doc);
         state.SetIterationTime(seconds(t));
         const size_t after = mallinfo2().uordblks;
         objects = doc->allRefs.count();
         perObject = double(after - before) / objects;
-        if (in.status() != QDataStream::Ok)
+        if (status != QDataStream::Ok)
             state.SkipWithError("the file was refused");
     }
     state.counters["objects"] = objects;
@@ -134,13 +110,3 @@ void BM_UndoDelete10k(benchmark::State& state)
 BENCHMARK(BM_UndoDelete10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

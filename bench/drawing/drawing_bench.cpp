@@ -1,16 +1,15 @@
 // A view's repaint and its lookups on a sketch of 10,000 mixed objects spread
 // over a 1600 x 1200 window: drawing every object and the shown labels into
 // an image, finding the objects under the mouse, and a rubber-band selection.
+#include "tests/support/graph.h"
+#include "tests/support/mixedsketch.h"
+
 #include "geometry/paint.h"
 #include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
-#include "graph/g_valueobject.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -23,82 +22,14 @@ namespace {
 constexpr int width = 1600;
 constexpr int height = 1200;
 
-struct Sketch
+// 10,000 objects (see mixedsketch.h): 3000 points in 600 clusters of 5, 2500
+// segments, 1000 circles, 800 arcs, 300 lines, 300 rays, 600 triangles, 400
+// discs, 300 sectors, 300 arc segments and 500 measurements; every tenth
+// point or curve shows its label.
+std::unique_ptr<Graph> buildSketch()
 {
-    std::vector<std::unique_ptr<G_ref>> nodes;
-    G_refs all;
-    std::vector<std::vector<G_ref*>> clusters;
-    std::mt19937 random{20240601};
-
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); }
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
-    // Parents are picked within one cluster, so shapes stay sketch-sized.
-    std::vector<G_ref*>& anyCluster() { return clusters[size_t(below(int(clusters.size())))]; }
-    G_refs pick(int n)
-    {
-        std::vector<G_ref*>& c = anyCluster();
-        G_refs out;
-        const int first = below(int(c.size()));
-        for (int i = 0; i < n; ++i)
-            out.appendPlain(c[size_t((first + i) % int(c.size()))]);
-        return out;
-    }
-
-    G_ref* add(int type, int kind, const G_refs& parents)
-    {
-        nodes.push_back(std::make_unique<G_ref>());
-        G_ref* r = nodes.back().get();
-        r->create(type, kind, parents, nullptr, false);
-        all.appendPlain(r);
-        return r;
-    }
-    G_ref* point(double x, double y)
-    {
-        G_ref* r = add(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-        r->update();
-        return r;
-    }
-};
-
-// 10,000 objects: 3000 points in 600 clusters of 5, 2500 segments, 1000
-// circles, 800 arcs, 300 lines, 300 rays, 600 triangles, 400 discs, 300
-// sectors, 300 arc segments and 500 measurements; every tenth point or curve
-// shows its label.
-std::unique_ptr<Sketch> buildSketch()
-{
-    auto s = std::make_unique<Sketch>();
-    for (int c = 0; c < 600; ++c) {
-        const G_point centre(s->uniform(0, width), s->uniform(0, height));
-        std::vector<G_ref*> cluster;
-        for (int i = 0; i < 5; ++i)
-            cluster.push_back(s->point(centre.x + s->uniform(-70, 70), centre.y + s->uniform(-70, 70)));
-        s->clusters.push_back(cluster);
-    }
-    std::vector<G_ref*> circles, arcs, segments;
-    for (int i = 0; i < 2500; ++i)
-        segments.push_back(s->add(G_SEGMENT, G_SEGMENT_TWO_POINTS, s->pick(2)));
-    for (int i = 0; i < 1000; ++i)
-        circles.push_back(s->add(G_CIRCLE, G_CIRCLE_TWO_POINTS, s->pick(2)));
-    for (int i = 0; i < 800; ++i)
-        arcs.push_back(s->add(G_ARC, G_ARC_THREE_POINTS, s->pick(3)));
-    for (int i = 0; i < 300; ++i) {
-        s->add(G_LINE, G_LINE_TWO_POINTS, s->pick(2));
-        s->add(G_RAY, G_RAY_TWO_POINTS, s->pick(2));
-    }
-    for (int i = 0; i < 600; ++i)
-        s->add(G_POLYGON, G_POLYGON_VERTICES, s->pick(3));
-    for (int i = 0; i < 400; ++i)
-        s->add(G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {circles[size_t(i)]});
-    for (int i = 0; i < 300; ++i) {
-        s->add(G_ARCSECTOR, G_FILLED_FROM_CURVE, {arcs[size_t(i)]});
-        s->add(G_ARCSEGMENT, G_FILLED_FROM_CURVE, {arcs[size_t(300 + i)]});
-    }
-    for (int i = 0; i < 500; ++i) {
-        G_ref* m = s->add(G_MEASURE, G_MEASURE_LENGTH, {segments[size_t(i)]});
-        static_cast<G_valueObject*>(m->object)->position =
-            G_point(s->uniform(0, width), s->uniform(0, height));
-    }
+    auto s = std::make_unique<Graph>();
+    buildMixedSketch(*s, 10000, 20240601, width, height);
     int n = 0;
     for (G_ref* r : s->all) {
         if ((r->type & (G_POINT | G_CURVE)) && n++ % 10 == 0) {
@@ -109,9 +40,9 @@ std::unique_ptr<Sketch> buildSketch()
     return s;
 }
 
-Sketch& sketch()
+Graph& sketch()
 {
-    static std::unique_ptr<Sketch> s = buildSketch();
+    static std::unique_ptr<Graph> s = buildSketch();
     return *s;
 }
 
@@ -131,7 +62,7 @@ void repaint(QImage& image, const G_refs& all)
 
 void BM_Repaint(benchmark::State& state)
 {
-    Sketch& s = sketch();
+    Graph& s = sketch();
     const int selectedEvery = int(state.range(0));
     for (int i = 0; i < s.all.count(); ++i)
         s.all.at(i)->selected = selectedEvery > 0 && i % selectedEvery == 0;
@@ -152,7 +83,7 @@ BENCHMARK(BM_Repaint)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 // apart), and the shown labels alone.
 void BM_RepaintPart(benchmark::State& state)
 {
-    Sketch& s = sketch();
+    Graph& s = sketch();
     const int mask = int(state.range(0));
     G_refs part;
     for (G_ref* r : s.all) {
@@ -186,7 +117,7 @@ BENCHMARK(BM_RepaintPart)
 
 void BM_ObjectsAt(benchmark::State& state)
 {
-    Sketch& s = sketch();
+    Graph& s = sketch();
     std::mt19937 random(7);
     std::vector<G_point> mice;
     for (int i = 0; i < 256; ++i)
@@ -205,7 +136,7 @@ BENCHMARK(BM_ObjectsAt)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_RubberBand(benchmark::State& state)
 {
-    Sketch& s = sketch();
+    Graph& s = sketch();
     const QRect band(600, 400, 300, 200);
     int found = 0;
     for (auto _ : state) {
@@ -217,12 +148,3 @@ void BM_RubberBand(benchmark::State& state)
 BENCHMARK(BM_RubberBand)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

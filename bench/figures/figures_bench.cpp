@@ -2,77 +2,55 @@
 // and an animated GIF of 60 frames at 800 x 600 (a point running on a
 // segment with 200 objects depending on it), each written to a file as
 // zirk-cli writes them.
-#include "tests/support/refs.h"
+#include "tests/support/benchmain.h"
+#include "tests/support/gridsketch.h"
 
 #include "document/zirkanimation.h"
-#include "document/zirkdocument.h"
-#include "graph/g_kinds.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
 #include "output/zirkgif.h"
 #include "output/zirkoutput.h"
 #include "output/zirktikz.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
 
-// Made on first use; main lets them go while the style pool stands.
-std::unique_ptr<ZirkDocument> theGrid;
-std::unique_ptr<ZirkDocument> theRunner;
-G_ref* runner = nullptr;
-
+// The documents are made on first use, and let go while the style pool
+// their objects use still stands (a static of its own would outlive the
+// pool).
 // 2,500 points on a 50 x 50 grid, a segment to the right and one downwards
 // from each (5,000), and a small circle around each (2,500): 10,000 objects.
 ZirkDocument& grid()
 {
-    if (!theGrid) {
-        theGrid = std::make_unique<ZirkDocument>();
-        theGrid->setRecording(false);
-        const int n = 50;
-        std::vector<G_ref*> points;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-                points.push_back(freePoint(*theGrid, 30.0 * i, 30.0 * j));
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                G_ref* p = points[j * n + i];
-                G_ref* right = points[j * n + (i + 1) % n];
-                G_ref* down = points[((j + 1) % n) * n + i];
-                theGrid->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, right});
-                theGrid->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, down});
-                theGrid->createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {p, right});
-            }
-    }
-    return *theGrid;
+    static ZirkDocument& doc = buildGridSketch(*keptUntilBenchmarksEnd(new ZirkDocument), 50);
+    return doc;
 }
+
+G_ref* runner = nullptr;
 
 // A point on a segment with a fan of 100 segments to fixed points and their
 // midpoints.
 ZirkDocument& running()
 {
-    if (!theRunner) {
-        theRunner = std::make_unique<ZirkDocument>();
-        theRunner->setRecording(false);
-        G_ref* a = freePoint(*theRunner, 0, 0);
-        G_ref* b = freePoint(*theRunner, 800, 0);
-        G_ref* s = theRunner->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
-        runner = theRunner->createRef(G_POINT, G_POINT_ON_CURVE, {s});
+    static ZirkDocument* doc = [] {
+        ZirkDocument* d = keptUntilBenchmarksEnd(new ZirkDocument);
+        d->setRecording(false);
+        G_ref* a = addPoint(*d, 0, 0);
+        G_ref* b = addPoint(*d, 800, 0);
+        G_ref* s = d->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+        runner = d->createRef(G_POINT, G_POINT_ON_CURVE, {s});
         static_cast<G_pointObject*>(runner->object)->param = 0.1;
         runner->update();
         for (int i = 0; i < 100; ++i) {
-            G_ref* f = freePoint(*theRunner, 8.0 * i, 600);
-            G_ref* seg = theRunner->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {runner, f});
-            theRunner->createRef(G_POINT, G_POINT_MIDPOINT, {seg});
+            G_ref* f = addPoint(*d, 8.0 * i, 600);
+            G_ref* seg = d->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {runner, f});
+            d->createRef(G_POINT, G_POINT_MIDPOINT, {seg});
         }
-    }
-    return *theRunner;
+        return d;
+    }();
+    return *doc;
 }
 
 QTemporaryDir& dir()
@@ -113,15 +91,3 @@ void BM_Gif60Frames(benchmark::State& state)
 BENCHMARK(BM_Gif60Frames)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theGrid.reset();
-    theRunner.reset();
-    return 0;
-}

@@ -4,7 +4,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -12,10 +11,6 @@ namespace {
 
 QPainter& painter()
 {
-    static int argc = 1;
-    static char name[] = "formula_bench";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = QGuiApplication::instance() ? nullptr : new QGuiApplication(argc, argv);
     static QImage* image = new QImage(200, 100, QImage::Format_RGB32);
     static QPainter* p = [] {
         auto* q = new QPainter(image);
@@ -24,7 +19,6 @@ QPainter& painter()
         q->setFont(f);
         return q;
     }();
-    (void)app;
     return *p;
 }
 
@@ -115,5 +109,3 @@ void BM_CalculationParse(benchmark::State& state)
 BENCHMARK(BM_CalculationParse);
 
 } // namespace
-
-BENCHMARK_MAIN();

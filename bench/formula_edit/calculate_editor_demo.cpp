@@ -1,13 +1,10 @@
 // A sketch with two measurements in a view, and the calculate editor open
 // on it as "measureCalculate()" opens it. Prints the new calculation's
 // formula and value when the editor is closed with OK.
+#include "tests/support/refs.h"
+
 #include "dialogs/zirkdialogs.h"
 #include "document/zirkdialoghooks.h"
-#include "document/zirkdocument.h"
-#include "graph/g_kinds.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
-#include "graph/g_valueobject.h"
 #include "view/zirkview.h"
 
 #include <QApplication>
@@ -22,25 +19,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     auto* doc = new ZirkDocument;
-    auto point = [&](double x, double y) {
-        G_ref* r = doc->createRef(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-        r->update();
-        return r;
-    };
-    G_ref* a = point(60, 60);
-    G_ref* b = point(63, 64);
-    G_ref* c = point(60, 200);
-    G_ref* d = point(300, 200);
-    auto measure = [&](G_ref* p, G_ref* q, double x, double y) {
-        G_ref* m = doc->createRef(G_MEASURE, G_MEASURE_DISTANCE, {p, q});
-        auto* v = static_cast<G_valueObject*>(m->object);
-        v->translate(G_point(x, y) - v->position);
-        m->update();
-        return m;
-    };
-    measure(a, b, 200, 80);
-    measure(c, d, 200, 140);
+    G_ref* a = addPoint(*doc, 60, 60);
+    G_ref* b = addPoint(*doc, 63, 64);
+    G_ref* c = addPoint(*doc, 60, 200);
+    G_ref* d = addPoint(*doc, 300, 200);
+    addValue(*doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 200, 80);
+    addValue(*doc, G_MEASURE, G_MEASURE_DISTANCE, {c, d}, 200, 140);
     doc->clearSelection();
 
     QMainWindow window;

@@ -1,14 +1,11 @@
 // Speed of the formula editor where a person feels it: from a key press to
 // the repainted editor on a long formula, and the value line of a
 // calculation editor after each change.
+#include "tests/support/refs.h"
+
 #include "dialogs/zirkcalculateeditor.h"
-#include "document/zirkdocument.h"
 #include "formula/edit/kformulaedit.h"
 #include "formula/formulachars.h"
-#include "graph/g_kinds.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
-#include "graph/g_valueobject.h"
 #include "view/zirkview.h"
 
 #include <benchmark/benchmark.h>
@@ -21,18 +18,6 @@
 #include <QWindow>
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "formula_edit_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *a;
-}
 
 // About 200 characters: a 2 x 3 matrix of fractions among sums, roots and
 // scripts, built with the editor's own operations.
@@ -102,7 +87,6 @@ void sendKey(QWidget* w, int key, const QString& text)
 // Backspace; each key is followed by a synchronous repaint.
 void BM_KeystrokeToRepaint(benchmark::State& state)
 {
-    app();
     KFormulaEdit edit;
     edit.resize(1200, 300);
     edit.setText(longFormula());
@@ -127,7 +111,6 @@ BENCHMARK(BM_KeystrokeToRepaint)->Unit(benchmark::kMicrosecond);
 // Moving the cursor only: no parse, a repaint with the cached carets.
 void BM_ArrowToRepaint(benchmark::State& state)
 {
-    app();
     KFormulaEdit edit;
     edit.resize(1200, 300);
     edit.setText(longFormula());
@@ -149,7 +132,6 @@ BENCHMARK(BM_ArrowToRepaint)->Unit(benchmark::kMicrosecond);
 // cursor records and laying it out, then drawing it.
 void BM_ParseAndLayout200(benchmark::State& state)
 {
-    app();
     const QString text = longFormula();
     KFormula formula(false);
     QFont font(QStringLiteral("utopia"), 25);
@@ -166,7 +148,6 @@ BENCHMARK(BM_ParseAndLayout200)->Unit(benchmark::kMicrosecond);
 
 void BM_Draw200(benchmark::State& state)
 {
-    app();
     KFormula formula(false);
     QFont font(QStringLiteral("utopia"), 25);
     formula.setFont(&font);
@@ -189,12 +170,8 @@ struct TwentyMeasurements
     TwentyMeasurements()
     {
         for (int i = 0; i < 20; ++i) {
-            G_ref* a = doc->createRef(G_POINT, G_POINT_FREE, {});
-            static_cast<G_pointObject*>(a->object)->point = G_point(i, 0);
-            a->update();
-            G_ref* b = doc->createRef(G_POINT, G_POINT_FREE, {});
-            static_cast<G_pointObject*>(b->object)->point = G_point(i, 3 + i);
-            b->update();
+            G_ref* a = addPoint(*doc, i, 0);
+            G_ref* b = addPoint(*doc, i, 3 + i);
             measurements.appendPlain(doc->createRef(G_MEASURE, G_MEASURE_DISTANCE, {a, b}));
         }
         view = new ZirkView(doc);
@@ -217,7 +194,6 @@ struct TwentyMeasurements
 // evaluation of the parsed formula.
 void BM_ValueLine20References(benchmark::State& state)
 {
-    app();
     TwentyMeasurements s;
     ZirkCalculateEditor editor(s.view, s.formula(), s.measurements, true, nullptr, s.doc);
     for (auto _ : state)
@@ -230,7 +206,6 @@ BENCHMARK(BM_ValueLine20References)->Unit(benchmark::kMicrosecond);
 // and the value line (without the repaint).
 void BM_CalculationKeystroke20References(benchmark::State& state)
 {
-    app();
     TwentyMeasurements s;
     ZirkCalculateEditor editor(s.view, s.formula(), s.measurements, true, nullptr, s.doc);
     editor.editor()->core().moveEnd(false);
@@ -246,5 +221,3 @@ void BM_CalculationKeystroke20References(benchmark::State& state)
 BENCHMARK(BM_CalculationKeystroke20References)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

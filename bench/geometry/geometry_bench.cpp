@@ -78,5 +78,3 @@ void BM_ReflectArc(benchmark::State& state)
 BENCHMARK(BM_ReflectArc);
 
 } // namespace
-
-BENCHMARK_MAIN();

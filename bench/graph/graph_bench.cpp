@@ -1,33 +1,15 @@
 // Moving one free point: topologicalSort of its dependants plus updateAll
 // per frame, and a drag that sorts once and then only updates.
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
+#include "tests/support/graph.h"
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
-
 namespace {
 
-struct Sketch
+// A graph with the free point a benchmark moves.
+struct Sketch : Graph
 {
-    std::vector<std::unique_ptr<G_ref>> nodes;
     G_ref* root = nullptr;
-
-    G_ref* add(int type, int kind, const G_refs& parents)
-    {
-        nodes.push_back(std::make_unique<G_ref>());
-        nodes.back()->create(type, kind, parents, nullptr, false);
-        return nodes.back().get();
-    }
-    G_ref* point(double x, double y)
-    {
-        G_ref* r = add(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-        r->update();
-        return r;
-    }
 };
 
 // Each point is the previous one translated by a fixed vector.
@@ -38,7 +20,7 @@ void buildChain(Sketch& s, int n)
     G_ref* v2 = s.point(0.001, 0.002);
     G_ref* prev = s.root;
     for (int i = 0; i < n; ++i)
-        prev = s.add(G_POINT, G_TRANSLATED, {prev, v1, v2});
+        prev = s.make(G_POINT, G_TRANSLATED, {prev, v1, v2});
 }
 
 // Every dependant is a segment from the moved point to a point of its own.
@@ -46,7 +28,7 @@ void buildFan(Sketch& s, int n)
 {
     s.root = s.point(0, 0);
     for (int i = 0; i < n; ++i)
-        s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.root, s.point(i + 1, 1)});
+        s.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.root, s.point(i + 1, 1)});
 }
 
 void moveRoot(benchmark::State& state, void (*build)(Sketch&, int))
@@ -125,5 +107,3 @@ BENCHMARK(BM_MovePointFanOut)
     ->Complexity(benchmark::oN);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -3,49 +3,26 @@
 // (adaptive sampler) and a traced segment (family sampler).
 // Drag solver: solveDrag on selections whose ancestry holds ten transformed
 // images, without and with backtracking.
+#include "tests/support/graph.h"
+
 #include "formula/formulachars.h"
 #include "formula/kformula.h"
 #include "graph/g_dragsolver.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 #include <cmath>
-#include <memory>
-#include <vector>
 
 namespace {
-
-struct Sketch
-{
-    std::vector<std::unique_ptr<G_ref>> nodes;
-
-    G_ref* add(int type, int kind, const G_refs& parents)
-    {
-        nodes.push_back(std::make_unique<G_ref>());
-        nodes.back()->create(type, kind, parents, nullptr, false);
-        return nodes.back().get();
-    }
-    G_ref* point(double x, double y)
-    {
-        G_ref* r = add(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-        r->update();
-        return r;
-    }
-};
 
 // A driving point on a circle and ten objects on the way to the traced
 // point; the calculation multiplies the driver's angle, so the traced point
 // winds round many times and the adaptive sampler spends its whole budget.
 struct LocusChain
 {
-    Sketch s;
+    Graph s;
     G_ref* driver;
     G_ref* tracedPoint;
     G_ref* tracedSegment;
@@ -53,30 +30,30 @@ struct LocusChain
     LocusChain()
     {
         G_ref* o = s.point(0, 0);
-        G_ref* circle = s.add(G_CIRCLE, G_CIRCLE_TWO_POINTS, {o, s.point(100, 0)});
-        driver = s.add(G_POINT, G_POINT_ON_CURVE, {circle});
+        G_ref* circle = s.make(G_CIRCLE, G_CIRCLE_TWO_POINTS, {o, s.point(100, 0)});
+        driver = s.make(G_POINT, G_POINT_ON_CURVE, {circle});
         static_cast<G_pointObject*>(driver->object)->param = 0.1;
         driver->update();
 
-        G_ref* angle = s.add(G_MEASURE, G_MEASURE_ANGLE, {s.point(100, 0), o, driver}); // 1
-        G_ref* times = s.add(G_CALCULATE, 0, {});                                       // 2
+        G_ref* angle = s.make(G_MEASURE, G_MEASURE_ANGLE, {s.point(100, 0), o, driver}); // 1
+        G_ref* times = s.make(G_CALCULATE, 0, {});                                       // 2
         static_cast<G_calculateObject*>(times->object)
             ->setFormula(
                 G_refs{angle},
                 KFormula::plainToFormula(QString(formulachars::referenceChar(0)) + QStringLiteral("*400")));
-        G_ref* turned = s.add(G_POINT, G_ROTATED, {s.point(150, 20), o, times});               // 3
-        G_ref* shifted = s.add(G_POINT, G_TRANSLATED, {turned, s.point(0, 0), s.point(5, 7)}); // 4
-        G_ref* mirror = s.add(G_LINE, G_LINE_TWO_POINTS, {s.point(-300, 0), s.point(300, 40)});
-        G_ref* mirrored = s.add(G_POINT, G_REFLECTED, {shifted, mirror}); // 5
-        G_ref* seg1 = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.point(0, 0), s.point(30, 0)});
-        G_ref* seg2 = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.point(0, 0), s.point(45, 0)});
-        G_ref* dilated = s.add(G_POINT, G_SCALED, {mirrored, s.point(10, 10), seg1, seg2}); // 6
-        G_ref* toDriver = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {dilated, driver});        // 7
-        G_ref* mid = s.add(G_POINT, G_POINT_MIDPOINT, {toDriver});                          // 8
-        G_ref* again = s.add(G_POINT, G_TRANSLATED, {mid, s.point(1, 1), s.point(-4, 3)});  // 9
+        G_ref* turned = s.make(G_POINT, G_ROTATED, {s.point(150, 20), o, times});               // 3
+        G_ref* shifted = s.make(G_POINT, G_TRANSLATED, {turned, s.point(0, 0), s.point(5, 7)}); // 4
+        G_ref* mirror = s.make(G_LINE, G_LINE_TWO_POINTS, {s.point(-300, 0), s.point(300, 40)});
+        G_ref* mirrored = s.make(G_POINT, G_REFLECTED, {shifted, mirror}); // 5
+        G_ref* seg1 = s.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.point(0, 0), s.point(30, 0)});
+        G_ref* seg2 = s.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {s.point(0, 0), s.point(45, 0)});
+        G_ref* dilated = s.make(G_POINT, G_SCALED, {mirrored, s.point(10, 10), seg1, seg2}); // 6
+        G_ref* toDriver = s.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {dilated, driver});        // 7
+        G_ref* mid = s.make(G_POINT, G_POINT_MIDPOINT, {toDriver});                          // 8
+        G_ref* again = s.make(G_POINT, G_TRANSLATED, {mid, s.point(1, 1), s.point(-4, 3)});  // 9
         tracedPoint =
-            s.add(G_POINT, G_ROTATED, {again, o, s.point(100, 0), s.point(0, 0), s.point(0, 100)}); // 10
-        tracedSegment = s.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {again, o});                         // 10
+            s.make(G_POINT, G_ROTATED, {again, o, s.point(100, 0), s.point(0, 0), s.point(0, 100)}); // 10
+        tracedSegment = s.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {again, o});                         // 10
     }
 };
 
@@ -84,7 +61,7 @@ void runLocus(benchmark::State& state, bool point)
 {
     LocusChain chain;
     G_ref* l =
-        chain.s.add(G_LOCUS, G_LOCUS_TRACE, {chain.driver, point ? chain.tracedPoint : chain.tracedSegment});
+        chain.s.make(G_LOCUS, G_LOCUS_TRACE, {chain.driver, point ? chain.tracedPoint : chain.tracedSegment});
     auto* lo = static_cast<G_locusObject*>(l->object);
     lo->setSamples(int(state.range(0)));
     for (auto _ : state) {
@@ -116,14 +93,14 @@ void BM_LocusTracedSegment(benchmark::State& state)
 // that only the rigid choice fits, which the search finds last.
 void runDrag(benchmark::State& state, bool withSource)
 {
-    Sketch s;
+    Graph s;
     G_ref* source = s.point(100, 0);
     G_ref* image = source;
     for (int i = 0; i < 10; ++i) {
-        G_ref* angle = s.add(G_MEASURE, G_MEASURE_ANGLE,
-                             {s.point(50, 500), s.point(0, 500),
-                              s.point(40 * std::cos(i + 1.0), 500 + 40 * std::sin(i + 1.0))});
-        image = s.add(G_POINT, G_ROTATED, {image, s.point(10 * i, -5 * i), angle});
+        G_ref* angle = s.make(G_MEASURE, G_MEASURE_ANGLE,
+                              {s.point(50, 500), s.point(0, 500),
+                               s.point(40 * std::cos(i + 1.0), 500 + 40 * std::sin(i + 1.0))});
+        image = s.make(G_POINT, G_ROTATED, {image, s.point(10 * i, -5 * i), angle});
     }
     const G_refs selection = withSource ? G_refs{image, source} : G_refs{image};
     std::size_t moved = 0;
@@ -151,15 +128,3 @@ BENCHMARK(BM_SolveDragTenImages)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SolveDragTenImagesBacktracking)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-// Measurements and calculations lay out their texts, which needs fonts.
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,49 +1,25 @@
 // Exporting a sketch of 10,000 objects: PNG, high-quality PNG, SVG (with its
 // size) and PDF, each written to a file as the window and zirk-cli write them.
-#include "tests/support/refs.h"
+#include "tests/support/benchmain.h"
+#include "tests/support/gridsketch.h"
 
-#include "document/zirkdocument.h"
-#include "graph/g_kinds.h"
-#include "graph/g_ref.h"
 #include "output/zirkoutput.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 namespace {
-
-// Made on first use; main lets it go while the style pool its objects use
-// still stands (a static of its own would outlive the pool).
-std::unique_ptr<ZirkDocument> theSketch;
 
 // 2,500 points on a 50 x 50 grid, a segment to the right and one downwards
 // from each (5,000), and a small circle around each (2,500): 10,000 objects.
+// Made on first use, and let go while the style pool its objects use still
+// stands (a static of its own would outlive the pool).
 ZirkDocument& sketch()
 {
-    if (!theSketch) {
-        theSketch = std::make_unique<ZirkDocument>();
-        theSketch->setRecording(false);
-        const int n = 50;
-        std::vector<G_ref*> grid;
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-                grid.push_back(freePoint(*theSketch, 30.0 * i, 30.0 * j));
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) {
-                G_ref* p = grid[j * n + i];
-                G_ref* right = grid[j * n + (i + 1) % n];
-                G_ref* down = grid[((j + 1) % n) * n + i];
-                theSketch->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, right});
-                theSketch->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, down});
-                theSketch->createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {p, right});
-            }
-    }
-    return *theSketch;
+    static ZirkDocument& doc = buildGridSketch(*keptUntilBenchmarksEnd(new ZirkDocument), 50);
+    return doc;
 }
 
 const QSize visible(1600, 1200);
@@ -115,14 +91,3 @@ void BM_Pdf(benchmark::State& state)
 BENCHMARK(BM_Pdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theSketch.reset();
-    return 0;
-}

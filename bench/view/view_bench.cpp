@@ -3,25 +3,20 @@
 // drag -> updateAll -> repaint) of a point with 1,000 and 10,000 dependants
 // alone and within a mixed sketch, a right-click that makes a point, and a
 // redraw of the construction list with 10,000 rows.
+#include "tests/support/mixedsketch.h"
+#include "tests/support/refs.h"
+
 #include "document/zirkconstruction.h"
-#include "document/zirkdocument.h"
 #include "document/zirkfile.h"
-#include "graph/g_kinds.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
-#include "graph/g_valueobject.h"
 #include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -29,73 +24,12 @@ namespace {
 constexpr int width = 1600;
 constexpr int height = 1200;
 
-struct Builder
-{
-    explicit Builder(ZirkDocument* d) : doc(d) { }
-    ZirkDocument* doc;
-    std::mt19937 random{20241214};
-    std::vector<std::vector<G_ref*>> clusters;
-
-    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); }
-    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
-    G_refs pick(int n)
-    {
-        std::vector<G_ref*>& c = clusters[size_t(below(int(clusters.size())))];
-        G_refs out;
-        const int first = below(int(c.size()));
-        for (int i = 0; i < n; ++i)
-            out.appendPlain(c[size_t((first + i) % int(c.size()))]);
-        return out;
-    }
-    G_ref* point(double x, double y)
-    {
-        G_ref* r = doc->createRef(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-        r->update();
-        return r;
-    }
-    G_ref* add(int type, int kind, const G_refs& parents) { return doc->createRef(type, kind, parents); }
-};
-
-// n objects in the proportions of a busy sketch: 30 % points in clusters of
-// five, 25 % segments, 10 % circles, 8 % arcs, 3 % lines, 3 % rays, 6 %
-// triangles, 4 % discs, 3 % sectors, 3 % arc segments, 5 % measurements;
-// every tenth point or curve shows its label; every twentieth object is
-// selected.
+// n objects in the proportions of a busy sketch (see mixedsketch.h); every
+// tenth point or curve shows its label; every twentieth object is selected.
 void fill(ZirkDocument* doc, int n)
 {
-    Builder b{doc};
-    const int points = n * 30 / 100;
-    for (int c = 0; c < points / 5; ++c) {
-        const G_point centre(b.uniform(0, width), b.uniform(0, height));
-        std::vector<G_ref*> cluster;
-        for (int i = 0; i < 5; ++i)
-            cluster.push_back(b.point(centre.x + b.uniform(-70, 70), centre.y + b.uniform(-70, 70)));
-        b.clusters.push_back(cluster);
-    }
-    std::vector<G_ref*> circles, arcs, segments;
-    for (int i = 0; i < n * 25 / 100; ++i)
-        segments.push_back(b.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, b.pick(2)));
-    for (int i = 0; i < n * 10 / 100; ++i)
-        circles.push_back(b.add(G_CIRCLE, G_CIRCLE_TWO_POINTS, b.pick(2)));
-    for (int i = 0; i < n * 8 / 100; ++i)
-        arcs.push_back(b.add(G_ARC, G_ARC_THREE_POINTS, b.pick(3)));
-    for (int i = 0; i < n * 3 / 100; ++i) {
-        b.add(G_LINE, G_LINE_TWO_POINTS, b.pick(2));
-        b.add(G_RAY, G_RAY_TWO_POINTS, b.pick(2));
-    }
-    for (int i = 0; i < n * 6 / 100; ++i)
-        b.add(G_POLYGON, G_POLYGON_VERTICES, b.pick(3));
-    for (int i = 0; i < n * 4 / 100; ++i)
-        b.add(G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {circles[size_t(i)]});
-    for (int i = 0; i < n * 3 / 100; ++i) {
-        b.add(G_ARCSECTOR, G_FILLED_FROM_CURVE, {arcs[size_t(i)]});
-        b.add(G_ARCSEGMENT, G_FILLED_FROM_CURVE, {arcs[size_t(arcs.size() / 2 + i)]});
-    }
-    for (int i = 0; i < n * 5 / 100; ++i) {
-        G_ref* m = b.add(G_MEASURE, G_MEASURE_LENGTH, {segments[size_t(i)]});
-        static_cast<G_valueObject*>(m->object)->position = G_point(b.uniform(0, width), b.uniform(0, height));
-    }
+    DocumentRefs refs{*doc};
+    buildMixedSketch(refs, n, 20241214, width, height);
     int k = 0;
     for (G_ref* r : doc->allRefs) {
         if ((r->type & (G_POINT | G_CURVE)) && k++ % 10 == 0)
@@ -150,13 +84,13 @@ void BM_DragFrame(benchmark::State& state)
 {
     const int n = int(state.range(0));
     auto* doc = new ZirkDocument;
-    Builder b{doc};
+    DocumentRefs b{*doc};
     G_ref* p = b.point(800, 600);
     for (int i = 0; i < n / 2; ++i) {
         const double a = 2 * M_PI * i / (n / 2);
         G_ref* q = b.point(800 + 500 * std::cos(a), 600 + 500 * std::sin(a));
-        G_ref* s = b.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
-        b.add(G_POINT, G_POINT_MIDPOINT, {s});
+        G_ref* s = b.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
+        b.make(G_POINT, G_POINT_MIDPOINT, {s});
     }
     auto view = makeView(doc);
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -185,13 +119,13 @@ void BM_DragFrameInSketch(benchmark::State& state)
     auto* doc = new ZirkDocument;
     fill(doc, objects - moving - 1);
     doc->clearSelection();
-    Builder b{doc};
+    DocumentRefs b{*doc};
     G_ref* p = b.point(800, 600);
     for (int i = 0; i < moving / 3; ++i) {
         const double a = 2 * M_PI * i / (moving / 3);
         G_ref* q = b.point(800 + 300 * std::cos(a), 600 + 300 * std::sin(a));
-        G_ref* s = b.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
-        b.add(G_POINT, G_POINT_MIDPOINT, {s});
+        G_ref* s = b.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
+        b.make(G_POINT, G_POINT_MIDPOINT, {s});
     }
     auto view = makeView(doc);
     auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -280,7 +214,7 @@ BENCHMARK(BM_RightClickPoint)->Name("RightClickPoint")->Arg(10000)->Unit(benchma
 void BM_ConstructionListRedraw(benchmark::State& state)
 {
     ZirkConstruction c;
-    Builder b{&c};
+    DocumentRefs b{c};
     for (int i = 0; i < state.range(0); ++i)
         b.point(i % 1000, i / 1000);
     ZirkConstructionList list(&c);
@@ -294,16 +228,3 @@ void BM_ConstructionListRedraw(benchmark::State& state)
 BENCHMARK(BM_ConstructionListRedraw)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // The configuration lives in the home directory: keep it out of the user's.
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,14 +1,8 @@
 // Reads arbitrary bytes as a sketch or construction file. A file is either
 // refused whole or read into a document that writes itself back in a form
 // that reads back to the very same bytes.
-#include "document/zirkconstruction.h"
-#include "document/zirkdocument.h"
-#include "document/zirkfile.h"
-#include "geometry/streamlimits.h"
-
-#include <QBuffer>
-#include <QDataStream>
-#include <QGuiApplication>
+#include "tests/support/application.h"
+#include "tests/support/documentbytes.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -17,23 +11,12 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&)
-{
-}
-
 std::unique_ptr<ZirkDocument> read(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const ZirkHeader header = quickFileTest(buffer);
-    if (!header.valid)
+    std::unique_ptr<ZirkDocument> doc = emptyDocumentFor(bytes);
+    if (!doc)
         return nullptr;
-    std::unique_ptr<ZirkDocument> doc(header.isConstruction ? new ZirkConstruction : new ZirkDocument);
-    QDataStream in(&buffer);
-    in.setVersion(zirkFileStreamVersion);
-    in >> *doc;
-    if (in.status() != QDataStream::Ok) {
+    if (readDocument(bytes, *doc) != QDataStream::Ok) {
         if (!doc->allRefs.isEmpty() || !doc->selectionGroups().isEmpty())
             abort(); // refused, yet something stayed
         return nullptr;
@@ -41,49 +24,27 @@ std::unique_ptr<ZirkDocument> read(const QByteArray& bytes)
     return doc;
 }
 
-QByteArray write(ZirkDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QDataStream out(&buffer);
-    out.setVersion(zirkFileStreamVersion);
-    out << doc;
-    return bytes;
-}
-
 } // namespace
-
-// Labels are laid out with a painter, which wants the GUI application.
-static void setUp()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "sketchfile_fuzz";
-    static char* argv[] = {name, nullptr};
-    if (!QGuiApplication::instance())
-        new QGuiApplication(argc, argv);
-    qInstallMessageHandler(quiet);
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setUp();
+    static const bool ready = [] {
+        ensureGuiApplication("sketchfile_fuzz");
+        silenceMessages();
+        return true;
+    }();
+    (void)ready;
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     std::unique_ptr<ZirkDocument> doc = read(input);
     if (!doc)
         return 0;
-    const QByteArray first = write(*doc);
+    const QByteArray first = documentBytes(*doc);
     std::unique_ptr<ZirkDocument> again = read(first);
     if (!again) {
         fprintf(stderr, "a document's own file was refused\n");
         abort();
     }
-    if (write(*again) != first) {
+    if (documentBytes(*again) != first) {
         fprintf(stderr, "save -> load -> save changed the bytes\n");
         abort();
     }

@@ -5,7 +5,6 @@
 
 #include "document/zirkconstruction.h"
 #include "document/zirkplay.h"
-#include "graph/g_pointobject.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -78,10 +77,7 @@ TEST_F(RecursionDialogTest, TheHookAsksAndThePlayGoesToTheChosenDepth)
     });
     ZirkDocument sketch;
     for (auto [x, y] : {std::pair{10.0, 300.0}, {400.0, 300.0}, {200.0, 20.0}}) {
-        G_ref* r = sketch.createRef(G_POINT, G_POINT_FREE, {});
-        static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-        r->update();
-        sketch.addSelection(r);
+        sketch.addSelection(addPoint(sketch, x, y));
     }
     const int before = sketch.allRefs.count();
     const int which = ZirkConstruction::openConstructions().indexOf(&construction);

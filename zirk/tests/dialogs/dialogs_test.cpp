@@ -1,6 +1,8 @@
 // The document commands that ask the user first (with scripted hooks), the
 // calculate editor on a small sketch, and the group, sample and label
 // dialogs.
+#include "tests/support/refs.h"
+
 #include "dialogs/zirkcalculateeditor.h"
 #include "dialogs/zirkdialogs.h"
 #include "dialogs/zirklabeldialog.h"
@@ -8,15 +10,10 @@
 #include "dialogs/zirkselectiongroupdialog.h"
 #include "document/selectiongroup.h"
 #include "document/zirkdialoghooks.h"
-#include "document/zirkdocument.h"
 #include "formula/edit/editortoolbar.h"
 #include "formula/edit/kformulaedit.h"
 #include "formula/formulachars.h"
-#include "graph/g_kinds.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
 #include "graph/g_shapeobjects.h"
-#include "graph/g_valueobject.h"
 #include "view/zirkview.h"
 
 #include <QApplication>
@@ -35,27 +32,9 @@ using namespace formulachars;
 
 namespace {
 
-G_ref* point(ZirkDocument& doc, double x, double y)
-{
-    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    return r;
-}
-
-// A value object with its text centred near (x, y) in world units.
-G_ref* value(ZirkDocument& doc, int type, int kind, const G_refs& parents, double x, double y)
-{
-    G_ref* r = doc.createRef(type, kind, parents);
-    auto* v = static_cast<G_valueObject*>(r->object);
-    v->translate(G_point(x, y) - v->position);
-    r->update();
-    return r;
-}
-
 G_ref* calculation(ZirkDocument& doc, const QString& formula, const G_refs& parents, double x, double y)
 {
-    G_ref* r = value(doc, G_CALCULATE, 0, parents, x, y);
+    G_ref* r = addValue(doc, G_CALCULATE, 0, parents, x, y);
     static_cast<G_calculateObject*>(r->object)->setFormula(parents, formula);
     return r;
 }
@@ -81,13 +60,13 @@ struct Sketch
 
     Sketch()
     {
-        a = point(*doc, 0, 0);
-        b = point(*doc, 3, 0);
-        c = point(*doc, 50, 0);
-        d = point(*doc, 50, 40);
+        a = addPoint(*doc, 0, 0);
+        b = addPoint(*doc, 3, 0);
+        c = addPoint(*doc, 50, 0);
+        d = addPoint(*doc, 50, 40);
         G_ref* vertical = doc->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {c, d});
-        distance = value(*doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 150, 100);
-        slope = value(*doc, G_MEASURE, G_MEASURE_SLOPE, {vertical}, 150, 200);
+        distance = addValue(*doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 150, 100);
+        slope = addValue(*doc, G_MEASURE, G_MEASURE_SLOPE, {vertical}, 150, 200);
         calc = calculation(*doc, ref(0) + QStringLiteral("+1"), {distance}, 150, 300);
         dependant = calculation(*doc, ref(0) + QStringLiteral("*2"), {calc}, 150, 400);
         view = new ZirkView(doc);
@@ -159,9 +138,9 @@ void TestDialogs::cleanup()
 void TestDialogs::calculateCommandThroughItsHook()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
-    G_ref* b = point(doc, 4, 0);
-    G_ref* m = value(doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 10, 10);
+    G_ref* a = addPoint(doc, 0, 0);
+    G_ref* b = addPoint(doc, 4, 0);
+    G_ref* m = addValue(doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 10, 10);
     doc.clearSelection();
     doc.addSelection(m);
     QString seenInitial;
@@ -193,9 +172,9 @@ void TestDialogs::calculateCommandThroughItsHook()
 void TestDialogs::calculationSurvivesASelectionChangedMeanwhile()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
-    G_ref* b = point(doc, 4, 0);
-    G_ref* m = value(doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 10, 10);
+    G_ref* a = addPoint(doc, 0, 0);
+    G_ref* b = addPoint(doc, 4, 0);
+    G_ref* m = addValue(doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 10, 10);
     doc.clearSelection();
     zirkDialogHooks().calculate = [&](ZirkDocument* d, const QString&, const G_refs&, QString* f,
                                       G_refs* parents) {
@@ -216,7 +195,7 @@ void TestDialogs::calculationSurvivesASelectionChangedMeanwhile()
 void TestDialogs::cancelledOrMissingHooksChangeNothing()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
+    G_ref* a = addPoint(doc, 0, 0);
     doc.clearSelection();
     const int before = doc.allRefs.count();
     doc.measureCalculate(); // no hook
@@ -236,7 +215,7 @@ void TestDialogs::cancelledOrMissingHooksChangeNothing()
 void TestDialogs::labelCommandIsUndoable()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
+    G_ref* a = addPoint(doc, 0, 0);
     emit doc.documentChanged();
     doc.clearSelection();
     doc.addSelection(a);
@@ -262,8 +241,8 @@ void TestDialogs::labelCommandIsUndoable()
 void TestDialogs::samplesAndGroupCommandsReachTheirHooks()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
-    G_ref* center = point(doc, 10, 10);
+    G_ref* a = addPoint(doc, 0, 0);
+    G_ref* center = addPoint(doc, 10, 10);
     G_ref* circle = doc.createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {center, a});
     G_ref* onCircle = doc.createRef(G_POINT, G_POINT_ON_CURVE, {circle});
     G_ref* mid = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {onCircle, a});
@@ -466,7 +445,7 @@ void TestDialogs::installedHooksRunTheEditor()
 void TestDialogs::groupDialogItemsAndButtons()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
+    G_ref* a = addPoint(doc, 0, 0);
     doc.clearSelection();
     doc.addSelection(a);
     doc.newGroup(QStringLiteral("corners"));
@@ -496,9 +475,9 @@ void TestDialogs::groupDialogItemsAndButtons()
 void TestDialogs::groupSelectByTypeAndVisibility()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
-    G_ref* b = point(doc, 10, 0);
-    G_ref* hidden = point(doc, 20, 0);
+    G_ref* a = addPoint(doc, 0, 0);
+    G_ref* b = addPoint(doc, 10, 0);
+    G_ref* hidden = addPoint(doc, 20, 0);
     hidden->visible = false;
     G_ref* circle = doc.createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});
     G_ref* segment = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
@@ -520,8 +499,8 @@ void TestDialogs::groupSelectByTypeAndVisibility()
 void TestDialogs::groupSelectAddsWithShift()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
-    G_ref* b = point(doc, 10, 0);
+    G_ref* a = addPoint(doc, 0, 0);
+    G_ref* b = addPoint(doc, 10, 0);
     G_ref* segment = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
     doc.clearSelection();
     doc.addSelection(segment);
@@ -542,7 +521,7 @@ void TestDialogs::groupSelectAddsWithShift()
 void TestDialogs::groupMarkersFollowMembers()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
+    G_ref* a = addPoint(doc, 0, 0);
     emit doc.documentChanged();
     doc.clearSelection();
     doc.addSelection(a);
@@ -558,7 +537,7 @@ void TestDialogs::groupMarkersFollowMembers()
 void TestDialogs::groupNewAndDeleteSeveral()
 {
     ZirkDocument doc;
-    G_ref* a = point(doc, 0, 0);
+    G_ref* a = addPoint(doc, 0, 0);
     doc.clearSelection();
     doc.addSelection(a);
     ZirkSelectionGroupDialog dialog(&doc, nullptr);
@@ -643,8 +622,8 @@ struct LocusSketch
     G_ref* locus;
     LocusSketch()
     {
-        G_ref* a = point(doc, 0, 0);
-        G_ref* center = point(doc, 10, 10);
+        G_ref* a = addPoint(doc, 0, 0);
+        G_ref* center = addPoint(doc, 10, 10);
         G_ref* circle = doc.createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {center, a});
         G_ref* on = doc.createRef(G_POINT, G_POINT_ON_CURVE, {circle});
         G_ref* seg = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {on, a});

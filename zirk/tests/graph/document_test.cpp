@@ -1,8 +1,6 @@
-#include "document/zirkdocument.h"
+#include "tests/support/refs.h"
 
 #include "graph/g_drawstyle.h"
-#include "graph/g_pointobject.h"
-#include "graph/g_ref.h"
 #include "graph/g_undorecord.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +8,6 @@
 #include <QSignalSpy>
 
 namespace {
-
-G_ref* freePoint(ZirkDocument& doc, double x, double y)
-{
-    auto* r = new G_ref(&doc);
-    r->create(G_POINT, G_POINT_FREE, {}, &doc, true);
-    static_cast<G_pointObject*>(r->object)->point = G_point(x, y);
-    r->update();
-    return r;
-}
-
-G_ref* make(ZirkDocument& doc, int type, int kind, const G_refs& parents)
-{
-    auto* r = new G_ref(&doc);
-    r->create(type, kind, parents, &doc, true);
-    return r;
-}
 
 // Deletes roots and everything built from them, as the delete command does.
 void deleteWithDependants(ZirkDocument& doc, const G_refs& roots)
@@ -55,14 +37,14 @@ TEST(ZirkDocument, DeletingAChainAndUndoingIt)
     {
         ZirkDocument doc;
         QSignalSpy modified(&doc, &ZirkDocument::documentModified);
-        G_ref* a = freePoint(doc, 0, 0);
-        G_ref* b = freePoint(doc, 5, 0);
-        G_ref* circle = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});
-        G_ref* p = make(doc, G_POINT, G_POINT_ON_CURVE, {circle});
+        G_ref* a = addPoint(doc, 0, 0);
+        G_ref* b = addPoint(doc, 5, 0);
+        G_ref* circle = doc.createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});
+        G_ref* p = doc.createRef(G_POINT, G_POINT_ON_CURVE, {circle});
         // Placed where the user clicked: a drag snaps it onto the circle.
         p->object->translate(G_point(0, 9) - p->object->getPoint());
         p->update();
-        G_ref* s = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, b});
+        G_ref* s = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, b});
         EXPECT_EQ(modified.count(), 1);
         EXPECT_EQ(doc.allRefs.count(), 5);
         EXPECT_EQ(doc.undoStack().size(), 5);
@@ -104,7 +86,7 @@ TEST(ZirkDocument, DeletingAChainAndUndoingIt)
         EXPECT_EQ(doc.redoStack().size(), 4); // redoing keeps the redo stack
 
         // A fresh change outside undo and redo clears it.
-        freePoint(doc, 1, 1);
+        addPoint(doc, 1, 1);
         EXPECT_TRUE(doc.redoStack().isEmpty());
     }
     // Every style reference was given back.
@@ -117,7 +99,7 @@ TEST(ZirkDocument, DefaultLabels)
     QStringList points;
     G_ref* first = nullptr;
     for (int i = 0; i < 28; ++i) {
-        G_ref* r = freePoint(doc, i, 0);
+        G_ref* r = addPoint(doc, i, 0);
         if (!first)
             first = r;
         points.append(r->label.text());
@@ -128,25 +110,25 @@ TEST(ZirkDocument, DefaultLabels)
     EXPECT_EQ(points.at(27), QStringLiteral("AB"));
     G_ref* second = doc.allRefs.at(1);
     // Labels are kept in formula notation; "_(" opens a subscript.
-    G_ref* s1 = make(doc, G_SEGMENT, 4, {first, second});
+    G_ref* s1 = doc.createRef(G_SEGMENT, 4, {first, second});
     EXPECT_EQ(s1->label.text(), KFormula::plainToFormula(QStringLiteral("s_(1)")));
     EXPECT_EQ(KFormula::formulaToPlain(s1->label.text()), QStringLiteral("s_(1)"));
-    EXPECT_EQ(KFormula::formulaToPlain(make(doc, G_SEGMENT, 4, {second, first})->label.text()),
+    EXPECT_EQ(KFormula::formulaToPlain(doc.createRef(G_SEGMENT, 4, {second, first})->label.text()),
               QStringLiteral("s_(2)"));
     // An image of a subscripted name keeps the subscript and adds the prime.
-    G_ref* s1Image = make(doc, G_SEGMENT, G_TRANSLATED, {s1, first, second});
+    G_ref* s1Image = doc.createRef(G_SEGMENT, G_TRANSLATED, {s1, first, second});
     EXPECT_EQ(s1Image->label.text(), KFormula::plainToFormula(QStringLiteral("s_(1)'")));
-    G_ref* image = make(doc, G_POINT, G_TRANSLATED, {first, first, second});
+    G_ref* image = doc.createRef(G_POINT, G_TRANSLATED, {first, first, second});
     EXPECT_EQ(image->label.text(), QStringLiteral("A'"));
-    EXPECT_EQ(make(doc, G_POLYGON, 4, {first, second, image})->label.text(), QStringLiteral("P1"));
+    EXPECT_EQ(doc.createRef(G_POLYGON, 4, {first, second, image})->label.text(), QStringLiteral("P1"));
     // An image takes no number from the point counter.
-    EXPECT_EQ(freePoint(doc, 0, 1)->label.text(), QStringLiteral("AC"));
+    EXPECT_EQ(addPoint(doc, 0, 1)->label.text(), QStringLiteral("AC"));
 }
 
 TEST(ZirkDocument, DelRefDropsTheSelection)
 {
     ZirkDocument doc;
-    G_ref* a = freePoint(doc, 0, 0);
+    G_ref* a = addPoint(doc, 0, 0);
     a->selected = true;
     doc.selectedRefs.append(a);
     a->remove();

@@ -9,6 +9,8 @@
 #include "graph/g_ref.h"
 #include "view/zirkview.h"
 
+#include "tests/support/refs.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -47,9 +49,7 @@ template<class T> T* child(QWidget* w, const char* name)
 
 G_ref* selectedPoint(ZirkDocument& doc)
 {
-    G_ref* r = doc.createRef(G_POINT, G_POINT_FREE, {});
-    static_cast<G_pointObject*>(r->object)->point = G_point(20, 20);
-    r->update();
+    G_ref* r = addPoint(doc, 20, 20);
     doc.addSelection(r);
     return r;
 }
