@@ -2,7 +2,7 @@
 
 #include "app/zirkasker.h"
 #include "config/zirkconfig.h"
-#include "output/zirkoutput.h"
+#include "document/zirkpreferences.h"
 #include "view/zirkview.h"
 
 #include <QButtonGroup>
@@ -100,11 +100,12 @@ ZirkPreferencesDialog::~ZirkPreferencesDialog()
 
 void ZirkPreferencesDialog::init()
 {
-    // A colour the user spoiled by hand shows (and is saved back) as the
-    // default rather than as black.
-    mForeground = zirkForegroundColor();
-    mBackground = zirkBackgroundColor();
-    mBlinking = configGet(QStringLiteral("SelectType")) == QLatin1String("BlinkingSelect");
+    // What the program runs with: a colour the user spoiled by hand shows
+    // (and is saved back) as the default rather than as black.
+    const ZirkPreferences& current = zirkPreferences();
+    mForeground = current.foreground;
+    mBackground = current.paint.background;
+    mBlinking = current.paint.selectDisplay == G_paintSettings::BlinkingSelect;
     // Lay the buttons out now, so the pictures get the buttons' real size and
     // not the size of widgets nobody has placed yet.
     layout()->activate();
@@ -164,10 +165,14 @@ void ZirkPreferencesDialog::selectButtonClicked()
 
 void ZirkPreferencesDialog::accept()
 {
-    configSet(QStringLiteral("ForegroundColor"), mForeground.name());
-    configSet(QStringLiteral("BackgroundColor"), mBackground.name());
-    configSet(QStringLiteral("SelectType"),
-              mBlinking ? QStringLiteral("BlinkingSelect") : QStringLiteral("BorderSelect"));
+    ZirkPreferences chosen;
+    chosen.foreground = mForeground;
+    chosen.paint.background = mBackground;
+    chosen.paint.selectDisplay = mBlinking ? G_paintSettings::BlinkingSelect : G_paintSettings::BorderSelect;
+    for (const auto& [key, value] : chosen.entries())
+        configSet(key, value);
+    // Views switch at once; new documents take the new foreground.
+    zirkSetPreferences(chosen);
     ZirkView::reloadPaintSettings();
     QDialog::accept();
 }

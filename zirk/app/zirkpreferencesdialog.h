@@ -12,9 +12,10 @@ class QRadioButton;
 class QSizeGrip;
 
 // Edit > Preferences: the background colour, the colour of new objects and
-// how views show the selection. OK writes the three configuration keys and
-// makes every open view re-read its selection display at once; Cancel leaves
-// the configuration untouched.
+// how views show the selection. It starts from the program's preferences. OK
+// writes the three configuration keys and makes the choice the program's
+// preferences, so that every open view switches at once; Cancel leaves both
+// untouched.
 class ZirkPreferencesDialog : public QDialog
 {
     Q_OBJECT

@@ -15,6 +15,7 @@
 #include "dialogs/zirksamplechangedialog.h"
 #include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
+#include "document/zirkpreferences.h"
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 #include "view/zirkview.h"
@@ -31,6 +32,17 @@ QTranslator* zirkTranslator()
     if (!translator)
         translator = new QTranslator(qApp);
     return translator;
+}
+
+QString zirkLanguageDir()
+{
+    return zirkResolveLanguageDir(configGet(QStringLiteral("LanguageDir")));
+}
+
+void zirkLoadPreferences()
+{
+    zirkSetPreferences(ZirkPreferences::fromEntries(zirkConfig().entries()));
+    ZirkView::reloadPaintSettings();
 }
 
 bool zirkLoadTranslation()
@@ -110,6 +122,7 @@ void zirkInstallHooks()
 QList<ZirkWindow*> zirkStart(const QStringList& files, const ZirkStartOptions& options)
 {
     configInstallDefaults();
+    zirkLoadPreferences();
     zirkLoadTranslation();
     zirkInstallHooks();
 

@@ -25,6 +25,14 @@ QList<ZirkWindow*> zirkStart(const QStringList& files, const ZirkStartOptions& o
 // The program: application, start-up, event loop.
 int zirkMain(int argc, char** argv);
 
+// Reads the preferences from the configuration store into the program's
+// preferences (ZirkPreferences), which documents and views take from there;
+// every view redraws. Start-up does this once, after the defaults.
+void zirkLoadPreferences();
+
+// "LanguageDir" resolved (see zirkResolveLanguageDir).
+QString zirkLanguageDir();
+
 // The program's translator, installed at start-up.
 QTranslator* zirkTranslator();
 // (Re)loads the translation named by "Language" from "LanguageDir" into that

@@ -9,6 +9,7 @@
 #include "app/zirkwindow.h"
 
 #include "config/zirkconfig.h"
+#include "document/zirkpreferences.h"
 #include "output/zirklanguage.h"
 #include "output/zirkoutput.h"
 #include "view/zirkview.h"
@@ -82,7 +83,7 @@ void exportDrawing(ZirkWindow* window, const QString& menuText, const QString& e
         return;
     name = withExtension(name, extension);
     QString error;
-    if (!save(*doc, v->transform(), v->visibleSize(), zirkBackgroundColor(), name, &error))
+    if (!save(*doc, v->transform(), v->visibleSize(), zirkPreferences().paint.background, name, &error))
         zirkWarning(window, ZirkWindow::tr("Export Failed"), error);
 }
 
@@ -212,7 +213,7 @@ void ZirkWindow::fileExportToImage()
     name = withExtension(name, extension);
 
     const QSize visible = v->visibleSize();
-    const QColor background = zirkBackgroundColor();
+    const QColor background = zirkPreferences().paint.background;
     QImage image;
     if (!quality->isChecked()) {
         image = zirkRenderImage(*doc, v->transform(), visible, background);
@@ -253,7 +254,7 @@ void ZirkWindow::fileCopyToClipboard()
     if (!v || !doc)
         return;
     const QSize visible = v->visibleSize();
-    const QColor background = zirkBackgroundColor();
+    const QColor background = zirkPreferences().paint.background;
     auto* data = new QMimeData;
     data->setImageData(zirkRenderImage(*doc, v->transform(), visible, background));
     QBuffer svg;
@@ -366,10 +367,10 @@ void exportAnimation(ZirkWindow* window, const QString& menuText, const QString&
     name = withExtension(name, extension);
     QString error;
     const bool written = extension == QLatin1String("gif")
-        ? zirkSaveAnimatedGif(*doc, animation, t, size, zirkBackgroundColor(), animationFrames, animationRate,
-                              name, &error)
-        : zirkSaveAnimatedSvg(*doc, animation, t, size, zirkBackgroundColor(), animationFrames, animationRate,
-                              name, &error);
+        ? zirkSaveAnimatedGif(*doc, animation, t, size, zirkPreferences().paint.background, animationFrames,
+                              animationRate, name, &error)
+        : zirkSaveAnimatedSvg(*doc, animation, t, size, zirkPreferences().paint.background, animationFrames,
+                              animationRate, name, &error);
     if (!written)
         zirkWarning(window, ZirkWindow::tr("Export Failed"), error);
     else

@@ -3,6 +3,7 @@
 #include "document/zirkanimation.h"
 #include "document/zirkdocument.h"
 #include "document/zirkpainting.h"
+#include "document/zirkpreferences.h"
 #include "graph/g_ref.h"
 #include "formula/kformula.h"
 #include "output/zirkanimatedsvg.h"
@@ -167,7 +168,7 @@ int exportCommand(const QStringList& arguments)
     if (size.isEmpty())
         size = zirkDrawingSize(*doc);
     const ZirkTransform transform = zirkFitDrawing(*doc, size);
-    const QColor background = zirkBackgroundColor();
+    const QColor background = zirkPreferences().paint.background;
 
     // Points to animate, named as the user named them.
     QList<G_ref*> points;

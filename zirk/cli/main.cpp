@@ -3,6 +3,8 @@
 // conventions they share.
 #include "cli/command.h"
 #include "cli/export.h"
+#include "config/zirkconfig.h"
+#include "document/zirkpreferences.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -92,7 +94,11 @@ int main(int argc, char** argv)
         return zirkcli::usageFault(QString(), QStringLiteral("No command given."));
     if (first.startsWith(QLatin1Char('-')))
         return zirkcli::usageFault(QString(), QStringLiteral("Unknown option '%1'.").arg(first));
-    if (const zirkcli::Command* c = findCommand(first))
+    if (const zirkcli::Command* c = findCommand(first)) {
+        // The user's colours, as the window program uses them: new documents
+        // take the foreground, exports the background. Nothing is written.
+        zirkSetPreferences(ZirkPreferences::fromEntries(zirkConfig().entries()));
         return c->run(args);
+    }
     return zirkcli::usageFault(QString(), QStringLiteral("Unknown command '%1'.").arg(first));
 }

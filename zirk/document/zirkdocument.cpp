@@ -3,6 +3,7 @@
 #include "document/refsearch.h"
 #include "document/selectiongroup.h"
 #include "document/zirkfile.h"
+#include "document/zirkpreferences.h"
 #include "document/zirkundo.h"
 #include "geometry/streamlimits.h"
 
@@ -13,7 +14,6 @@
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
 
-#include "config/zirkconfig.h"
 #include "formula/kformula.h"
 
 #include <QBuffer>
@@ -41,7 +41,7 @@ QString pointLabel(int n)
 
 ZirkDocument::ZirkDocument(QObject* parent) : QObject(parent), mDrawstyle(G_drawstyle::defaultStyle())
 {
-    const QColor foreground(configGet(QStringLiteral("ForegroundColor")));
+    const QColor foreground = zirkPreferences().foreground;
     if (foreground.isValid() && foreground != mDrawstyle->pen.color()) {
         QPen pen = mDrawstyle->pen;
         QBrush brush = mDrawstyle->brush;

@@ -3,7 +3,6 @@
 // printing and export without either.
 #include "document/zirkpainting.h"
 
-#include "config/zirkconfig.h"
 #include "geometry/paint.h"
 #include "geometry/primitives.h"
 #include "graph/g_drawstyle.h"
@@ -333,18 +332,6 @@ void ZirkDocument::drawChosenMarks(QPainter& painter)
             painter.drawLine(l);
     }
     painter.restore();
-}
-
-G_paintSettings zirkPaintSettings()
-{
-    G_paintSettings settings;
-    if (configGet(QStringLiteral("SelectType")).compare(QLatin1String("BlinkingSelect"), Qt::CaseInsensitive)
-        == 0)
-        settings.selectDisplay = G_paintSettings::BlinkingSelect;
-    const QColor background(configGet(QStringLiteral("BackgroundColor")));
-    if (background.isValid())
-        settings.background = background;
-    return settings;
 }
 
 void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform, const G_paintSettings& settings)

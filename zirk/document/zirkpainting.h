@@ -17,11 +17,6 @@ class G_geometry;
 class G_segment;
 class QPainter;
 
-// The user's choices for how views draw, from the configuration: "SelectType"
-// ("BlinkingSelect" in any letter case blinks, anything else outlines) and
-// "BackgroundColor" (white when it names no colour).
-G_paintSettings zirkPaintSettings();
-
 // Maps every existing, visible object of a list into the widget coordinates
 // of a view transform while it lives (the primitives draw and hit-test in
 // widget pixels), and on destruction puts every mapped object back exactly

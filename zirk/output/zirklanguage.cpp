@@ -1,7 +1,5 @@
 #include "output/zirklanguage.h"
 
-#include "config/zirkconfig.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,11 +19,6 @@ QString zirkResolveLanguageDir(const QString& configured)
         return QDir::cleanPath(configured);
     return QDir::cleanPath(
         QDir(zirkDataDir()).filePath(configured.isEmpty() ? QStringLiteral(".") : configured));
-}
-
-QString zirkLanguageDir()
-{
-    return zirkResolveLanguageDir(configGet(QStringLiteral("LanguageDir")));
 }
 
 QString zirkLanguageCode(const QString& language)

@@ -5,7 +5,7 @@
 class QTranslator;
 
 // Where the program's translations and help pages live, and which of them to
-// use. The configuration key "LanguageDir" names that folder; its default "."
+// use. The program's stored "LanguageDir" names that folder; its default "."
 // and any other relative value count from the program's data folder
 // (<prefix>/share/zirk beside <prefix>/bin), not from wherever the program
 // happened to be started.
@@ -14,8 +14,6 @@ class QTranslator;
 QString zirkDataDir();
 // configured when absolute, else configured taken relative to zirkDataDir().
 QString zirkResolveLanguageDir(const QString& configured);
-// "LanguageDir" resolved.
-QString zirkLanguageDir();
 
 // The help page for a translation file name such as "zirk_de.qm": the page of
 // that language ("zirk_help_de.html") in dir when it exists, else the English

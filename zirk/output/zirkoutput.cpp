@@ -1,7 +1,5 @@
 #include "output/zirkoutput.h"
 
-#include "config/zirkconfig.h"
-#include "document/zirkpainting.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
 
@@ -80,22 +78,6 @@ void drawPicture(QPainter& painter, ZirkDocument& doc, const ZirkTransform& tran
 }
 
 } // namespace
-
-QColor zirkConfigColor(const QString& key, const QColor& fallback)
-{
-    const QColor c(configGet(key));
-    return c.isValid() ? c : fallback;
-}
-
-QColor zirkBackgroundColor()
-{
-    return zirkPaintSettings().background;
-}
-
-QColor zirkForegroundColor()
-{
-    return zirkConfigColor(QStringLiteral("ForegroundColor"), QColor(Qt::black));
-}
 
 QRect zirkPrintTarget(const QRect& viewport, int width, int height, int dpiX, int dpiY)
 {

@@ -21,15 +21,6 @@ class QPainter;
 // transformation marks appear, and the document's geometry is left exactly as
 // it was.
 
-// The colour of a configuration key, or fallback when the stored text does not
-// name a colour (a hand-edited "BackgroundColor = bluish" must not turn into
-// black).
-QColor zirkConfigColor(const QString& key, const QColor& fallback);
-// "BackgroundColor", white when not a colour.
-QColor zirkBackgroundColor();
-// "ForegroundColor", black when not a colour.
-QColor zirkForegroundColor();
-
 // Where the visible area of width x height screen pixels goes on a printed
 // page whose painter viewport (the printable area) is viewport: scaled from
 // 96 dots per inch to the printer's resolution, shrunk in proportion when it

@@ -3,6 +3,7 @@
 #include "document/zirkconstruction.h"
 #include "document/zirkpainting.h"
 #include "document/zirkplay.h"
+#include "document/zirkpreferences.h"
 #include "formula/kformula.h"
 #include "geometry/paint.h"
 #include "graph/g_object.h"
@@ -153,7 +154,7 @@ void ZirkView::setAnimationClock(std::function<qint64()> clock)
 
 void ZirkView::reloadPaintSettings()
 {
-    state().paintSettings = zirkPaintSettings();
+    state().paintSettings = zirkPreferences().paint;
     for (ZirkView* v : viewList())
         v->redrawBuffer();
 }
@@ -170,7 +171,7 @@ ZirkView::ZirkView(ZirkDocument* document, QWidget* parent)
         connect(mDocument, &ZirkDocument::documentModified, this, &ZirkView::documentModified);
         connect(mDocument, &ZirkDocument::documentSaved, this, &ZirkView::documentSaved);
     }
-    state().paintSettings = zirkPaintSettings();
+    state().paintSettings = zirkPreferences().paint;
     mHBar = new QScrollBar(Qt::Horizontal, this);
     mVBar = new QScrollBar(Qt::Vertical, this);
     if (state().scrollBarWidth == 20)

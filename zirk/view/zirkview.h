@@ -111,10 +111,11 @@ public:
     // of it in the active window, else its first view; null without one.
     static ZirkView* currentView(const ZirkDocument* document);
     static int scrollBarWidth();
-    // How every view shows a selection and what it draws on: read from the
-    // configuration whenever a view is made and by reloadPaintSettings.
+    // How every view shows a selection and what it draws on: taken from the
+    // program's preferences whenever a view is made and by reloadPaintSettings.
     static const G_paintSettings& paintSettings();
-    // Reads "SelectType" and "BackgroundColor" again; every view redraws.
+    // Takes the paint settings of the program's preferences again (after they
+    // changed); every view redraws.
     static void reloadPaintSettings();
     // Set on every button release, cleared by moves during an interaction:
     // panels that relayout on every change hold back while it is clear.

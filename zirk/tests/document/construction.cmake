@@ -3,5 +3,4 @@ suite_add_test(NAME construction_tests OWN_MAIN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/roles_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/play_test.cpp
-  LIBS zirk_document zirk_test_main zirk_test_support GTest::gtest GTest::gmock
-  ENV HOME=${_home})
+  LIBS zirk_document zirk_test_main zirk_test_support GTest::gtest GTest::gmock)

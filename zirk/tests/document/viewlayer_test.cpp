@@ -4,7 +4,6 @@
 // editing a calculation, and the sentences of the construction list.
 #include "tests/document/docfixture.h"
 
-#include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkpainting.h"
 #include "document/zirkreconstrain.h"
@@ -124,32 +123,6 @@ TEST(ViewPainting, SelectionIsHighlightedOnScreenButNotInPrint)
         doc.paint(p, t, onBlack);
     }
     EXPECT_EQ(QColor(screen.pixel(60 + 5, 60)), QColor(Qt::white));
-}
-
-TEST(ViewPainting, SettingsComeFromTheConfiguration)
-{
-    struct Case
-    {
-        const char* selectType;
-        const char* background;
-        G_paintSettings::SelectDisplay display;
-        QColor colour;
-    };
-    const Case cases[] = {
-        {"BlinkingSelect", "#123456", G_paintSettings::BlinkingSelect, QColor(0x12, 0x34, 0x56)},
-        {"blinkingselect", "red", G_paintSettings::BlinkingSelect, QColor(Qt::red)},
-        {"BorderSelect", "#000000", G_paintSettings::BorderSelect, QColor(Qt::black)},
-        // Spoiled entries fall back to the outline on white.
-        {"Blinking", "bluish", G_paintSettings::BorderSelect, QColor(Qt::white)},
-        {"", "", G_paintSettings::BorderSelect, QColor(Qt::white)},
-    };
-    for (const Case& c : cases) {
-        configSet(QStringLiteral("SelectType"), QString::fromLatin1(c.selectType));
-        configSet(QStringLiteral("BackgroundColor"), QString::fromLatin1(c.background));
-        const G_paintSettings settings = zirkPaintSettings();
-        EXPECT_EQ(settings.selectDisplay, c.display) << c.selectType;
-        EXPECT_EQ(settings.background, c.colour) << c.background;
-    }
 }
 
 TEST(ViewPainting, ChosenVectorIsMarkedInYellow)

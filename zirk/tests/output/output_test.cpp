@@ -2,7 +2,6 @@
 // quality, SVG and PDF read back, failures reported, colours that fall back.
 #include "tests/output/outputfixture.h"
 
-#include "config/zirkconfig.h"
 #include "output/zirkoutput.h"
 
 #include <QDir>
@@ -36,8 +35,6 @@ private slots:
     void failedSaveIsReported_data();
     void failedSaveIsReported();
     void failedSaveKeepsTheOldFile();
-    void configColourFallsBack_data();
-    void configColourFallsBack();
     void outputKind_data();
     void outputKind();
 };
@@ -424,32 +421,6 @@ void tst_Output::failedSaveKeepsTheOldFile()
     QVERIFY(!zirkSaveImage(QImage(), path, QStringLiteral("png"), &error));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
-}
-
-void tst_Output::configColourFallsBack_data()
-{
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<QColor>("background");
-    QTest::addColumn<QColor>("foreground");
-    QTest::newRow("colour") << QStringLiteral("#102030") << QColor(0x10, 0x20, 0x30)
-                            << QColor(0x10, 0x20, 0x30);
-    QTest::newRow("named") << QStringLiteral("navy") << QColor(Qt::darkBlue) << QColor(Qt::darkBlue);
-    QTest::newRow("hand-spoiled") << QStringLiteral("bluish") << QColor(Qt::white) << QColor(Qt::black);
-    QTest::newRow("short hex") << QStringLiteral("#12345") << QColor(Qt::white) << QColor(Qt::black);
-    QTest::newRow("absent") << QString() << QColor(Qt::white) << QColor(Qt::black);
-}
-
-void tst_Output::configColourFallsBack()
-{
-    QFETCH(QString, stored);
-    QFETCH(QColor, background);
-    QFETCH(QColor, foreground);
-    configSet(QStringLiteral("BackgroundColor"), stored);
-    configSet(QStringLiteral("ForegroundColor"), stored);
-    QCOMPARE(zirkBackgroundColor(), background);
-    QCOMPARE(zirkForegroundColor(), foreground);
-    configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#ffffff"));
-    configSet(QStringLiteral("ForegroundColor"), QStringLiteral("#000000"));
 }
 
 void tst_Output::outputKind_data()

@@ -2,8 +2,10 @@
 #include "app/zirkasker.h"
 #include "app/zirkhelpbrowser.h"
 #include "app/zirkpreferencesdialog.h"
+#include "app/zirkstartup.h"
 #include "config/zirkconfig.h"
 #include "document/zirkdocument.h"
+#include "geometry/drawstyle.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
@@ -82,7 +84,7 @@ void tst_Preferences::init()
     configSet(QStringLiteral("ForegroundColor"), QStringLiteral("#000000"));
     configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#ffffff"));
     configSet(QStringLiteral("SelectType"), QStringLiteral("BorderSelect"));
-    ZirkView::reloadPaintSettings();
+    zirkLoadPreferences();
 }
 
 void tst_Preferences::cleanup()
@@ -123,6 +125,7 @@ void tst_Preferences::layoutAndNames()
 void tst_Preferences::colourPicturesFitTheLaidOutButtons()
 {
     configSet(QStringLiteral("ForegroundColor"), QStringLiteral("#ff0000"));
+    zirkLoadPreferences();
     ZirkPreferencesDialog d;
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -192,6 +195,10 @@ void tst_Preferences::acceptWritesThreeKeysAndEveryViewSwitches()
     QCOMPARE(a.blinkInterval(), 319);
     const QImage buffer = a.buffer().toImage();
     QCOMPARE(QColor(buffer.pixel(buffer.width() - 2, buffer.height() - 2)), QColor(0xfe, 0xdc, 0xba));
+    // The documents that are open keep their style; new ones take the new colour.
+    QCOMPARE(first->currentDrawstyle()->pen.color(), QColor(Qt::black));
+    ZirkDocument fresh;
+    QCOMPARE(fresh.currentDrawstyle()->pen.color(), QColor(0x12, 0x34, 0x56));
 }
 
 void tst_Preferences::cancelLeavesTheFileAlone()
@@ -220,6 +227,7 @@ void tst_Preferences::spoiledColoursShowAsDefaults()
 {
     configSet(QStringLiteral("BackgroundColor"), QStringLiteral("bluish"));
     configSet(QStringLiteral("ForegroundColor"), QStringLiteral("#12"));
+    zirkLoadPreferences();
     ZirkPreferencesDialog d;
     QCOMPARE(d.background(), QColor(Qt::white));
     QCOMPARE(d.foreground(), QColor(Qt::black));

@@ -152,6 +152,7 @@ void tst_WindowOutput::init()
     setZirkAsker(&asker);
     configInstallDefaults();
     configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#ffffff"));
+    zirkLoadPreferences();
 }
 
 void tst_WindowOutput::cleanup()
@@ -653,7 +654,7 @@ void tst_WindowOutput::preferencesFromTheMenu()
     QCOMPARE(configGet(QStringLiteral("SelectType")), QStringLiteral("BlinkingSelect"));
     QVERIFY(w->view()->blinking());
     configSet(QStringLiteral("SelectType"), QStringLiteral("BorderSelect"));
-    ZirkView::reloadPaintSettings();
+    zirkLoadPreferences();
 }
 
 void tst_WindowOutput::aboutBox()

@@ -3,7 +3,7 @@
 // creation, scrolling, status texts, and the lifetime of the document.
 #include "view/zirkview.h"
 
-#include "config/zirkconfig.h"
+#include "document/zirkpreferences.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
@@ -104,8 +104,7 @@ private slots:
     void init()
     {
         ZirkView::resetProgramState();
-        configSet(QStringLiteral("SelectType"), QStringLiteral("BorderSelect"));
-        configSet(QStringLiteral("BackgroundColor"), QStringLiteral("#ffffff"));
+        zirkSetPreferences(ZirkPreferences());
     }
     void cleanup()
     {
@@ -561,7 +560,9 @@ private slots:
 
     void blinkTimerRunsOnlyWithASelection()
     {
-        configSet(QStringLiteral("SelectType"), QStringLiteral("BlinkingSelect"));
+        ZirkPreferences blinking;
+        blinking.paint.selectDisplay = G_paintSettings::BlinkingSelect;
+        zirkSetPreferences(blinking);
         open();
         QCOMPARE(ZirkView::paintSettings().selectDisplay, G_paintSettings::BlinkingSelect);
         G_ref* a = freePoint(*doc, 50, 50);
@@ -573,7 +574,7 @@ private slots:
         doc->clearSelection();
         emit doc->documentChanged();
         QVERIFY(!view->blinking());
-        configSet(QStringLiteral("SelectType"), QStringLiteral("BorderSelect"));
+        zirkSetPreferences(ZirkPreferences());
         ZirkView::reloadPaintSettings();
         QCOMPARE(ZirkView::paintSettings().selectDisplay, G_paintSettings::BorderSelect);
     }
