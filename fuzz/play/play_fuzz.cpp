@@ -165,11 +165,20 @@ struct Pair
         return true;
     }
     // Objects of the construction's role commands (recursion objects) are
-    // the construction's alone.
-    void forgetNew()
+    // the construction's alone, and so is the selection these commands
+    // leave: the construction's follows the sketch's again.
+    void afterRole()
     {
         for (G_ref* r : construction.allRefs)
             known.insert(r);
+        G_refs mirrored;
+        for (G_ref* r : sketch.selectedRefs) {
+            for (size_t i = 0; i < inSketch.size(); ++i) {
+                if (inSketch[i] == r)
+                    mirrored.appendPlain(inConstruction[i]);
+            }
+        }
+        construction.selectOnly(mirrored);
     }
 };
 
@@ -233,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const Role& role = kRoles[size_t(next()) % (sizeof kRoles / sizeof kRoles[0])];
             if ((c.*role.can)())
                 (c.*role.run)();
-            p.forgetNew();
+            p.afterRole();
             break;
         }
         case 8: { // a point on the curve selected first
