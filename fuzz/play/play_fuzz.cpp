@@ -3,12 +3,13 @@
 // Transform and Edit commands, calculations, and the role commands of a
 // construction), carried out in step on a construction and on a sketch, so
 // that the sketch holds a copy of every object the construction's givens
-// are. The construction is then played on those copies, to the depth the
-// input asks for, lowered until the play's own estimate stays under a cap.
-// Checked: the construction plays on its own givens; it makes no more
-// objects than the estimate said; the sketch saves, loads and saves again
-// byte for byte; undoing the play gives back the file before it, and redoing
-// it the file after.
+// are. The construction is saved and opened again, as a user plays a
+// construction file, and played on those copies, to the depth the input asks
+// for, lowered until the play's own estimate stays under a cap. Checked: it
+// opens with the same roles; it plays on copies of its own givens; it makes
+// no more objects than the estimate said; the sketch saves, loads and saves
+// again byte for byte; undoing the play gives back the file before it, and
+// redoing it the file after.
 #include "tests/support/documentbytes.h"
 #include "tests/support/refs.h"
 
@@ -270,22 +271,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
     }
 
+    // The construction as the user plays it: saved and opened again. Saving
+    // puts its objects in file order, the order they are read back in.
+    const QByteArray file = documentBytes(c);
+    ZirkConstruction opened;
+    if (readDocument(file, opened) != QDataStream::Ok || opened.allRefs.count() != c.allRefs.count())
+        fail("a construction's own file does not open");
+    const ZirkRecursionCounts counts = recursionCounts(&opened);
+    const ZirkRecursionCounts made = recursionCounts(&c);
+    if (counts.N != made.N || counts.F != made.F || counts.I != made.I || counts.L != made.L)
+        fail("a construction opened from its file has other roles");
+
     // The copies of the givens, in given order.
     G_refs selection;
-    for (G_ref* given : c.givens) {
+    for (G_ref* given : opened.givens) {
+        const G_ref* original = c.allRefs.at(opened.allRefs.indexOf(given));
         size_t i = 0;
-        while (i < p.inConstruction.size() && p.inConstruction[i] != given)
+        while (i < p.inConstruction.size() && p.inConstruction[i] != original)
             ++i;
         if (i == p.inConstruction.size())
             return 0;
         selection.appendPlain(p.inSketch[i]);
     }
     s.selectOnly(selection);
-    const int which = int(ZirkConstruction::openConstructions().indexOf(&c));
+    const int which = int(ZirkConstruction::openConstructions().indexOf(&opened));
     if (!s.canPlay(which))
         fail("a construction does not play on copies of its own givens");
 
-    const ZirkRecursionCounts counts = recursionCounts(&c);
     auto within = [&](int depth) {
         const qint64 k = recursionCount(counts, depth);
         return k >= 0 && k <= kMaxObjects;
@@ -302,9 +314,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     zirkPlayHooks().askDepth = [depth](ZirkConstruction*) { return depth; };
     s.doPlay(which);
     zirkPlayHooks() = ZirkPlayHooks();
-    const int made = s.allRefs.count() - objectsBefore;
-    if (made > estimate) {
-        std::fprintf(stderr, "depth %d: %d objects made, %lld estimated\n", depth, made, (long long)estimate);
+    const int built = s.allRefs.count() - objectsBefore;
+    if (built > estimate) {
+        std::fprintf(stderr, "depth %d: %d objects made, %lld estimated\n", depth, built,
+                     (long long)estimate);
         fail("the play made more objects than its estimate");
     }
 
@@ -314,7 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fail("the played sketch does not load");
     if (documentBytes(loaded) != after)
         fail("the played sketch, loaded and saved again, changed");
-    if (made == 0)
+    if (built == 0)
         return 0;
     if (!s.canEditUndo())
         fail("the play left no undo step");
