@@ -209,7 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         switch (op % 10) {
         case 0:
         case 1: {
-            const double x = next() * 2.5, y = next() * 1.8;
+            // Files keep free points as floats: these are exact in one, so
+            // that what exists in the sketch still exists when it is read.
+            const double x = next() * 2.5, y = next() * 2.0;
             freePoint(s, x, y);
             freePoint(c, x, y);
             break;
