@@ -73,7 +73,8 @@ void fail(const char* what, const FormulaEditCore& e)
     std::abort();
 }
 
-void check(const FormulaEditCore& e, KFormula& f)
+// The editor lays the formula out again whenever its text changes.
+void check(const FormulaEditCore& e, KFormula& f, QString& shown, QPainter& p)
 {
     const int n = int(e.text().size());
     if (e.cursor() < 0 || e.cursor() > n || !e.isValid(e.cursor()))
@@ -89,6 +90,11 @@ void check(const FormulaEditCore& e, KFormula& f)
         fail("the text does not parse", e);
     if (!info[e.cursor()].box)
         fail("no box under the cursor", e);
+    if (e.text() != shown) {
+        shown = e.text();
+        f.calculate(p);
+        f.getCursorPos(info[e.cursor()].box, info[e.cursor()].posinbox);
+    }
 }
 
 } // namespace
@@ -126,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return -1;
     };
 
+    QString shown;
     // Long texts make every key quadratic; real formulas are short.
     constexpr int kMaxLength = 3000;
     while (at < size) {
@@ -199,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 e.typeChar(QChar(kTyped[(key & 0x7f) % (sizeof kTyped / sizeof kTyped[0])]));
             break;
         }
-        check(e, f);
+        check(e, f, shown, p);
     }
 
     f.setPos(160, 100);
