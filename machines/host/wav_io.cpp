@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -20,15 +21,20 @@ Stereo readWav(const std::string& path, int* sample_rate) {
     sf_close(f);
     throw std::runtime_error(path + ": no audio channels");
   }
-  std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
-  sf_count_t got = sf_readf_float(f, frames.data(), info.frames);
-  sf_close(f);
-  Stereo s(static_cast<size_t>(got));
+  // The frame count is the header's claim, which a damaged file makes as large
+  // as it likes: read block by block until the data really ends instead of
+  // allocating for the claim.
   const size_t ch = static_cast<size_t>(info.channels);
-  for (size_t i = 0; i < s.size(); ++i) {
-    s.left[i] = frames[i * ch] * 32767.0f;
-    s.right[i] = frames[i * ch + (ch > 1 ? 1 : 0)] * 32767.0f;
+  const sf_count_t block = static_cast<sf_count_t>(std::max<size_t>(1, 65536 / ch));
+  std::vector<float> frames(static_cast<size_t>(block) * ch);
+  Stereo s;
+  for (sf_count_t got; (got = sf_readf_float(f, frames.data(), block)) > 0;) {
+    for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
+      s.left.push_back(frames[i * ch] * 32767.0f);
+      s.right.push_back(frames[i * ch + (ch > 1 ? 1 : 0)] * 32767.0f);
+    }
   }
+  sf_close(f);
   if (sample_rate) *sample_rate = info.samplerate;
   return s;
 }

@@ -446,13 +446,21 @@ ZirkRecursionCounts recursionCounts(ZirkConstruction* construction)
         for (G_ref* c : x->children)
             pending.push_back(c);
     }
-    counts.F = below.size();
+    // Recursion objects are never built: they count in L alone. Counted among
+    // the finals' descendants or the objects built once as well, they would be
+    // taken off N twice, and recursion objects on initials only would pass a
+    // play of billions of objects as one of a few.
+    counts.F = 0;
+    for (auto it = below.cbegin(); it != below.cend(); ++it) {
+        if (it.key()->type != G_LOOP)
+            ++counts.F;
+    }
     int needed = 0;
     int shared = 0;
     for (const G_ref* r : construction->allRefs) {
         if (construction->isNeeded(r))
             ++needed;
-        if (!construction->isPerLevel(r))
+        if (!construction->isPerLevel(r) && r->type != G_LOOP)
             ++shared;
     }
     counts.I = shared;

@@ -4,6 +4,7 @@
 #include <wav_io.h>
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstdio>
@@ -97,6 +98,42 @@ TEST(Wav, RoundTripKeepsTheMachineScale) {
   EXPECT_NEAR(back.right[3], -32767.0f, 0.01);
   std::remove(path.c_str());
   EXPECT_THROW(velk::host::readWav(path, &rate), std::runtime_error);
+}
+
+TEST(Wav, AFrameCountBeyondTheDataIsNotTrusted) {
+  // Sixteen frames of FLAC whose stream header then claims 2^36 - 1: what is
+  // read is what the file holds, not an allocation for the claim.
+  const std::string path = testing::TempDir() + "/claims.flac";
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = 1;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+  const short samples[16] = {0, 1000,  2000,  3000,  4000,  3000,  2000,  1000,
+                             0, -1000, -2000, -3000, -4000, -3000, -2000, -1000};
+  ASSERT_EQ(sf_writef_short(f, samples, 16), 16);
+  sf_close(f);
+
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  char head[26];
+  ASSERT_TRUE(file.read(head, sizeof head));
+  ASSERT_EQ(std::string(head, 4), "fLaC");
+  // The stream information block comes first: bytes 18 to 25 of the file end
+  // with its 36-bit total number of frames.
+  head[21] = static_cast<char>(head[21] | 0x0F);
+  for (int i = 22; i < 26; ++i) head[i] = static_cast<char>(0xFF);
+  file.seekp(0);
+  file.write(head, sizeof head);
+  file.close();
+
+  int rate = 0;
+  const Stereo s = velk::host::readWav(path, &rate);
+  EXPECT_EQ(rate, 8000);
+  ASSERT_EQ(s.size(), 16u);
+  EXPECT_NEAR(s.left[4], 4000.0f, 1.0f);
+  EXPECT_EQ(s.right[4], s.left[4]);
+  std::remove(path.c_str());
 }
 
 TEST(CommandLine, RenderInfoAndValidate) {

@@ -219,6 +219,33 @@ TEST(ConstructionPlay, InitialsOnceFinalsOnlyInnermost)
     }
 }
 
+TEST(ConstructionPlay, RecursionOnInitialsOnlyIsCounted)
+{
+    // One given A; an initial O; two free points rebuilt at every level; two
+    // recursion objects on O alone, so that every level plays twice more.
+    ZirkConstruction c;
+    G_ref* a = freePoint(c, 0, 0);
+    G_ref* o = freePoint(c, 50, 50);
+    freePoint(c, 10, 10);
+    freePoint(c, 20, 20);
+    byCommand(c, {a}, &ZirkConstruction::constructionMakeGiven);
+    byCommand(c, {o}, &ZirkConstruction::constructionMakeInitial);
+    byCommand(c, {o}, &ZirkConstruction::constructionRecurse);
+    byCommand(c, {o}, &ZirkConstruction::constructionRecurse);
+    ASSERT_EQ(c.loops.count(), 2);
+
+    const ZirkRecursionCounts k = recursionCounts(&c);
+    EXPECT_EQ(k.N, 2);
+    EXPECT_EQ(k.I, 1);
+    for (int depth : {0, 1, 5}) {
+        ZirkDocument sketch;
+        const ZirkPlayResult r = play(&c, G_refs({freePoint(sketch, 0, 0)}), &sketch, depth);
+        EXPECT_EQ(r.built, recursionCount(k, depth)) << depth;
+    }
+    // Doubling at every level, forty levels are far beyond a million objects.
+    EXPECT_EQ(recursionCount(k, 40), -1);
+}
+
 TEST(ConstructionPlay, SierpinskiTrianglesAtDepth)
 {
     Sierpinski t;
