@@ -10,7 +10,7 @@
 //
 //   gui-soak --seed S (--steps N | --minutes M) [--check-every K] [--mix 1|2]
 //            [--replay-out FILE] [--trace on]
-//   gui-soak --replay FILE
+//   gui-soak --replay FILE [--trace on] [--replay-out FILE]
 // A failure (a broken rule, or a sanitizer's report) prints the seed and the
 // step and writes a replay file: the arguments that run the same steps again.
 #include "soak.h"
@@ -181,14 +181,17 @@ int main(int argc, char** argv)
     qputenv("QT_HASH_SEED", "0");
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    // --replay FILE stands for the arguments the file holds; options given
+    // beside it (--trace on, --replay-out) still count.
     bool replay = false;
-    if (args.size() == 2 && args[0] == QLatin1String("--replay")) {
-        QFile f(args[1]);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--replay")); at >= 0 && at + 1 < args.size()) {
+        QFile f(args.at(at + 1));
         if (!f.open(QIODevice::ReadOnly)) {
-            std::fprintf(stderr, "gui-soak: cannot read %s\n", qPrintable(args[1]));
+            std::fprintf(stderr, "gui-soak: cannot read %s\n", qPrintable(args.at(at + 1)));
             return 2;
         }
-        args = QString::fromUtf8(f.readAll()).simplified().split(QLatin1Char(' '));
+        const QStringList held = QString::fromUtf8(f.readAll()).simplified().split(QLatin1Char(' '));
+        args = args.mid(0, at) + held + args.mid(at + 2);
         replay = true;
     }
     qint64 steps = -1;

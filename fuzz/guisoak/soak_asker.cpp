@@ -165,6 +165,7 @@ int answerDepth(ZirkRecursionDialog* dialog)
         key(dialog->spinBox(), Qt::Key_Escape);
     if (dialog->isVisible())
         dialog->reject();
+    trace(QStringLiteral("recursion dialog: %1").arg(dialog->result()));
     return dialog->result();
 }
 
