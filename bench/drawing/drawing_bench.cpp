@@ -1,8 +1,8 @@
 // A view's repaint and its lookups on a sketch of 10,000 mixed objects spread
 // over a 1600 x 1200 window: drawing every object and the shown labels into
 // an image, finding the objects under the mouse, and a rubber-band selection.
+#include "geometry/drawstyle.h"
 #include "geometry/paint.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"

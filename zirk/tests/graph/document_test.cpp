@@ -1,6 +1,6 @@
 #include "document/zirkdocument.h"
 
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"
 #include "graph/g_undorecord.h"

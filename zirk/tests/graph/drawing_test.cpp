@@ -1,7 +1,7 @@
 #include "tests/graph/graph_fixture.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/paint.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"

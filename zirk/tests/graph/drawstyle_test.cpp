@@ -1,6 +1,6 @@
 #include "tests/graph/graph_fixture.h"
 
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 #include "tests/graph/heap_watch.h"
 
 #include "tests/support/filestream.h"
