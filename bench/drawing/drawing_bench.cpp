@@ -4,8 +4,8 @@
 #include "tests/support/graph.h"
 #include "tests/support/mixedsketch.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/paint.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
 
 #include <benchmark/benchmark.h>

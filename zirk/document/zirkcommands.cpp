@@ -26,14 +26,13 @@ namespace {
 
 // Objects through consecutive selected objects: two give one, three or more
 // a closed chain back to the first.
-G_refs chainOf(ZirkDocument* doc, const G_refs& points, int type, int kind,
-               G_ref* (*make)(ZirkDocument*, int, int, const G_refs&))
+G_refs chainOf(ZirkDocument* doc, const G_refs& points, int type, int kind)
 {
     G_refs made;
     const int n = points.count();
     const int links = n == 2 ? 1 : n;
     for (int i = 0; i < links; ++i) {
-        if (G_ref* r = make(doc, type, kind, G_refs{points.at(i), points.at((i + 1) % n)}))
+        if (G_ref* r = doc->createRef(type, kind, G_refs{points.at(i), points.at((i + 1) % n)}))
             made.appendPlain(r);
     }
     return made;
@@ -51,26 +50,17 @@ G_refs ofType(const G_refs& refs, int mask)
 
 } // namespace
 
-// Lets the free helpers above reach the protected creation.
-struct ZirkDocumentMaker
-{
-    static G_ref* make(ZirkDocument* doc, int type, int kind, const G_refs& parents)
-    {
-        return doc->createRef(type, kind, parents);
-    }
-};
-
 void ZirkDocument::newSegment()
 {
     ZIRK_REQUIRE(canNewSegment);
-    selectOnly(chainOf(this, selectedRefs, G_SEGMENT, G_SEGMENT_TWO_POINTS, ZirkDocumentMaker::make));
+    selectOnly(chainOf(this, selectedRefs, G_SEGMENT, G_SEGMENT_TWO_POINTS));
     emit documentChanged();
 }
 
 void ZirkDocument::newRay()
 {
     ZIRK_REQUIRE(canNewRay);
-    selectOnly(chainOf(this, selectedRefs, G_RAY, G_RAY_TWO_POINTS, ZirkDocumentMaker::make));
+    selectOnly(chainOf(this, selectedRefs, G_RAY, G_RAY_TWO_POINTS));
     emit documentChanged();
 }
 
@@ -81,7 +71,7 @@ void ZirkDocument::newLine()
     const G_refs straights = ofType(selectedRefs, G_STRAIGHT);
     G_refs made;
     if (straights.isEmpty()) {
-        made = chainOf(this, points, G_LINE, G_LINE_TWO_POINTS, ZirkDocumentMaker::make);
+        made = chainOf(this, points, G_LINE, G_LINE_TWO_POINTS);
     } else if (points.count() == 1) {
         for (G_ref* s : straights) {
             if (G_ref* r = createRef(G_LINE, G_LINE_PARALLEL, G_refs{points.first(), s}))

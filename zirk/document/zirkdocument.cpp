@@ -7,8 +7,8 @@
 #include "document/zirkundo.h"
 #include "geometry/streamlimits.h"
 
+#include "geometry/drawstyle.h"
 #include "graph/g_assert.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_kinds.h"
 #include "graph/g_ref.h"
 #include "graph/g_shapeobjects.h"

@@ -4,8 +4,8 @@
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/streamlimits.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_ref.h"
 
 #include <QBuffer>

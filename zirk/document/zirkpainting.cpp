@@ -3,9 +3,9 @@
 // printing and export without either.
 #include "document/zirkpainting.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/paint.h"
 #include "geometry/primitives.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_object.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"

@@ -7,9 +7,9 @@
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/streamlimits.h"
 #include "graph/g_assert.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_kinds.h"
 #include "graph/g_object.h"
 #include "graph/g_pointobject.h"

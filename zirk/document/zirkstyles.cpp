@@ -2,8 +2,8 @@
 // changing one property of it.
 #include "document/zirkdocument.h"
 
+#include "geometry/drawstyle.h"
 #include "graph/g_assert.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_kinds.h"
 #include "graph/g_ref.h"
 

@@ -1,8 +1,8 @@
 #include "graph/g_label.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/paint.h"
 #include "geometry/streamlimits.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
 #include "graph/g_textimage.h"

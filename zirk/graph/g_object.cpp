@@ -1,6 +1,6 @@
 #include "graph/g_object.h"
 
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 #include "graph/g_ref.h"
 
 void G_object::draw(QPainter& painter, const G_paintSettings& settings)

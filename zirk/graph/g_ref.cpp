@@ -1,9 +1,9 @@
 #include "graph/g_ref.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/streamlimits.h"
 #include "graph/g_assert.h"
 #include "graph/g_document.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_object.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_shapeobjects.h"

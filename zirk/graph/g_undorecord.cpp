@@ -1,6 +1,6 @@
 #include "graph/g_undorecord.h"
 
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 #include "graph/g_ref.h"
 
 void G_undoCreation::undo()

@@ -1,9 +1,9 @@
 #include "graph/g_valueobject.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/paint.h"
 #include "geometry/streamlimits.h"
 #include "graph/g_document.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_ref.h"
 #include "graph/g_textimage.h"
 

@@ -5,7 +5,7 @@
 #include "document/zirkfile.h"
 
 #include "formula/kformula.h"
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
 #include "graph/g_ref.h"

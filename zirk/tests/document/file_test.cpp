@@ -4,7 +4,7 @@
 
 #include "document/zirkconstruction.h"
 
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 
 #include <gtest/gtest.h>
 

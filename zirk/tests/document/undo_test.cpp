@@ -3,7 +3,7 @@
 
 #include "document/zirkundo.h"
 
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 #include "graph/g_valueobject.h"
 
 #include <gtest/gtest.h>

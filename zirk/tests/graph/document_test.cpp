@@ -1,6 +1,8 @@
 #include "tests/support/refs.h"
 
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
+#include "graph/g_pointobject.h"
+#include "graph/g_ref.h"
 #include "graph/g_undorecord.h"
 
 #include <gtest/gtest.h>

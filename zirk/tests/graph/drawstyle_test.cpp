@@ -1,9 +1,9 @@
 #include "tests/graph/graph_fixture.h"
 
+#include "geometry/drawstyle.h"
 #include "tests/graph/heap_watch.h"
 
 #include "geometry/streamlimits.h"
-#include "graph/g_drawstyle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/graph/graph_fixture.h"
 
 #include "geometry/streamlimits.h"
+#include "geometry/drawstyle.h"
 #include "graph/g_document.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_undorecord.h"
 

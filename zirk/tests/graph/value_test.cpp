@@ -1,9 +1,9 @@
 #include "tests/graph/graph_fixture.h"
 
+#include "geometry/drawstyle.h"
 #include "geometry/paint.h"
 #include "geometry/streamlimits.h"
 #include "graph/g_document.h"
-#include "graph/g_drawstyle.h"
 #include "graph/g_hittest.h"
 #include "graph/g_shapeobjects.h"
 #include "graph/g_valueobject.h"

@@ -8,7 +8,7 @@
 #include "document/zirkanimation.h"
 #include "document/zirkpainting.h"
 #include "formula/formulatex.h"
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 #include "output/zirkanimatedsvg.h"
 #include "output/zirkgif.h"
 #include "output/zirkoutput.h"

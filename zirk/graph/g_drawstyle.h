@@ -1,4 +1,0 @@
-#pragma once
-
-// Styles are pooled by the geometry layer, which draws with them.
-#include "geometry/drawstyle.h"
