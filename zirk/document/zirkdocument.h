@@ -134,6 +134,10 @@ public:
     // Both lookups of a pointer position under one mapping: objectsAt (points
     // only) into objects and labelsAt into labels (either may be null).
     void lookAt(const QPoint& position, const ZirkTransform& transform, G_refs* objects, G_refs* labels);
+    // The shown objects that may lie within a few pixels of position, in the
+    // document's order, with every shown label's owner when withLabels: what
+    // the lookups above need mapped.
+    G_refs refsNear(const QPoint& position, const ZirkTransform& transform, bool withLabels) const;
     // Which of the objects under the mouse a click acts on (none: the click
     // moves the selection); repeated clicks step through overlapping objects.
     static G_ref* chooseHit(const G_refs& hits, bool shift);

@@ -92,8 +92,9 @@ void ZirkDocument::selectInRect(const QRect& rect, const ZirkTransform& transfor
 
 G_refs ZirkDocument::objectsAt(const QPoint& position, const ZirkTransform& transform, bool pointsOnly)
 {
-    ZirkMappedToView mapped(allRefs, transform);
-    return G_objectsAt(allRefs, G_point(position.x(), position.y()), pointsOnly);
+    const G_refs near = refsNear(position, transform, false);
+    ZirkMappedToView mapped(near, transform);
+    return G_objectsAt(near, G_point(position.x(), position.y()), pointsOnly);
 }
 
 QRect ZirkDocument::boundingRect() const

@@ -10,21 +10,64 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 
+namespace {
+
+// How far in pixels any lookup of a position reaches (points 6, curves 5),
+// with room for the rounding of the mapping.
+constexpr double kReach = 8;
+
+bool hittable(const G_ref* r)
+{
+    return r->exists && r->visible && !r->deleted && r->object;
+}
+
+} // namespace
+
+G_refs ZirkDocument::refsNear(const QPoint& position, const ZirkTransform& transform, bool withLabels) const
+{
+    // The mapping moves and scales shapes alike in both directions, so a
+    // shape is near in the view exactly when it is near in document units:
+    // only those few need mapping, not the whole sketch. Value texts are laid
+    // out in pixels and labels sit at pixel offsets, so those stay in.
+    const G_point at = zirkToWorld(transform, G_point(position.x(), position.y()));
+    const double reach = kReach / transform.zoom;
+    const double reach2 = reach * reach;
+    G_refs result;
+    for (G_ref* r : allRefs) {
+        if (!hittable(r))
+            continue;
+        bool keep = withLabels && r->labelVisible && (r->type & (G_POINT | G_CURVE));
+        if (!keep && r->object->geometry())
+            keep = (r->object->getNearestPoint(at) - at).squaredLength() <= reach2;
+        else if (!keep)
+            keep = true;
+        if (keep)
+            result.appendPlain(r);
+    }
+    return result;
+}
+
 G_refs ZirkDocument::labelsAt(const QPoint& position, const ZirkTransform& transform)
 {
-    ZirkMappedToView mapped(allRefs, transform);
-    return G_labelsAt(allRefs, G_point(position.x(), position.y()));
+    G_refs labelled;
+    for (G_ref* r : allRefs) {
+        if (hittable(r) && r->labelVisible && (r->type & (G_POINT | G_CURVE)))
+            labelled.appendPlain(r);
+    }
+    ZirkMappedToView mapped(labelled, transform);
+    return G_labelsAt(labelled, G_point(position.x(), position.y()));
 }
 
 void ZirkDocument::lookAt(const QPoint& position, const ZirkTransform& transform, G_refs* objects,
                           G_refs* labels)
 {
-    ZirkMappedToView mapped(allRefs, transform);
+    const G_refs near = refsNear(position, transform, labels != nullptr);
+    ZirkMappedToView mapped(near, transform);
     const G_point at(position.x(), position.y());
     if (objects)
-        *objects = G_objectsAt(allRefs, at, true);
+        *objects = G_objectsAt(near, at, true);
     if (labels)
-        *labels = G_labelsAt(allRefs, at);
+        *labels = G_labelsAt(near, at);
 }
 
 G_ref* ZirkDocument::chooseHit(const G_refs& hits, bool shift)
@@ -104,7 +147,7 @@ void ZirkDocument::moveLabel(G_ref* ref, const G_point& centre, const ZirkTransf
     if (!ref || ref->deleted || !ref->object)
         return;
     {
-        ZirkMappedToView mapped(allRefs, transform);
+        ZirkMappedToView mapped(G_refs{ref}, transform);
         ref->label.setPosition(centre);
     }
     setModified(true);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "document/zirkdialoghooks.h"
+#include "document/zirkpainting.h"
+#include "graph/g_hittest.h"
 #include "graph/g_valueobject.h"
 
 #include <QRectF>
@@ -398,6 +400,44 @@ TEST(Commands, LookupsThroughAViewTransform)
     EXPECT_TRUE(sameRefs(doc.selectedRefs, (G_refs{p, s})));
     const QRect all = doc.boundingRect();
     EXPECT_TRUE(all.contains(QPoint(10, 10)) && all.contains(QPoint(50, 10)));
+}
+
+// The lookups map only what lies near the position; they must find what a
+// mapping of the whole sketch finds, in the same order, at any zoom.
+TEST(Commands, LookupsFindWhatTheWholeMappedSketchShows)
+{
+    Scene scene;
+    ZirkDocument& doc = scene.doc;
+    scene.selectNames({"B", "A"});
+    doc.measureDistance();
+    scene.selectNames({"c"});
+    doc.measureRadius();
+    doc.clearSelection();
+    for (const char* name : {"A", "D", "s", "c"})
+        scene.at[name]->labelVisible = true;
+    for (const ZirkTransform& t : {ZirkTransform{0, 0, 1}, ZirkTransform{40, 30, 0.37},
+                                   ZirkTransform{-95, 2, 7.5}, ZirkTransform{10, 10, 0.02}}) {
+        for (int y = -20; y < 420; y += 7) {
+            for (int x = -20; x < 620; x += 7) {
+                const QPoint at(x, y);
+                G_refs all, allLabels, allPoints;
+                {
+                    ZirkMappedToView mapped(doc.allRefs, t);
+                    all = G_objectsAt(doc.allRefs, G_point(x, y), false);
+                    allPoints = G_objectsAt(doc.allRefs, G_point(x, y), true);
+                    allLabels = G_labelsAt(doc.allRefs, G_point(x, y));
+                }
+                G_refs points, labels;
+                doc.lookAt(at, t, &points, &labels);
+                const std::string where = std::to_string(x) + "," + std::to_string(y) + " zoom "
+                                          + std::to_string(t.zoom);
+                EXPECT_TRUE(sameRefs(doc.objectsAt(at, t, false), all)) << where;
+                EXPECT_TRUE(sameRefs(points, allPoints)) << where;
+                EXPECT_TRUE(sameRefs(labels, allLabels)) << where;
+                EXPECT_TRUE(sameRefs(doc.labelsAt(at, t), allLabels)) << where;
+            }
+        }
+    }
 }
 
 TEST(Commands, DeletingAChosenObjectForgetsTheWholeChoice)
