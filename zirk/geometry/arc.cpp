@@ -1,6 +1,7 @@
 #include "geometry/arc.h"
 
 #include "geometry/intersect_p.h"
+#include "geometry/moves_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,20 +71,17 @@ G_point G_arc::getNearestPoint(const G_point& p) const
 
 void G_arc::translate(const G_point& vector)
 {
-    centre.translate(vector);
-    mid.translate(vector);
+    G_moves::translate(centre, mid, vector);
 }
 
 void G_arc::rotate(const G_point& about, double angle)
 {
-    centre.rotate(about, angle);
-    mid.rotate(about, angle);
+    G_moves::rotate(centre, mid, about, angle);
 }
 
 void G_arc::reflect(const G_straight& mirror)
 {
-    centre.reflect(mirror);
-    mid.reflect(mirror);
+    G_moves::reflect(centre, mid, mirror);
     // A reflection turns the sense of rotation around; swapping the ends keeps
     // the image's start at the image of the start.
     reversed = !reversed;
@@ -91,8 +89,7 @@ void G_arc::reflect(const G_straight& mirror)
 
 void G_arc::scale(const G_point& about, double factor)
 {
-    centre.scale(about, factor);
-    mid.scale(about, factor);
+    G_moves::scale(centre, mid, about, factor);
 }
 
 bool G_arc::isValid() const

@@ -16,4 +16,17 @@ G_point circles(const G_circle& c1, const G_circle& c2, int which);
 // straight (ray: not behind the start; segment: between its ends).
 G_point circleStraight(const G_circle& circle, const G_straight& straight, int which);
 
+// A straight's intersection with another curve: none when either is invalid;
+// computed along `self` when the other's type is one of `computed` (type
+// bits), else handed over to the other curve.
+template<typename Straight>
+G_point straightWith(const Straight& self, const G_curve& other, int which, int computed)
+{
+    if (!self.isValid() || !other.isValid())
+        return G_point::invalid();
+    if (other.getType() & computed)
+        return straights(self, static_cast<const G_straight&>(other));
+    return other.getIntersection(self, which);
+}
+
 } // namespace G_intersect

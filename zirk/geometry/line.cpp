@@ -1,6 +1,7 @@
 #include "geometry/line.h"
 
 #include "geometry/intersect_p.h"
+#include "geometry/moves_p.h"
 
 #include <cmath>
 
@@ -21,18 +22,12 @@ void G_line::translate(const G_point& vector)
 
 void G_line::rotate(const G_point& centre, double angle)
 {
-    point.rotate(centre, angle);
-    direction.rotate(G_point(0.0, 0.0), angle);
+    G_moves::rotateAnchored(point, direction, centre, angle);
 }
 
 void G_line::reflect(const G_straight& mirror)
 {
-    G_point a = point;
-    G_point b = point + direction;
-    a.reflect(mirror);
-    b.reflect(mirror);
-    point = a;
-    direction = (b - a).normalize();
+    G_moves::reflectAnchored(point, direction, mirror);
 }
 
 void G_line::scale(const G_point& centre, double factor)
@@ -42,7 +37,7 @@ void G_line::scale(const G_point& centre, double factor)
 
 bool G_line::isValid() const
 {
-    return point.isValid() && (direction.x != 0.0 || direction.y != 0.0);
+    return G_moves::anchoredValid(point, direction);
 }
 
 G_point G_line::getPointOnCurve(double p) const
@@ -63,11 +58,7 @@ double G_line::getCurveParam(const G_point& p) const
 
 G_point G_line::getIntersection(const G_curve& other, int which) const
 {
-    if (!isValid() || !other.isValid())
-        return G_point::invalid();
-    if (other.getType() == G_LINE)
-        return G_intersect::straights(*this, static_cast<const G_straight&>(other));
-    return other.getIntersection(*this, which);
+    return G_intersect::straightWith(*this, other, which, G_LINE);
 }
 
 G_point G_line::getDirection() const

@@ -1,6 +1,7 @@
 #include "geometry/ray.h"
 
 #include "geometry/intersect_p.h"
+#include "geometry/moves_p.h"
 
 #include <cmath>
 
@@ -24,18 +25,12 @@ void G_ray::translate(const G_point& vector)
 
 void G_ray::rotate(const G_point& centre, double angle)
 {
-    start.rotate(centre, angle);
-    direction.rotate(G_point(0.0, 0.0), angle);
+    G_moves::rotateAnchored(start, direction, centre, angle);
 }
 
 void G_ray::reflect(const G_straight& mirror)
 {
-    G_point a = start;
-    G_point b = start + direction;
-    a.reflect(mirror);
-    b.reflect(mirror);
-    start = a;
-    direction = (b - a).normalize();
+    G_moves::reflectAnchored(start, direction, mirror);
 }
 
 void G_ray::scale(const G_point& centre, double factor)
@@ -45,7 +40,7 @@ void G_ray::scale(const G_point& centre, double factor)
 
 bool G_ray::isValid() const
 {
-    return start.isValid() && (direction.x != 0.0 || direction.y != 0.0);
+    return G_moves::anchoredValid(start, direction);
 }
 
 G_point G_ray::getPointOnCurve(double p) const
@@ -60,16 +55,7 @@ double G_ray::getCurveParam(const G_point& p) const
 
 G_point G_ray::getIntersection(const G_curve& other, int which) const
 {
-    if (!isValid() || !other.isValid())
-        return G_point::invalid();
-    switch (other.getType()) {
-    case G_SEGMENT:
-    case G_RAY:
-    case G_LINE:
-        return G_intersect::straights(*this, static_cast<const G_straight&>(other));
-    default:
-        return other.getIntersection(*this, which);
-    }
+    return G_intersect::straightWith(*this, other, which, G_SEGMENT | G_RAY | G_LINE);
 }
 
 G_point G_ray::getDirection() const

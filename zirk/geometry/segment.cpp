@@ -1,6 +1,7 @@
 #include "geometry/segment.h"
 
 #include "geometry/intersect_p.h"
+#include "geometry/moves_p.h"
 
 std::unique_ptr<G_geometry> G_segment::copy() const
 {
@@ -22,26 +23,22 @@ G_point G_segment::getNearestPoint(const G_point& p) const
 
 void G_segment::translate(const G_point& vector)
 {
-    p1.translate(vector);
-    p2.translate(vector);
+    G_moves::translate(p1, p2, vector);
 }
 
 void G_segment::rotate(const G_point& centre, double angle)
 {
-    p1.rotate(centre, angle);
-    p2.rotate(centre, angle);
+    G_moves::rotate(p1, p2, centre, angle);
 }
 
 void G_segment::reflect(const G_straight& mirror)
 {
-    p1.reflect(mirror);
-    p2.reflect(mirror);
+    G_moves::reflect(p1, p2, mirror);
 }
 
 void G_segment::scale(const G_point& centre, double factor)
 {
-    p1.scale(centre, factor);
-    p2.scale(centre, factor);
+    G_moves::scale(p1, p2, centre, factor);
 }
 
 bool G_segment::isValid() const
@@ -61,15 +58,7 @@ double G_segment::getCurveParam(const G_point& p) const
 
 G_point G_segment::getIntersection(const G_curve& other, int which) const
 {
-    if (!isValid() || !other.isValid())
-        return G_point::invalid();
-    switch (other.getType()) {
-    case G_SEGMENT:
-    case G_LINE:
-        return G_intersect::straights(*this, static_cast<const G_straight&>(other));
-    default:
-        return other.getIntersection(*this, which);
-    }
+    return G_intersect::straightWith(*this, other, which, G_SEGMENT | G_LINE);
 }
 
 G_point G_segment::getDirection() const
