@@ -10,13 +10,14 @@
 //   gui-soak --replay FILE
 // A failure (a broken rule, or a sanitizer's report) prints the seed and the
 // step and writes a replay file: the arguments that run the same steps again.
-#include "app/zirkasker.h"
 #include "app/zirkmenuitem.h"
 #include "app/zirkmenumaintainer.h"
 #include "app/zirkstartup.h"
 #include "app/zirkwindow.h"
 
 #include "config/zirkconfig.h"
+#include "dialogs/zirkasker.h"
+#include "dialogs/zirkdialogs.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
@@ -356,7 +357,7 @@ int main(int argc, char** argv)
     RandomAsker asker;
     setZirkAsker(&asker);
     configInstallDefaults();
-    zirkInstallHooks();
+    zirkInstallDialogs();
 
     QElapsedTimer clock;
     clock.start();

@@ -1,7 +1,7 @@
 #include "app/zirkpreferencesdialog.h"
 
-#include "app/zirkasker.h"
 #include "config/zirkconfig.h"
+#include "dialogs/zirkasker.h"
 #include "output/zirkoutput.h"
 #include "view/zirkview.h"
 

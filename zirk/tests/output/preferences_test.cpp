@@ -1,8 +1,8 @@
 // The preferences dialog with scripted colour answers, and the help window.
-#include "app/zirkasker.h"
 #include "app/zirkhelpbrowser.h"
 #include "app/zirkpreferencesdialog.h"
 #include "config/zirkconfig.h"
+#include "dialogs/zirkasker.h"
 #include "document/zirkdocument.h"
 #include "graph/g_kinds.h"
 #include "graph/g_pointobject.h"
