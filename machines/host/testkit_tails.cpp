@@ -27,7 +27,9 @@ TEST_P(TailEndsInExactZeros, WithoutUnderflow) {
   const size_t end = in.size() - c.zero_gap_seconds * rate;
   for (size_t k = end - c.zero_seconds * rate; k < end; ++k) {
     ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
-    if (c.right_too) ASSERT_EQ(in.right[k], 0.0f) << what << " at " << k;
+    if (c.right_too) {
+      ASSERT_EQ(in.right[k], 0.0f) << what << " at " << k;
+    }
   }
 }
 

@@ -23,6 +23,10 @@
 namespace velk::testkit {
 
 struct TailCase {
+  TailCase(std::string machine_name, std::vector<std::pair<std::string, int32_t>> row_values, size_t silence = 20,
+           size_t zeros = 1)
+      : machine(std::move(machine_name)), rows(std::move(row_values)), silence_seconds(silence), zero_seconds(zeros) {}
+
   std::string machine;
   // Rows set before rendering, by name.
   std::vector<std::pair<std::string, int32_t>> rows;
