@@ -1,6 +1,6 @@
 // Random 1 KB reads over a real dictionary: from cached chunks, and from
 // chunks that must be inflated, next to zlib's raw inflate of that chunk alone.
-#include "dict_data_reader.h"
+#include "dict_data_reader/dict_data_reader.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

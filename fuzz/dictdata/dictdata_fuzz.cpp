@@ -1,6 +1,6 @@
 // Opens any bytes as dictionary data and reads ranges chosen from them: the
 // reader must refuse or fail cleanly, never crash or read outside the file.
-#include "dict_data_reader.h"
+#include "dict_data_reader/dict_data_reader.h"
 
 #include <zlib.h>
 

@@ -15,11 +15,14 @@
 // step and writes a replay file: the arguments that run the same steps again.
 #include "soak.h"
 
-#include "app/zirkasker.h"
+#include "app/zirkmenuitem.h"
+#include "app/zirkmenumaintainer.h"
 #include "app/zirkstartup.h"
 #include "app/zirkwindow.h"
 
 #include "config/zirkconfig.h"
+#include "dialogs/zirkasker.h"
+#include "dialogs/zirkdialogs.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
@@ -235,7 +238,7 @@ int main(int argc, char** argv)
     gPreviousHandler = qInstallMessageHandler(watchMessages);
     setZirkAsker(randomAsker());
     configInstallDefaults();
-    zirkInstallHooks();
+    zirkInstallDialogs();
 
     QElapsedTimer clock;
     clock.start();

@@ -5,8 +5,8 @@
 // person would do it.
 #include "soak.h"
 
-#include "app/zirkasker.h"
-#include "app/zirkrecursiondialog.h"
+#include "dialogs/zirkasker.h"
+#include "dialogs/zirkrecursiondialog.h"
 #include "dialogs/zirkcalculateeditor.h"
 #include "dialogs/zirklabeldialog.h"
 #include "document/zirkdocument.h"

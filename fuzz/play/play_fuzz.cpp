@@ -14,6 +14,7 @@
 #include "tests/support/refs.h"
 
 #include "document/zirkconstruction.h"
+#include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
 #include "document/zirkplay.h"
 #include "graph/g_kinds.h"
@@ -313,9 +314,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QByteArray before = documentBytes(s);
     const int objectsBefore = s.allRefs.count();
-    zirkPlayHooks().askDepth = [depth](ZirkConstruction*) { return depth; };
+    zirkDialogHooks().askDepth = [depth](ZirkConstruction*) { return depth; };
     s.doPlay(which);
-    zirkPlayHooks() = ZirkPlayHooks();
+    zirkDialogHooks().askDepth = nullptr;
     const int built = s.allRefs.count() - objectsBefore;
     if (built > estimate) {
         std::fprintf(stderr, "depth %d: %d objects made, %lld estimated\n", depth, built,

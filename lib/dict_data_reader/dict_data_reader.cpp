@@ -1,4 +1,4 @@
-#include "dict_data_reader.h"
+#include "dict_data_reader/dict_data_reader.h"
 
 #include <glib.h>
 

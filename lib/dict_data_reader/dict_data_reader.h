@@ -6,7 +6,7 @@
 #ifndef LEXON_DICT_DATA_READER_H
 #define LEXON_DICT_DATA_READER_H
 
-#include "mapfile.h"
+#include "app/mapfile/mapfile.h"
 
 #include <zlib.h>
 

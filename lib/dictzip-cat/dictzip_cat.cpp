@@ -3,7 +3,7 @@
 //
 // Exit status: 0 done, 1 the file cannot be read as dictionary data or the
 // range cannot be read from it, 2 the command line is wrong.
-#include "dict_data_reader.h"
+#include "dict_data_reader/dict_data_reader.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,4 +1,4 @@
-#include "lib.h"
+#include "lib/lib.h"
 
 query_t analyse_query(const char *s, std::string &res)
 {

@@ -1,4 +1,4 @@
-#include "markup_parser.h"
+#include "markup_parser/markup_parser.h"
 
 ParseResult::~ParseResult()
 {

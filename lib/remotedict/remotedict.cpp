@@ -1,4 +1,4 @@
-#include "remotedict.h"
+#include "remotedict/remotedict.h"
 
 LexonRemoteDictObject::LexonRemoteDictObject() : lookup_func(nullptr), dict_name(nullptr), dict_cacheid(nullptr)
 {

@@ -1,6 +1,6 @@
-#include "requesthub.h"
+#include "requesthub/requesthub.h"
 
-#include "httpclient.h"
+#include "app/http/httpclient.h"
 
 RequestHub::~RequestHub()
 {

@@ -3,7 +3,7 @@
 #ifndef LEXON_REQUESTHUB_H
 #define LEXON_REQUESTHUB_H
 
-#include "plugin.h"
+#include "plugin/plugin.h"
 
 #include <list>
 

@@ -1,7 +1,7 @@
-#include "dict_data_reader.h"
+#include "dict_data_reader/dict_data_reader.h"
 
-#include "dictzip_writer.h"
-#include "temp_dir.h"
+#include "tests/dictzip_writer.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // the dictzip tool, against their fully decompressed text.
 // Missing data fails the test: ./test installs it, and a test that could not
 // look must not pass.
-#include "dict_data_reader.h"
+#include "dict_data_reader/dict_data_reader.h"
 
-#include "dictzip_writer.h"
-#include "temp_dir.h"
+#include "tests/dictzip_writer.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // status 0, usage faults as one line with status 2, files it cannot read as
 // dictionary data with status 1 and a message saying why; plain gzip files
 // read from the start, damage named where it is.
-#include "dictzip_writer.h"
-#include "temp_dir.h"
+#include "tests/dictzip_writer.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

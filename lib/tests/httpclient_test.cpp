@@ -1,7 +1,7 @@
-#include "httpclient.h"
-#include "requesthub.h"
+#include "app/http/httpclient.h"
+#include "requesthub/requesthub.h"
 
-#include "temp_dir.h"
+#include "tests/temp_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "markup_parser.h"
-#include "plugin.h"
-#include "remotedict.h"
-#include "requesthub.h"
-#include "httpclient.h"
+#include "markup_parser/markup_parser.h"
+#include "plugin/plugin.h"
+#include "remotedict/remotedict.h"
+#include "requesthub/requesthub.h"
+#include "app/http/httpclient.h"
 
-#include "heap_in_use.h"
+#include "tests/heap_in_use.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The subcommands info, render, validate, bench and command of machine-host.
-#include "command.h"
+#include "host/command.h"
 
 #include "driver.h"
 #include "file_open_dialog.h"

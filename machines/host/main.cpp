@@ -1,7 +1,7 @@
 // machine-host: loads a machine module by file and shows, renders, validates
 // or times it the way a tracker host drives it. Each subcommand adds its own
 // options (see command.h); this file lists them and runs the one asked for.
-#include "command.h"
+#include "host/command.h"
 #include "plot.h"
 
 #include <CLI/CLI.hpp>

@@ -23,7 +23,7 @@ int runPlot(const std::string& machine, const std::string& output, const std::st
 }  // namespace velk::host
 
 // plot as one of machine-host's subcommands (command.h).
-#include "command.h"
+#include "host/command.h"
 namespace velk::host::cli {
 Runner setupPlot(CLI::App& sub);
 }  // namespace velk::host::cli

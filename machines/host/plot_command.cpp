@@ -2,7 +2,7 @@
 // (command.h): the same options and the same work as runPlot in plot.h,
 // with usage faults reported the way the other subcommands report them.
 
-#include "command.h"
+#include "host/command.h"
 #include "plot.h"
 
 #include <CLI/CLI.hpp>

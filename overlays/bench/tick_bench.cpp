@@ -1,10 +1,10 @@
 // Cost of one overlay display tick (20 a second leaves 50 ms) on the
 // simulated display, and of the YUV conversion alone.
 
-#include "overlay_plugin.h"
+#include "common/overlay_plugin.h"
 #include "ovl/sim_display.h"
-#include "pixel_formats.h"
-#include "yuv.h"
+#include "common/pixel_formats.h"
+#include "overlay_display/yuv.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

@@ -1,5 +1,5 @@
-#include "display_setup.h"
-#include "pixel_formats.h"
+#include "common/display_setup.h"
+#include "common/pixel_formats.h"
 
 namespace overlay {
 

@@ -1,4 +1,4 @@
-#include "images.h"
+#include "host/images.h"
 
 #include <QImage>
 #include <QString>

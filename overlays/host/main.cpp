@@ -1,9 +1,9 @@
 // overlay-host: loads an overlay plug-in by file and runs it against the
 // simulated display, then writes what the overlay shows to a PNG.
 
-#include "images.h"
-#include "overlay_plugin.h"
-#include "pixel_formats.h"
+#include "host/images.h"
+#include "common/overlay_plugin.h"
+#include "common/pixel_formats.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

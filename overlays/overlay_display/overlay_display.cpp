@@ -3,10 +3,10 @@
 // copy it into the overlay (converting to YUV for YUV surfaces) and show the
 // overlay over the area.
 
-#include "display_setup.h"
-#include "overlay_plugin.h"
-#include "pixel_formats.h"
-#include "yuv.h"
+#include "common/display_setup.h"
+#include "common/overlay_plugin.h"
+#include "common/pixel_formats.h"
+#include "overlay_display/yuv.h"
 
 #include <algorithm>
 #include <cmath>

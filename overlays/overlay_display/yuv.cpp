@@ -1,4 +1,4 @@
-#include "yuv.h"
+#include "overlay_display/yuv.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Reports which of the five overlay pixel formats the video card accepts.
 
-#include "display_setup.h"
-#include "overlay_plugin.h"
-#include "pixel_formats.h"
+#include "common/display_setup.h"
+#include "common/overlay_plugin.h"
+#include "common/pixel_formats.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // overlay-host end to end: load a plug-in by file, run it, read the PNG back.
 
-#include "images.h"
+#include "host/images.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -2,8 +2,8 @@
 // Loads an overlay plug-in by file, as a display host does, against a fresh
 // simulated display. The plug-in is unloaded before the display goes away.
 
-#include "overlay_plugin.h"
-#include "pixel_formats.h"
+#include "common/overlay_plugin.h"
+#include "common/pixel_formats.h"
 #include "ovl/sim_display.h"
 
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
 // Set-up of both plug-ins: each failure's message, and nothing left behind.
 
-#include "plugin_fixture.h"
+#include "tests/plugin_fixture.h"
 
 namespace overlay_test {
 namespace {

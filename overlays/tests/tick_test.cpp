@@ -1,6 +1,6 @@
 // What a tick of the overlay display puts on the overlay, and how ticks end.
 
-#include "plugin_fixture.h"
+#include "tests/plugin_fixture.h"
 
 #include <array>
 #include <cmath>

@@ -1,8 +1,9 @@
 #include "app/zirkpreferencesdialog.h"
 
-#include "app/zirkasker.h"
 #include "config/zirkconfig.h"
 #include "document/zirkpreferences.h"
+#include "dialogs/zirkasker.h"
+#include "output/zirkoutput.h"
 #include "view/zirkview.h"
 
 #include <QButtonGroup>

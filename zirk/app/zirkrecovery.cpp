@@ -1,7 +1,7 @@
 #include "app/zirkrecovery.h"
 
-#include "app/zirkasker.h"
 #include "app/zirkwindow.h"
+#include "dialogs/zirkasker.h"
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"

@@ -3,13 +3,9 @@
 #include "output/zirklanguage.h"
 
 #include "app/zirkrecovery.h"
-#include "app/zirkrecursiondialog.h"
 #include "app/zirkwindow.h"
 
-#include "app/zirkasker.h"
-
 #include "config/zirkconfig.h"
-#include "dialogs/zirkcalculateeditor.h"
 #include "dialogs/zirkdialogs.h"
 #include "dialogs/zirklabeldialog.h"
 #include "dialogs/zirksamplechangedialog.h"
@@ -66,65 +62,12 @@ bool zirkLoadTranslation()
     return loaded;
 }
 
-namespace {
-
-// Runs the formula editor through the program's answerer; on OK hands back
-// the formula and the objects it refers to.
-bool askFormula(ZirkCalculateEditor& editor, QString* formula, G_refs* parents)
-{
-    const int result =
-        zirkAsker().exec(&editor, [&editor] { return editor.run() ? QDialog::Accepted : QDialog::Rejected; });
-    if (result != QDialog::Accepted)
-        return false;
-    *formula = editor.result();
-    *parents = editor.references();
-    return true;
-}
-
-} // namespace
-
-void zirkInstallHooks()
-{
-    ZirkRecursionDialog::installPlayHook();
-    zirkInstallDialogs();
-    // The dialogs that block go through the program's answerer, like every
-    // other question.
-    ZirkDialogHooks& hooks = zirkDialogHooks();
-    hooks.calculate = [](ZirkDocument* document, const QString& initial, const G_refs& referable,
-                         QString* formula, G_refs* parents) {
-        ZirkView* view = ZirkView::currentView(document);
-        if (!view)
-            return false;
-        ZirkCalculateEditor editor(view, initial, referable, true, nullptr, document);
-        return askFormula(editor, formula, parents);
-    };
-    hooks.changeLabel = [](ZirkDocument*, G_ref* object, QString* text) {
-        ZirkLabelDialog dialog(object->label.text());
-        if (zirkAsker().exec(&dialog) != QDialog::Accepted)
-            return false;
-        *text = dialog.text();
-        return true;
-    };
-    hooks.changeNumberOfSamples = [](ZirkDocument* document, G_ref* locus) {
-        ZirkSampleChangeDialog dialog(locus, document);
-        zirkAsker().exec(&dialog);
-    };
-    ZirkView::hooks().editCalculation = [](ZirkView* v, G_ref* calculation, QString* formula,
-                                           G_refs* parents) {
-        auto* c = calculation ? dynamic_cast<G_calculateObject*>(calculation->object) : nullptr;
-        if (!c || !v->document())
-            return false;
-        ZirkCalculateEditor editor(v, c->formula(), calculation->parents, false, calculation, v->document());
-        return askFormula(editor, formula, parents);
-    };
-}
-
 QList<ZirkWindow*> zirkStart(const QStringList& files, const ZirkStartOptions& options)
 {
     configInstallDefaults();
     zirkLoadPreferences();
     zirkLoadTranslation();
-    zirkInstallHooks();
+    zirkInstallDialogs();
 
     QList<ZirkWindow*> shown;
     auto show = [&shown](ZirkDocument* document) {

@@ -38,7 +38,3 @@ QTranslator* zirkTranslator();
 // (Re)loads the translation named by "Language" from "LanguageDir" into that
 // translator and installs it, whether or not loading succeeded.
 bool zirkLoadTranslation();
-
-// Fills the hooks through which the model and the view ask their questions
-// (recursion depth, the dialogs of double-clicks and commands).
-void zirkInstallHooks();

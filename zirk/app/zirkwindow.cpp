@@ -1,8 +1,8 @@
 #include "app/zirkwindow.h"
 
-#include "app/zirkasker.h"
 #include "app/zirkmenumaintainer.h"
 #include "app/zirkrecovery.h"
+#include "dialogs/zirkasker.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
@@ -428,7 +428,7 @@ void ZirkWindow::fileOpenRecent(int id)
 bool ZirkWindow::askToSave()
 {
     ZirkDocument* doc = document();
-    if (!doc || !doc->isModified() || doc->viewCount > 1)
+    if (!doc || !doc->isModified() || ZirkView::viewsHolding(doc) > 1)
         return true;
     const auto answer = zirkAsker().message(
         this, QMessageBox::Warning, tr("Save?"), tr("Would you like to save your changes?"),

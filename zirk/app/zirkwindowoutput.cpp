@@ -2,11 +2,11 @@
 // clipboard, the language, the preferences, the user guide and the about box.
 #include "app/zirkwindowoutput.h"
 
-#include "app/zirkasker.h"
 #include "app/zirkhelpbrowser.h"
 #include "app/zirkpreferencesdialog.h"
 #include "app/zirkstartup.h"
 #include "app/zirkwindow.h"
+#include "dialogs/zirkasker.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkpreferences.h"

@@ -1,7 +1,9 @@
 #include "dialogs/zirkdialogs.h"
 
+#include "dialogs/zirkasker.h"
 #include "dialogs/zirkcalculateeditor.h"
 #include "dialogs/zirklabeldialog.h"
+#include "dialogs/zirkrecursiondialog.h"
 #include "dialogs/zirksamplechangedialog.h"
 #include "dialogs/zirkselectiongroupdialog.h"
 #include "document/zirkdialoghooks.h"
@@ -9,6 +11,25 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 #include "view/zirkview.h"
+
+#include <QApplication>
+
+namespace {
+
+// Runs the formula editor through the answerer; on OK hands back the formula
+// and the objects it refers to.
+bool askFormula(ZirkCalculateEditor& editor, QString* formula, G_refs* parents)
+{
+    const int result =
+        zirkAsker().exec(&editor, [&editor] { return editor.run() ? QDialog::Accepted : QDialog::Rejected; });
+    if (result != QDialog::Accepted)
+        return false;
+    *formula = editor.result();
+    *parents = editor.references();
+    return true;
+}
+
+} // namespace
 
 void zirkInstallDialogs()
 {
@@ -19,18 +40,14 @@ void zirkInstallDialogs()
         if (!view)
             return false;
         ZirkCalculateEditor editor(view, initial, referable, true, nullptr, document);
-        if (!editor.run())
-            return false;
-        *formula = editor.result();
-        *parents = editor.references();
-        return true;
+        return askFormula(editor, formula, parents);
     };
     hooks.changeLabel = [](ZirkDocument*, G_ref* object, QString* text) {
         return ZirkLabelDialog::run(object->label.text(), text);
     };
     hooks.changeNumberOfSamples = [](ZirkDocument* document, G_ref* locus) {
         ZirkSampleChangeDialog dialog(locus, document);
-        dialog.exec();
+        zirkAsker().exec(&dialog);
     };
     hooks.showSelectionGroups = [](ZirkDocument* document) {
         ZirkSelectionGroupDialog::showFor(document, ZirkView::currentView(document));
@@ -43,6 +60,11 @@ void zirkInstallDialogs()
         *size = view->visibleSize();
         return true;
     };
+    hooks.askDepth = [](ZirkConstruction* construction) {
+        ZirkRecursionDialog dialog(QApplication::activeWindow());
+        dialog.construction(construction);
+        return dialog.ask();
+    };
 
     ZirkViewHooks& view = ZirkView::hooks();
     view.editCalculation = [](ZirkView* v, G_ref* calculation, QString* formula, G_refs* parents) {
@@ -50,10 +72,6 @@ void zirkInstallDialogs()
         if (!c || !v->document())
             return false;
         ZirkCalculateEditor editor(v, c->formula(), calculation->parents, false, calculation, v->document());
-        if (!editor.run())
-            return false;
-        *formula = editor.result();
-        *parents = editor.references();
-        return true;
+        return askFormula(editor, formula, parents);
     };
 }

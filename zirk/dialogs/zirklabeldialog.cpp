@@ -1,5 +1,7 @@
 #include "dialogs/zirklabeldialog.h"
 
+#include "dialogs/zirkasker.h"
+
 #include "formula/edit/editortoolbar.h"
 #include "formula/edit/kformulaedit.h"
 
@@ -16,6 +18,7 @@ ZirkLabelDialog::ZirkLabelDialog(const QString& text) : QDialog(nullptr)
     setWindowTitle(tr("Change Label"));
     auto* column = new QVBoxLayout(this);
     mEditor = new KFormulaEdit(this);
+    mEditor->setDialogRunner([](QDialog* dialog) { return zirkAsker().exec(dialog); });
     mEditor->setText(text);
     // The structures a label may have, each naming its key in the tool tip.
     mToolBar = new EditorToolBar(mEditor, this, EditorToolBar::Label);
@@ -46,7 +49,7 @@ QString ZirkLabelDialog::text() const
 bool ZirkLabelDialog::run(const QString& text, QString* result)
 {
     ZirkLabelDialog dialog(text);
-    if (dialog.exec() != QDialog::Accepted)
+    if (zirkAsker().exec(&dialog) != QDialog::Accepted)
         return false;
     *result = dialog.text();
     return true;

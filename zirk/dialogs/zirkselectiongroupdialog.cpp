@@ -1,5 +1,7 @@
 #include "dialogs/zirkselectiongroupdialog.h"
 
+#include "dialogs/zirkasker.h"
+
 #include "document/selectiongroup.h"
 #include "document/zirkdocument.h"
 #include "graph/g_ref.h"
@@ -68,7 +70,7 @@ bool askGroupName(QString* name)
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     edit->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
+    if (zirkAsker().exec(&dialog) != QDialog::Accepted)
         return false;
     *name = edit->text();
     return true;
@@ -268,9 +270,9 @@ void ZirkSelectionGroupDialog::deleteGroup()
 {
     if (!mDocument)
         return;
-    if (QMessageBox::information(this, tr("Delete Group"),
-                                 tr("Are you sure you want to delete the selected group(s)?"),
-                                 QMessageBox::Yes | QMessageBox::No)
+    if (zirkAsker().message(this, QMessageBox::Information, tr("Delete Group"),
+                            tr("Are you sure you want to delete the selected group(s)?"),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     // Take the groups first: removing items by index while walking the list

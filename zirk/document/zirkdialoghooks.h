@@ -9,13 +9,15 @@
 #include <functional>
 
 class G_ref;
+class ZirkConstruction;
 class ZirkDocument;
 
 // What the window layer supplies to the document commands that ask the user
 // first: the document knows no widgets, so "measureCalculate()",
 // "editChangeLabel()", "editChangeNumberOfSamples()" and
-// "editShowSelectionGroupDialog()" call these. An empty hook makes its
-// command do nothing.
+// "editShowSelectionGroupDialog()" call these, and "doPlay(int)" asks the
+// recursion depth. An empty hook makes its command do nothing (a play goes
+// to depth 0).
 struct ZirkDialogHooks
 {
     // The calculate editor for a new calculation, started with a formula
@@ -37,5 +39,8 @@ struct ZirkDialogHooks
     // the area it draws in, in pixels; false when no view shows it. New
     // measurements and calculations are kept inside that area.
     std::function<bool(ZirkDocument*, ZirkTransform* transform, QSize* size)> visibleView;
+    // How deep a construction with recursion objects is to be played; -1
+    // cancels the play.
+    std::function<int(ZirkConstruction*)> askDepth;
 };
 ZirkDialogHooks& zirkDialogHooks();

@@ -18,6 +18,7 @@
 
 class G_drawstyle;
 struct G_paintSettings;
+struct ZirkPlayOptions;
 class QPainter;
 class G_undoRecord;
 class SelectionGroup;
@@ -74,7 +75,6 @@ public:
     void setModified(bool on);
     QString fileName() const { return mFileName; }
     void setFileName(const QString& name) { mFileName = name; }
-    int viewCount = 0;
 
     const QList<G_undoRecord*>& undoStack() const { return mUndo; }
     const QList<G_undoRecord*>& redoStack() const { return mRedo; }
@@ -311,8 +311,11 @@ public slots:
     void editShowSelectionGroupDialog();
 
     // Plays the open construction at index which on the selection, as one
-    // undo step (zirkplay.h).
+    // undo step (zirkplay.h). The depth is asked through the dialog hooks;
+    // where new free objects go and how progress is drawn come with the
+    // options (the default window, nothing drawn, without them).
     void doPlay(int which);
+    void doPlay(int which, const ZirkPlayOptions& options);
 
     // Marks the newest undo record as the end of a group.
     void IChanged();

@@ -4,6 +4,7 @@
 #include "document/zirkplay.h"
 
 #include "document/zirkconstruction.h"
+#include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 
@@ -503,12 +504,6 @@ QString recursionStatus(qint64 count)
 
 // --- The Play menu -----------------------------------------------------------------
 
-ZirkPlayHooks& zirkPlayHooks()
-{
-    static ZirkPlayHooks hooks;
-    return hooks;
-}
-
 bool ZirkDocument::canPlay(int which) const
 {
     const QList<ZirkConstruction*>& list = ZirkConstruction::openConstructions();
@@ -517,23 +512,22 @@ bool ZirkDocument::canPlay(int which) const
 
 void ZirkDocument::doPlay(int which)
 {
+    doPlay(which, ZirkPlayOptions());
+}
+
+void ZirkDocument::doPlay(int which, const ZirkPlayOptions& options)
+{
     if (!canPlay(which)) {
         G_assertFailed("canPlay(which)", "menu", __LINE__);
         return;
     }
     ZirkConstruction* construction = ZirkConstruction::openConstructions().at(which);
-    const ZirkPlayHooks& hooks = zirkPlayHooks();
     int depth = 0;
-    if (!construction->loops.isEmpty() && hooks.askDepth) {
-        depth = hooks.askDepth(construction);
+    if (const auto& ask = zirkDialogHooks().askDepth; !construction->loops.isEmpty() && ask) {
+        depth = ask(construction);
         if (depth < 0)
             return;
     }
-    ZirkPlayOptions options;
-    if (hooks.window)
-        options.window = hooks.window(this);
-    if (hooks.progress)
-        options.progress = [this, &hooks](G_ref* ref) { hooks.progress(this, ref); };
     const G_refs selection = selectedRefs;
     emit documentChanged();
     play(construction, selection, this, depth, options);

@@ -81,15 +81,3 @@ qint64 recursionCount(const ZirkRecursionCounts& counts, int depth);
 
 // The status text of the recursion dialog for a count.
 QString recursionStatus(qint64 count);
-
-// What the window layer supplies to "doPlay(int)": the depth question (-1
-// cancels), the painter window of the document's current view and the
-// progress drawing. Without them a play goes to depth 0 into the default
-// window and draws nothing.
-struct ZirkPlayHooks
-{
-    std::function<int(ZirkConstruction*)> askDepth;
-    std::function<QRect(ZirkDocument*)> window;
-    std::function<void(ZirkDocument*, G_ref*)> progress;
-};
-ZirkPlayHooks& zirkPlayHooks();

@@ -164,13 +164,20 @@ void ZirkView::reloadPaintSettings()
 ZirkView::ZirkView(ZirkDocument* document, QWidget* parent)
     : QWidget(parent), mDocument(document), mGesture(document)
 {
-    viewList().append(this);
     if (mDocument) {
-        ++mDocument->viewCount;
+        // Views of one document share it: it goes with the last of them. A
+        // document deleted elsewhere first is not deleted again.
+        for (ZirkView* v : viewList())
+            if (v->mHold && v->mDocument == document)
+                mHold = v->mHold;
+        if (!mHold)
+            mHold = QSharedPointer<ZirkDocument>(
+                document, [guard = QPointer<ZirkDocument>(document)](ZirkDocument*) { delete guard.data(); });
         connect(mDocument, &ZirkDocument::documentChanged, this, &ZirkView::redrawBuffer);
         connect(mDocument, &ZirkDocument::documentModified, this, &ZirkView::documentModified);
         connect(mDocument, &ZirkDocument::documentSaved, this, &ZirkView::documentSaved);
     }
+    viewList().append(this);
     state().paintSettings = zirkPreferences().paint;
     mHBar = new QScrollBar(Qt::Horizontal, this);
     mVBar = new QScrollBar(Qt::Vertical, this);
@@ -193,18 +200,23 @@ ZirkView::ZirkView(ZirkDocument* document, QWidget* parent)
 ZirkView::~ZirkView()
 {
     viewList().removeAll(this);
-    if (!mKeepDocument && mDocument) {
-        ZirkDocument* doc = mDocument;
-        disconnect(doc, nullptr, this, nullptr);
-        if (--doc->viewCount <= 0)
-            delete doc;
-    }
+    if (mDocument)
+        disconnect(mDocument, nullptr, this, nullptr);
+    mHold.reset();
+}
+
+int ZirkView::viewsHolding(const ZirkDocument* document)
+{
+    int n = 0;
+    for (const ZirkView* v : viewList())
+        n += v->mHold && v->mDocument == document;
+    return document ? n : 0;
 }
 
 void ZirkView::windowClosing()
 {
-    if (mDocument && mDocument->viewCount > 1 && !mKeepDocument) {
-        --mDocument->viewCount;
+    if (mHold && viewsHolding(mDocument) > 1) {
+        mHold.reset();
         mKeepDocument = true;
     }
 }
@@ -535,13 +547,11 @@ void ZirkView::playConstruction(int which)
 {
     if (!mDocument)
         return;
-    ZirkPlayHooks& h = zirkPlayHooks();
-    const ZirkPlayHooks saved = h;
+    ZirkPlayOptions options;
     // New free objects go inside what this view shows, in document units.
-    const QRectF area = visibleWorldRect();
-    h.window = [area](ZirkDocument*) { return area.toAlignedRect(); };
+    options.window = visibleWorldRect().toAlignedRect();
     // Each new object is drawn on the widget as it is made.
-    h.progress = [this](ZirkDocument*, G_ref* ref) {
+    options.progress = [this](G_ref* ref) {
         if (mBuffer.isNull() || !ref->object)
             return;
         {
@@ -552,9 +562,7 @@ void ZirkView::playConstruction(int which)
         }
         repaint();
     };
-    mDocument->doPlay(which);
-    h.window = saved.window;
-    h.progress = saved.progress;
+    mDocument->doPlay(which, options);
 }
 
 void ZirkView::moved(int value)

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRectF>
+#include <QSharedPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -97,7 +98,7 @@ public:
     int blinkInterval() const { return mBlinkTimer.interval(); }
 
     // The window closes while other views of the document remain: this view
-    // stops counting and will not delete the document.
+    // gives up its share at once and will not delete the document.
     void windowClosing();
     // The status text and cursor for the modifier keys (the window passes
     // key presses and releases on).
@@ -107,6 +108,8 @@ public:
 
     // --- Program-wide state ---------------------------------------------------
     static const QList<ZirkView*>& views();
+    // How many views share the document (and keep it alive).
+    static int viewsHolding(const ZirkDocument* document);
     // The view a document's commands open their dialogs for: the first view
     // of it in the active window, else its first view; null without one.
     static ZirkView* currentView(const ZirkDocument* document);
@@ -175,6 +178,7 @@ private:
     void paintDragFrame();
 
     QPointer<ZirkDocument> mDocument;
+    QSharedPointer<ZirkDocument> mHold; // null once the window handed it over
     QPixmap mBuffer;
     QScrollBar* mHBar = nullptr;
     QScrollBar* mVBar = nullptr;

@@ -1,4 +1,4 @@
-#include "httpclient.h"
+#include "app/http/httpclient.h"
 
 #include <curl/curl.h>
 

@@ -6,7 +6,7 @@
 #ifndef LEXON_HTTPCLIENT_H
 #define LEXON_HTTPCLIENT_H
 
-#include "plugin.h"
+#include "plugin/plugin.h"
 
 #include <cstddef>
 #include <string>

@@ -1,10 +1,10 @@
 // A small LV2 host on lilv that drives the bundles the way a digital audio
 // workstation does: MIDI through the event port, a file through patch:Set,
 // state through lilv, and run() under an allocation counter.
-#include <alloc_counter.h>
-#include <driver.h>
-#include <machine_module.h>
-#include <signals.h>
+#include "host/alloc_counter.h"
+#include "host/driver.h"
+#include "host/machine_module.h"
+#include "host/signals.h"
 
 #include <gtest/gtest.h>
 #include <lilv/lilv.h>

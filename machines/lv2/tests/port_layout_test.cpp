@@ -1,6 +1,6 @@
 // The port layout of a machine description: which rows become ports, and
 // symbols that stay unique and valid whatever the row names are.
-#include "port_layout.h"
+#include "lv2/port_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // hertz, and the list of local peaks from an FFT.
 #pragma once
 
-#include <fft.h>
+#include "host/fft.h"
 
 #include <cmath>
 #include <complex>

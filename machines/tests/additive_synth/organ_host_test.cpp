@@ -1,7 +1,7 @@
 // What the host shows of the organ: its description, the texts of its
 // parameter values and the about dialog of its command button.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 // The organ's building blocks on their own: waveform tables, table reading,
 // the modulation mode, and the filter designs.
-#include "modulation.h"
-#include "organ_filter.h"
-#include "wave_tables.h"
+#include "additive_synth/modulation.h"
+#include "additive_synth/organ_filter.h"
+#include "additive_synth/wave_tables.h"
 
 #include <gtest/gtest.h>
 

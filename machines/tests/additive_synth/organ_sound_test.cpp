@@ -1,10 +1,10 @@
 // The organ as the host hears it: spectra of the organ types, pitch of the
 // tunings, the envelope, the click remover, the DC blocker, the saturation
 // cycle, the additional and modulation oscillators, and the track count.
-#include "fft_peaks.h"
+#include "tests/additive_synth/fft_peaks.h"
 
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
 
 #include <algorithm>
 #include <cmath>

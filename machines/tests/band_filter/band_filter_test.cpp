@@ -3,9 +3,9 @@
 // a band-pass peaking near unity, with two oscillators that move its width and
 // centre once per block. It works at 44100 samples per second.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
 
-#include "band_filter.h"
+#include "band_filter/band_filter.h"
 
 #include <algorithm>
 #include <array>

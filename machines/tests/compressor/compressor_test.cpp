@@ -1,7 +1,8 @@
 // The compressor against its static curve, its attack and release on a step,
 // the soft clipper's bound, and its descriptions.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
+#include "host/testkit_tails.h"
 
 #include <cfloat>
 #include <cmath>
@@ -178,31 +179,23 @@ TEST(Compressor, AboutNamesTheAuthor) {
 
 // At a threshold of -inf dB the limiter's target gain is 0, so the gain decays
 // geometrically for as long as the input lasts; it must reach exactly 0, with
-// no Process call leaving an underflow flag set on the way. Inputs at the
-// bottom of the float range, normal or subnormal, must not flag either.
-TEST(Compressor, ClosingGainReachesZeroWithoutUnderflow) {
-  struct Case {
-    int attack, input_gain, soft_clip;
-  };
-  const Case cases[] = {{0, 0, 0}, {128, 0, 0}, {6, 128, 1}, {128, 128, 1}};
-  const size_t rate = 44100;
-  for (const Case& c : cases) {
-    Rig rig("compressor");
-    rig.set("Threshold", 0);
-    rig.set("Ratio", 16);
-    rig.set("Attack", c.attack);
-    rig.set("Input gain", c.input_gain);
-    rig.set("Soft clip", c.soft_clip);
+// no Process call leaving an underflow flag set on the way: the last second
+// of the loud input comes out as exact silence. Inputs at the bottom of the
+// float range, normal or subnormal, must not flag either.
+TailCase closing(int attack, int input_gain, int soft_clip) {
+  TailCase c{
+      "compressor",
+      {{"Threshold", 0}, {"Ratio", 16}, {"Attack", attack}, {"Input gain", input_gain}, {"Soft clip", soft_clip}}};
+  c.input = [](size_t rate) {
     Stereo in = signals::silence(rate);  // target 1: the gain opens
     in.append(signals::dc(8 * rate, 30000.0f));
     in.append(signals::tinyValues(rate));
-    const velk::host::BlockReport report = rig.renderWatched(in);
-    const std::string what = "Attack " + std::to_string(c.attack) + " Soft clip " + std::to_string(c.soft_clip);
-    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
-    EXPECT_EQ(report.subnormal_samples, 0) << what;
-    // The last second of the loud input comes out as exact silence.
-    for (size_t k = 8 * rate; k < 9 * rate; ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
-  }
+    return in;
+  };
+  c.zero_gap_seconds = 1;
+  return c;
 }
+const TailCase kClosing[] = {closing(0, 0, 0), closing(128, 0, 0), closing(6, 128, 1), closing(128, 128, 1)};
+INSTANTIATE_TEST_SUITE_P(Compressor, TailEndsInExactZeros, ::testing::ValuesIn(kClosing));
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The base behaviour of the contract classes as a C++ machine sees it. The
 // slot order itself is proven by slot_order_host.c, which calls by number.
-#include <machine_interface.h>
+#include "framework/machine_interface.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A test-only machine that makes every slot observable from outside: the C
 // slot-order host calls slots by number and reads back what each one left in
 // `values` (cells 0-2 are parameters, cells 3-9 are spare cells).
-#include <machine_interface.h>
+#include "framework/machine_interface.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The shared low-frequency oscillator: waveforms over a cycle, its period
 // from the rate curve, and the random steps against the generator's formula.
-#include <dsp/lfo.h>
+#include "dsp/lfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The two-stage state-variable filter on its own: exact first samples and the
 // notch at the frequency its coefficient sets.
-#include <dsp/state_variable.h>
+#include "dsp/state_variable.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // note-off, StopAll, the volume and note-cut commands, the retrigger fade,
 // the routings' spectra against the Bessel series, and voices summing.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
 
 #include <cmath>
 #include <string>

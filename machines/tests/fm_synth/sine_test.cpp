@@ -2,7 +2,7 @@
 // crossings and peaks, and without underflow anywhere.
 #include <gtest/gtest.h>
 
-#include "fm_synth.h"
+#include "fm_synth/fm_synth.h"
 
 #include <cmath>
 #include <xmmintrin.h>

@@ -1,9 +1,9 @@
 // machine-host's command-line conventions: help and version on standard
 // output with status 0, usage faults as one line on standard error with
 // status 2, failures of the work with status 1; what a render writes.
-#include <testkit.h>
-#include <validation_file.h>
-#include <wav_io.h>
+#include "host/testkit.h"
+#include "host/validation_file.h"
+#include "host/wav_io.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // smoother) and a clean generator (one sine voice per track), each built
 // again with one deliberate fault selected by FAULT, so the validator's tests
 // can show that each check catches what it is there for.
-#include <machine_interface.h>
+#include "framework/machine_interface.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // machine_host pieces: patterns, signals and analysis, WAV round trips and
 // the machine-host command line.
-#include <testkit.h>
-#include <wav_io.h>
+#include "host/testkit.h"
+#include "host/wav_io.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

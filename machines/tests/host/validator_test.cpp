@@ -1,7 +1,7 @@
 // The validator against machines with one known fault each: every fault must
 // be caught by the check meant for it, and the clean machines must pass.
-#include <testkit.h>
-#include <validator.h>
+#include "host/testkit.h"
+#include "host/validator.h"
 
 #include <gtest/gtest.h>
 

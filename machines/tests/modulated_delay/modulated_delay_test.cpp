@@ -1,7 +1,8 @@
 // The modulated delay: an impulse returns after the set time, echoes decay by
 // the feedback, and the right channel's sweep runs ahead by the stereo phase.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
+#include "host/testkit_tails.h"
 
 #include <cfloat>
 #include <cmath>
@@ -155,30 +156,11 @@ TEST(ModulatedDelay, TopFeedbackDecays) {
 }
 
 // Echoes that circulate longest: top feedback in the shortest line, and the
-// longest, most swept line. After an impulse and inputs at the bottom of the
-// float range (normal or subnormal) no Process call may leave an underflow
-// flag set, and the echoes must end in exact zeros.
-TEST(ModulatedDelay, EchoesEndInExactZerosWithoutUnderflow) {
-  struct Case {
-    int lo, hi, feedback, speed;
-  };
-  const Case cases[] = {{0, 0, 255, 64}, {255, 255, 200, 255}, {50, 230, 100, 64}};
-  const size_t rate = 44100;
-  for (const Case& c : cases) {
-    Rig rig("modulated_delay");
-    rig.set("Lo", c.lo);
-    rig.set("Hi", c.hi);
-    rig.set("Feedback", c.feedback);
-    rig.set("Speed", c.speed);
-    rig.set("Mix", 255);
-    Stereo in = decayProbe(rate, 20 * rate);
-    const velk::host::BlockReport report = rig.renderWatched(in);
-    const std::string what =
-        "Lo " + std::to_string(c.lo) + " Hi " + std::to_string(c.hi) + " Feedback " + std::to_string(c.feedback);
-    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
-    EXPECT_EQ(report.subnormal_samples, 0) << what;
-    for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
-  }
+// longest, most swept line.
+TailCase echo(int lo, int hi, int feedback, int speed) {
+  return {"modulated_delay", {{"Lo", lo}, {"Hi", hi}, {"Feedback", feedback}, {"Speed", speed}, {"Mix", 255}}};
 }
+const TailCase kTails[] = {echo(0, 0, 255, 64), echo(255, 255, 200, 255), echo(50, 230, 100, 64)};
+INSTANTIATE_TEST_SUITE_P(ModulatedDelay, TailEndsInExactZeros, ::testing::ValuesIn(kTails));
 
 }  // namespace

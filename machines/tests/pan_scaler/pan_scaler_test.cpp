@@ -2,7 +2,7 @@
 // position R (0 hard left .. 128 hard right) with a linear, constant-sum law,
 // and keeps L and R in the chosen relation when one of them changes.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
 
 #include <cmath>
 #include <cstring>

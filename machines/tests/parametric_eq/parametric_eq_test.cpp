@@ -1,7 +1,7 @@
-#include "olmfilter.h"
-#include "parametric_eq.h"
+#include "parametric_eq/olmfilter.h"
+#include "parametric_eq/parametric_eq.h"
 
-#include <testkit.h>
+#include "host/testkit.h"
 
 #include <gtest/gtest.h>
 

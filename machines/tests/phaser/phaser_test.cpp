@@ -2,7 +2,8 @@
 // sections turn a tone by an odd multiple of π, swept between the notches
 // of the set minimum and maximum.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
+#include "host/testkit_tails.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -155,31 +156,13 @@ TEST(Phaser, TopFeedbackSettles) {
 
 // The slowest tails: top feedback, and a sweep near the top of the range where
 // a section's coefficient falls to 3e-8 and a signal shrinks by that much per
-// section. After an impulse and inputs at the bottom of the float range
-// (normal or subnormal) no Process call may leave an underflow flag set, and
-// the output must end in exact zeros.
-TEST(Phaser, TailsEndInExactZerosWithoutUnderflow) {
-  struct Case {
-    int min, max, feedback, speed;
-  };
-  const Case cases[] = {{0, 255, 255, 255}, {254, 255, 255, 0}, {255, 255, 0, 30}, {60, 200, 255, 30}};
-  const size_t rate = 44100;
-  for (const Case& c : cases) {
-    Rig rig("phaser");
-    rig.set("Min", c.min);
-    rig.set("Max", c.max);
-    rig.set("Feedback", c.feedback);
-    rig.set("Speed", c.speed);
-    rig.set("Mix", 255);
-    rig.set("Depth", 255);
-    Stereo in = decayProbe(rate, 20 * rate);
-    const velk::host::BlockReport report = rig.renderWatched(in);
-    const std::string what =
-        "Min " + std::to_string(c.min) + " Max " + std::to_string(c.max) + " Feedback " + std::to_string(c.feedback);
-    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
-    EXPECT_EQ(report.subnormal_samples, 0) << what;
-    for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
-  }
+// section.
+TailCase tail(int min, int max, int feedback, int speed) {
+  return {"phaser",
+          {{"Min", min}, {"Max", max}, {"Feedback", feedback}, {"Speed", speed}, {"Mix", 255}, {"Depth", 255}}};
 }
+const TailCase kTails[] = {tail(0, 255, 255, 255), tail(254, 255, 255, 0), tail(255, 255, 0, 30),
+                           tail(60, 200, 255, 30)};
+INSTANTIATE_TEST_SUITE_P(Phaser, TailEndsInExactZeros, ::testing::ValuesIn(kTails));
 
 }  // namespace

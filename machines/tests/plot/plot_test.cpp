@@ -2,9 +2,9 @@
 // (the equaliser's band centre and shelf, the two-pole filter's pass and stop
 // bands, unity and fixed gains as flat lines, a generator's strongest line at
 // its note, a note's envelope), the pictures written, and bad arguments.
-#include <fft.h>
-#include <plot_measure.h>
-#include <testkit.h>
+#include "host/fft.h"
+#include "host/plot_measure.h"
+#include "host/testkit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The framework on its own: scales, declarations, the Plugin hooks and the
 // number hygiene, with a small machine of the test's own and our host.
-#include <plugin/declaration.h>
-#include <plugin/helpers.h>
-#include <dsp/flush.h>
-#include <plugin/plugin.h>
-#include <plugin/scale.h>
+#include "framework/plugin/declaration.h"
+#include "framework/plugin/helpers.h"
+#include "dsp/flush.h"
+#include "framework/plugin/plugin.h"
+#include "framework/plugin/scale.h"
 
-#include <machine_module.h>
+#include "host/machine_module.h"
 
 #include <gtest/gtest.h>
 

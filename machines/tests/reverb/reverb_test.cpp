@@ -1,7 +1,8 @@
 // The reverb judged by what it must sound like: the dry signal at unity, the
 // comb reflections at their delays and gains, a tail that decays at the rate
 // the gains set, "Amount" 0 feeding nothing new and "Damp" 0 freezing the combs.
-#include <testkit.h>
+#include "host/testkit.h"
+#include "host/testkit_tails.h"
 
 #include <gtest/gtest.h>
 
@@ -206,28 +207,14 @@ TEST(Reverb, BlockSizeDoesNotMatter) {
 }
 
 // However slowly a setting lets the tail die, Process never leaves an underflow
-// flag set, and the tail ends in exact zeros. Inputs at the bottom of the float
-// range, normal or subnormal, must not start a subnormal chain either.
-TEST(Reverb, TailsEndInExactZerosWithoutUnderflow) {
-  struct Case {
-    int amount, damp;
-  };
-  const Case cases[] = {{255, 255}, {255, 1}, {1, 255}, {127, 127}, {255, 0}};
-  for (const Case& c : cases) {
-    Rig rig("reverb");
-    rig.set("Amount", c.amount);
-    rig.set("Damp", c.damp);
-    Stereo in = decayProbe(kRate, 60 * kRate);
-    const velk::host::BlockReport report = rig.renderWatched(in);
-    const std::string what = "Amount " + std::to_string(c.amount) + " Damp " + std::to_string(c.damp);
-    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
-    EXPECT_EQ(report.subnormal_samples, 0) << what;
-    if (c.damp == 0) continue;  // frozen combs hold whatever they had
-    for (size_t k = in.size() - 2 * kRate; k < in.size(); ++k) {
-      ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
-      ASSERT_EQ(in.right[k], 0.0f) << what << " at " << k;
-    }
-  }
+// flag set, and the tail ends in exact zeros on both sides; frozen combs
+// (no damping) hold whatever they had, so there only the flags count.
+TailCase tail(int amount, int damp) {
+  TailCase c{"reverb", {{"Amount", amount}, {"Damp", damp}}, 60, damp == 0 ? 0u : 2u};
+  c.right_too = true;
+  return c;
 }
+const TailCase kTails[] = {tail(255, 255), tail(255, 1), tail(1, 255), tail(127, 127), tail(255, 0)};
+INSTANTIATE_TEST_SUITE_P(Reverb, TailEndsInExactZeros, ::testing::ValuesIn(kTails));
 
 }  // namespace

@@ -1,6 +1,6 @@
-#include "ring_mod_effect.h"
+#include "ring_mod_effect/ring_mod_effect.h"
 
-#include <testkit.h>
+#include "host/testkit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // velocity of the volume command, a second note releasing the first, the
 // state block reproducing a setup, the bank and program rows following the
 // SoundFont, and bad files and blocks refused without harm.
-#include <file_open_dialog.h>
-#include <testkit.h>
+#include "host/file_open_dialog.h"
+#include "host/testkit.h"
 
-#include <alloc_counter.h>
+#include "host/alloc_counter.h"
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 

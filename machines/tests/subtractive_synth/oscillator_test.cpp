@@ -3,9 +3,9 @@
 // the tables they read.
 #include <gtest/gtest.h>
 
-#include "subtractive_synth.h"
+#include "subtractive_synth/subtractive_synth.h"
 
-#include <fft.h>
+#include "host/fft.h"
 
 #include <cmath>
 #include <complex>

@@ -2,9 +2,9 @@
 // detune; envelope stages read off a steady level; note-off and StopAll;
 // voices summing; the modulation matrix; descriptions.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
 
-#include <dsp/lfo.h>
+#include "dsp/lfo.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The surround's left channel is 2 * lowpass(left) - left with a
 // critically damped low-pass (Q = 1/2); the right channel passes unchanged.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
 
 #include <cmath>
 #include <complex>

@@ -2,7 +2,8 @@
 // frequency its coefficient sets, the oscillator's period through the
 // output, and the dry/wet mix.
 #include <gtest/gtest.h>
-#include <testkit.h>
+#include "host/testkit.h"
+#include "host/testkit_tails.h"
 
 #include <cfloat>
 #include <cmath>
@@ -171,35 +172,28 @@ TEST(SweepFilter, TopResonanceStaysBounded) {
 }
 
 // The slowest decays: a low cutoff at top resonance, and a cutoff swept
-// through 0 by the oscillator. After an impulse, a steady level (under which
+// through 0 by the oscillator, fed an impulse, a steady level (under which
 // some states die away while others hold it) and inputs at the bottom of the
-// float range (normal or subnormal) no Process call may leave an underflow
-// flag set, and the filter must end in exact zeros.
-TEST(SweepFilter, DecaysEndInExactZerosWithoutUnderflow) {
-  struct Case {
-    int type, cutoff, resonance, amount;
-  };
-  const Case cases[] = {{0, 1, 255, 0},   {2, 1, 255, 0}, {1, 2, 250, 0},   {0, 200, 230, 0},
-                        {1, 255, 255, 0}, {3, 3, 200, 0}, {2, 40, 255, 255}};
-  const size_t rate = 44100;
-  for (const Case& c : cases) {
-    Rig rig("sweep_filter");
-    rig.set("Mix", 255);
-    rig.set("Type", c.type);
-    rig.set("Cutoff", c.cutoff);
-    rig.set("Resonance", c.resonance);
-    rig.set("LFO Rate", 255);
-    rig.set("LFO Amount", c.amount);
+// float range.
+TailCase decay(int type, int cutoff, int resonance, int amount) {
+  TailCase c{"sweep_filter",
+             {{"Mix", 255},
+              {"Type", type},
+              {"Cutoff", cutoff},
+              {"Resonance", resonance},
+              {"LFO Rate", 255},
+              {"LFO Amount", amount}}};
+  c.input = [](size_t rate) {
     Stereo in = signals::impulse(rate, 32767.0f, 0);
     in.append(signals::dc(2 * rate, 20000.0f));
     in.append(signals::tinyValues(rate));
     in.append(signals::silence(40 * rate));
-    const velk::host::BlockReport report = rig.renderWatched(in);
-    const std::string what = "Type " + std::to_string(c.type) + " Cutoff " + std::to_string(c.cutoff);
-    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
-    EXPECT_EQ(report.subnormal_samples, 0) << what;
-    for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
-  }
+    return in;
+  };
+  return c;
 }
+const TailCase kTails[] = {decay(0, 1, 255, 0),   decay(2, 1, 255, 0), decay(1, 2, 250, 0),   decay(0, 200, 230, 0),
+                           decay(1, 255, 255, 0), decay(3, 3, 200, 0), decay(2, 40, 255, 255)};
+INSTANTIATE_TEST_SUITE_P(SweepFilter, TailEndsInExactZeros, ::testing::ValuesIn(kTails));
 
 }  // namespace

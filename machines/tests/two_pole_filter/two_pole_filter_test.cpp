@@ -1,6 +1,7 @@
-#include "two_pole_filter.h"
+#include "two_pole_filter/two_pole_filter.h"
 
-#include <testkit.h>
+#include "host/testkit.h"
+#include "host/testkit_tails.h"
 
 #include <gtest/gtest.h>
 
@@ -180,37 +181,25 @@ TEST(TwoPoleFilter, FullResonanceStaysBounded) {
 }
 
 // Decays at a low cutoff, with resonance, high-pass, and a swung coefficient:
-// after an impulse and inputs at the bottom of the float range (normal or
-// subnormal) no Process call may leave an underflow flag set, and both
-// channels' states must end exactly at zero.
-TEST(TwoPoleFilter, DecaysEndInExactZerosWithoutUnderflow) {
-  struct Case {
-    int32_t response, cutoff, resonance, amplitude;
-  };
-  const Case cases[] = {{0, 0, 0, 0},
-                        {0, cutoffPosition(100.0), 45946, 0},
-                        {1, cutoffPosition(15.0), unitPosition(0.9), 0},
-                        {0, cutoffPosition(2000.0), unitPosition(0.5), unitPosition(0.5)}};
-  const size_t rate = 44100;
-  for (const Case& c : cases) {
-    Rig rig("two_pole_filter");
-    rig.set("response", c.response);
-    rig.set("cutoff frequency", c.cutoff);
-    rig.set("resonance", c.resonance);
-    rig.set("mod. amplitude", c.amplitude);
-    rig.set("mod. frequency", modPosition(0.5));
-    Stereo in = decayProbe(rate, 20 * rate);
-    const velk::host::BlockReport report = rig.renderWatched(in);
-    const std::string what = "response " + std::to_string(c.response) + " cutoff " + std::to_string(c.cutoff) +
-                             " resonance " + std::to_string(c.resonance);
-    EXPECT_EQ(report.underflow_flags, 0) << what << ": " << report.first_problem;
-    EXPECT_EQ(report.subnormal_samples, 0) << what;
+// besides the output, both channels' states must end exactly at zero.
+TailCase decay(int32_t response, int32_t cutoff, int32_t resonance, int32_t amplitude) {
+  TailCase c{"two_pole_filter",
+             {{"response", response},
+              {"cutoff frequency", cutoff},
+              {"resonance", resonance},
+              {"mod. amplitude", amplitude},
+              {"mod. frequency", modPosition(0.5)}}};
+  c.after = [](Rig& rig, const std::string& what) {
     const auto* m = rig.object<two_pole_filter>();
     for (double v : {m->left_state[0], m->left_state[1], m->right_state[0], m->right_state[1]})
       EXPECT_EQ(v, 0.0) << what;
-    for (size_t k = in.size() - rate; k < in.size(); ++k) ASSERT_EQ(in.left[k], 0.0f) << what << " at " << k;
-  }
+  };
+  return c;
 }
+const TailCase kTails[] = {decay(0, 0, 0, 0), decay(0, cutoffPosition(100.0), 45946, 0),
+                           decay(1, cutoffPosition(15.0), unitPosition(0.9), 0),
+                           decay(0, cutoffPosition(2000.0), unitPosition(0.5), unitPosition(0.5))};
+INSTANTIATE_TEST_SUITE_P(TwoPoleFilter, TailEndsInExactZeros, ::testing::ValuesIn(kTails));
 
 // ---------------------------------------------------------------- internals
 

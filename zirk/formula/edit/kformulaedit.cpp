@@ -38,7 +38,7 @@ KFormulaEdit::~KFormulaEdit() = default;
 bool KFormulaEdit::runMatrixDialog(int* w, int* h, bool* fill)
 {
     MatrixDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
+    if ((mRunDialog ? mRunDialog(&dialog) : dialog.exec()) != QDialog::Accepted)
         return false;
     *w = dialog.width();
     *h = dialog.height();

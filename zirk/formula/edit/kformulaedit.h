@@ -13,6 +13,10 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
+class QDialog;
+
 class KFormulaEdit : public QWidget
 {
     Q_OBJECT
@@ -36,6 +40,10 @@ public:
     // sizeHint(QSize) and formulaChanged(const QString&) are sent only when on.
     void setSignalsEnabled(bool on) { mSignals = on; }
     void setExtraAllowed(const QString& chars) { mCore.setExtraAllowed(chars); }
+    // How a dialog the editor opens (the matrix size) is run, answering its
+    // result code: modally unless the owner says otherwise, so that the
+    // program can ask it like every other question.
+    void setDialogRunner(std::function<int(QDialog*)> run) { mRunDialog = std::move(run); }
 
     QSize sizeHint() const override;
     // The formula's size at its last layout.
@@ -106,6 +114,7 @@ private:
     bool mCaretVisible = false;
     bool mSignals = false;
     QFont mFont;
+    std::function<int(QDialog*)> mRunDialog;
 };
 
 #endif

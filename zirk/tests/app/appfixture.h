@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/zirkwindow.h"
-#include "tests/app/scriptedasker.h"
+#include "tests/support/scriptedasker.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"

@@ -3,6 +3,7 @@
 #include "tests/app/appfixture.h"
 
 #include "dialogs/zirkcalculateeditor.h"
+#include "dialogs/zirkdialogs.h"
 #include "dialogs/zirklabeldialog.h"
 #include "formula/edit/kformulaedit.h"
 #include "graph/g_valueobject.h"
@@ -24,7 +25,7 @@ QAction* actionFor(ZirkWindow* w, const char* slot)
 // question: a test answers them without a person.
 TEST_F(AppTest, ChangeLabelAsksThroughTheAnswerer)
 {
-    zirkInstallHooks();
+    zirkInstallDialogs();
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();
@@ -53,7 +54,7 @@ TEST_F(AppTest, ChangeLabelAsksThroughTheAnswerer)
 
 TEST_F(AppTest, CalculateAsksThroughTheAnswererAndMakesTheCalculation)
 {
-    zirkInstallHooks();
+    zirkInstallDialogs();
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();

@@ -1,5 +1,5 @@
 #include "app/zirkrecovery.h"
-#include "tests/app/scriptedasker.h"
+#include "tests/support/scriptedasker.h"
 
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"

@@ -416,7 +416,7 @@ TEST_F(AppTest, AFailedOpenInTheCurrentWindowKeepsTheDocumentAlive)
     freePoint(*a->document(), 10, 10);
     auto* b = new ZirkWindow(a->document());
     b->show();
-    ASSERT_EQ(a->document()->viewCount, 2);
+    ASSERT_EQ(ZirkView::viewsHolding(a->document()), 2);
     writeBytes(path("junk.zrk"), "not a drawing");
     asker.fileNames << path("junk.zrk");
     asker.buttons << QMessageBox::Ok;
@@ -425,7 +425,7 @@ TEST_F(AppTest, AFailedOpenInTheCurrentWindowKeepsTheDocumentAlive)
     // The other window goes; this one still has its document and its point.
     delete b;
     ASSERT_NE(a->document(), nullptr);
-    EXPECT_EQ(a->document()->viewCount, 1);
+    EXPECT_EQ(ZirkView::viewsHolding(a->document()), 1);
     EXPECT_EQ(a->document()->allRefs.count(), 1);
 }
 

@@ -12,8 +12,11 @@
 #include "document/zirkdialoghooks.h"
 #include "formula/edit/editortoolbar.h"
 #include "formula/edit/kformulaedit.h"
+#include "formula/edit/matrixdialog.h"
 #include "formula/formulachars.h"
 #include "graph/g_shapeobjects.h"
+#include "graph/g_valueobject.h"
+#include "tests/support/scriptedasker.h"
 #include "view/zirkview.h"
 
 #include <QApplication>
@@ -123,6 +126,7 @@ private slots:
     void labelDialogSizeAndText();
     void labelDialogToolBar();
     void dialogsSayWhatTheyAre();
+    void everyQuestionGoesThroughTheAnswerer();
 };
 
 void TestDialogs::init()
@@ -765,6 +769,82 @@ void TestDialogs::dialogsSayWhatTheyAre()
     caption(ZirkSampleChangeDialog(locus.locus, &locus.doc));
     caption(ZirkSelectionGroupDialog(s.doc, s.view));
     caption(ZirkLabelDialog(QString()));
+}
+
+// Every dialog of this module asks through the answerer, so that a script
+// can answer it: the label (and the matrix size inside it), the number of
+// samples, a new group's name and the question before deleting groups.
+void TestDialogs::everyQuestionGoesThroughTheAnswerer()
+{
+    ScriptedAsker asker;
+    auto accept = [](QDialog* d) {
+        d->accept();
+        return d->result();
+    };
+
+    QString label;
+    asker.dialogs.enqueue(accept);
+    QVERIFY(ZirkLabelDialog::run(QStringLiteral("a"), &label));
+    QCOMPARE(label, QStringLiteral("a"));
+
+    ZirkLabelDialog dialog{QString()};
+    asker.dialogs.enqueue([](QDialog* d) {
+        auto* matrix = qobject_cast<MatrixDialog*>(d);
+        if (!matrix)
+            return int(QDialog::Rejected);
+        matrix->rowsBox()->setValue(2);
+        matrix->columnsBox()->setValue(2);
+        matrix->accept();
+        return matrix->result();
+    });
+    QTest::keyClick(dialog.editor(), Qt::Key_3, Qt::ControlModifier);
+    QVERIFY(!dialog.text().isEmpty());
+    // Nothing queued: the question is cancelled and the formula stays.
+    const QString before = dialog.text();
+    QTest::keyClick(dialog.editor(), Qt::Key_End);
+    QTest::keyClick(dialog.editor(), Qt::Key_3, Qt::ControlModifier);
+    QCOMPARE(dialog.text(), before);
+    QCOMPARE(asker.unanswered, 1);
+
+    LocusSketch s;
+    zirkInstallDialogs();
+    s.doc.clearSelection();
+    s.doc.addSelection(s.locus);
+    asker.dialogs.enqueue([](QDialog* d) {
+        auto* samples = qobject_cast<ZirkSampleChangeDialog*>(d);
+        if (!samples)
+            return int(QDialog::Rejected);
+        samples->spinBox()->setValue(200);
+        samples->accept();
+        return samples->result();
+    });
+    s.doc.editChangeNumberOfSamples();
+    QCOMPARE(s.samples(), 200);
+
+    ZirkSelectionGroupDialog groups(&s.doc, nullptr);
+    asker.dialogs.enqueue([](QDialog* d) {
+        d->findChild<QLineEdit*>()->setText(QStringLiteral("loci"));
+        d->accept();
+        return d->result();
+    });
+    groups.newGroup();
+    QCOMPARE(s.doc.selectionGroups().size(), 1);
+    groups.list()->item(ZirkSelectionGroupDialog::fixedItems)->setSelected(true);
+    asker.buttons << QMessageBox::No << QMessageBox::Yes;
+    groups.deleteGroup();
+    QCOMPARE(s.doc.selectionGroups().size(), 1);
+    groups.deleteGroup();
+    QCOMPARE(s.doc.selectionGroups().size(), 0);
+
+    QStringList kinds;
+    for (const ScriptedAsker::Question& q : asker.asked)
+        kinds << q.text;
+    QCOMPARE(kinds,
+             QStringList({"ZirkLabelDialog", "MatrixDialog", "MatrixDialog", "ZirkSampleChangeDialog",
+                          "QDialog", "Are you sure you want to delete the selected group(s)?",
+                          "Are you sure you want to delete the selected group(s)?"}));
+    QCOMPARE(asker.unanswered, 1);
+    ZirkView::resetProgramState();
 }
 
 QTEST_MAIN(TestDialogs)

@@ -6,6 +6,7 @@
 #include "tests/support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
+#include "document/zirkdialoghooks.h"
 #include "document/zirkplay.h"
 
 #include "graph/g_object.h"
@@ -301,9 +302,9 @@ TEST(ConstructionPlay, DoPlayIsOneUndoStep)
     sketch.selectOnly({a, b, d});
     ASSERT_TRUE(sketch.canPlay(which));
     int asked = 0;
-    zirkPlayHooks().askDepth = [&asked](ZirkConstruction*) { return ++asked, 2; };
+    zirkDialogHooks().askDepth = [&asked](ZirkConstruction*) { return ++asked, 2; };
     sketch.doPlay(which);
-    zirkPlayHooks() = ZirkPlayHooks();
+    zirkDialogHooks().askDepth = nullptr;
     EXPECT_EQ(asked, 1);
     const int made = sketch.allRefs.count() - 3;
     EXPECT_EQ(made, recursionCount(recursionCounts(&t.c), 2));
@@ -316,9 +317,9 @@ TEST(ConstructionPlay, DoPlayIsOneUndoStep)
 
     // A cancelled depth question plays nothing.
     sketch.selectOnly({a, b, d});
-    zirkPlayHooks().askDepth = [](ZirkConstruction*) { return -1; };
+    zirkDialogHooks().askDepth = [](ZirkConstruction*) { return -1; };
     sketch.doPlay(which);
-    zirkPlayHooks() = ZirkPlayHooks();
+    zirkDialogHooks().askDepth = nullptr;
     EXPECT_EQ(sketch.allRefs.count(), 3 + made);
 }
 

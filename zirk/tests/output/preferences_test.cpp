@@ -1,9 +1,9 @@
 // The preferences dialog with scripted colour answers, and the help window.
-#include "app/zirkasker.h"
 #include "app/zirkhelpbrowser.h"
 #include "app/zirkpreferencesdialog.h"
 #include "app/zirkstartup.h"
 #include "config/zirkconfig.h"
+#include "dialogs/zirkasker.h"
 #include "document/zirkdocument.h"
 #include "geometry/drawstyle.h"
 #include "graph/g_kinds.h"

@@ -2,9 +2,9 @@
 // area, and the selected points on curves as an animated GIF or SVG.
 #include "tests/output/outputfixture.h"
 
-#include "app/zirkasker.h"
 #include "app/zirkwindow.h"
 #include "config/zirkconfig.h"
+#include "dialogs/zirkasker.h"
 #include "view/zirkview.h"
 
 #include <QFile>

@@ -3,13 +3,13 @@
 // choice, the user guide and the about box.
 #include "tests/output/outputfixture.h"
 
-#include "app/zirkasker.h"
 #include "app/zirkhelpbrowser.h"
 #include "app/zirkpreferencesdialog.h"
 #include "app/zirkstartup.h"
 #include "app/zirkwindow.h"
 #include "app/zirkwindowoutput.h"
 #include "config/zirkconfig.h"
+#include "dialogs/zirkasker.h"
 #include "output/zirklanguage.h"
 #include "output/zirkoutput.h"
 #include "view/zirkview.h"

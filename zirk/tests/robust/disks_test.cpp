@@ -4,7 +4,7 @@
 // program fills it or turns it read-only around each test.
 #include "app/zirkrecovery.h"
 #include "app/zirkwindow.h"
-#include "tests/app/scriptedasker.h"
+#include "tests/support/scriptedasker.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkdocument.h"

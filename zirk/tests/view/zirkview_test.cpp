@@ -675,12 +675,12 @@ private slots:
         QPointer<ZirkDocument> guard(d);
         auto* first = new ZirkView(d);
         auto* second = new ZirkView(d);
-        QCOMPARE(d->viewCount, 2);
+        QCOMPARE(ZirkView::viewsHolding(d), 2);
         QVERIFY(ZirkView::currentView(d) == first || ZirkView::currentView(d) == second);
         QCOMPARE(ZirkView::currentView(nullptr), nullptr);
         first->windowClosing();
         QVERIFY(first->keepDocument());
-        QCOMPARE(d->viewCount, 1);
+        QCOMPARE(ZirkView::viewsHolding(d), 1);
         delete first;
         QVERIFY(!guard.isNull());
         second->windowClosing(); // the last view: nothing to hand over
@@ -745,8 +745,18 @@ private slots:
             }
         }
         QCOMPARE(free, 1);
-        // The view's hooks are gone again.
-        QVERIFY(!zirkPlayHooks().window);
+        // The view's area went with that play only: the document's own play
+        // uses the default window again.
+        doc->selectOnly(G_refs{target});
+        const int second = doc->allRefs.count();
+        doc->doPlay(which);
+        const QRect fallback = placementRect(QRect(0, 0, 640, 480));
+        for (int i = second; i < doc->allRefs.count(); ++i) {
+            G_ref* p = doc->allRefs.at(i);
+            if (p->type == G_POINT && p->kind == G_POINT_FREE)
+                QVERIFY(fallback.contains(QPoint(int(pos(p).x), int(pos(p).y))));
+        }
+        QVERIFY(doc->allRefs.count() > second);
     }
 
     void doubleClickOnAMeasurementAsksForACalculation()

@@ -1,4 +1,4 @@
-#include "app/zirkasker.h"
+#include "dialogs/zirkasker.h"
 
 #include <QColorDialog>
 #include <QDialog>

@@ -1,10 +1,9 @@
-#include "app/zirkrecursiondialog.h"
+#include "dialogs/zirkrecursiondialog.h"
 
-#include "app/zirkasker.h"
+#include "dialogs/zirkasker.h"
 
 #include "document/zirkconstruction.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -104,13 +103,4 @@ int ZirkRecursionDialog::rememberedDepth()
 void ZirkRecursionDialog::setRememberedDepth(int depth)
 {
     gRemembered = depth;
-}
-
-void ZirkRecursionDialog::installPlayHook()
-{
-    zirkPlayHooks().askDepth = [](ZirkConstruction* construction) {
-        ZirkRecursionDialog dialog(QApplication::activeWindow());
-        dialog.construction(construction);
-        return dialog.ask();
-    };
 }

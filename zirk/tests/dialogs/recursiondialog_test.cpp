@@ -1,10 +1,14 @@
-#include "app/zirkrecursiondialog.h"
-#include "tests/app/scriptedasker.h"
+#include "dialogs/zirkdialogs.h"
+#include "dialogs/zirkrecursiondialog.h"
+#include "tests/support/scriptedasker.h"
 
 #include "tests/support/sierpinski.h"
 
 #include "document/zirkconstruction.h"
+#include "document/zirkdialoghooks.h"
 #include "document/zirkplay.h"
+#include "graph/g_pointobject.h"
+#include "view/zirkview.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -67,7 +71,7 @@ TEST_F(RecursionDialogTest, EnterOnTooManyDoesNotAccept)
 TEST_F(RecursionDialogTest, TheHookAsksAndThePlayGoesToTheChosenDepth)
 {
     ScriptedAsker asker;
-    ZirkRecursionDialog::installPlayHook();
+    zirkInstallDialogs();
     asker.dialogs.enqueue([](QDialog* d) {
         auto* dialog = static_cast<ZirkRecursionDialog*>(d);
         EXPECT_EQ(dialog->statusLabel()->text(), "Will produce 7 objects.");
@@ -99,7 +103,8 @@ TEST_F(RecursionDialogTest, TheHookAsksAndThePlayGoesToTheChosenDepth)
     sketch.selectOnly({sketch.allRefs.at(0), sketch.allRefs.at(1), sketch.allRefs.at(2)});
     sketch.doPlay(which);
     EXPECT_EQ(sketch.allRefs.count(), after);
-    zirkPlayHooks() = ZirkPlayHooks();
+    zirkDialogHooks() = ZirkDialogHooks();
+    ZirkView::resetProgramState();
 }
 
 } // namespace

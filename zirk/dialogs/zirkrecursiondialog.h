@@ -33,9 +33,6 @@ public:
     static int rememberedDepth();
     static void setRememberedDepth(int depth);
 
-    // Fills the play hooks' depth question with this dialog.
-    static void installPlayHook();
-
 public slots:
     void accept() override;
     void reject() override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/zirkasker.h"
+#include "dialogs/zirkasker.h"
 
 #include <QDialog>
 #include <QList>
