@@ -40,8 +40,19 @@ void trigger(ZirkWindow* w, const char* slot)
 
 } // namespace
 
+// The choices stay in the configuration; later tests start without them.
+struct ForgetGridChoice
+{
+    ~ForgetGridChoice()
+    {
+        configSet(QStringLiteral("ShowAxes"), QString());
+        configSet(QStringLiteral("ShowGrid"), QString());
+    }
+};
+
 TEST_F(AppTest, AxesGridAndSnapEntriesBelongToTheirViewAndNewViewsTakeTheLastChoice)
 {
+    const ForgetGridChoice forget;
     configSet(QStringLiteral("ShowAxes"), QStringLiteral("true"));
     configSet(QStringLiteral("ShowGrid"), QString());
     auto* first = new ZirkWindow;
