@@ -449,6 +449,14 @@ void ZirkMenuMaintainer::buildView()
     m->addEntry(new ZirkMenuItem(T("Zoom To &Fit"), 0, ReceiverView, "viewZoomFit()", "viewzoomfit"));
     m->addEntry(
         new ZirkMenuItem(T("&Original Zoom (100%)"), 0, ReceiverView, "viewOrigZoom()", "vieworigzoom"));
+    // Axes, grid and snapping: view state, no tool buttons.
+    m->mMenu->addSeparator();
+    m->addEntry(new ZirkCheckItem(T("Show &Axes"), 0, ReceiverWindow, "viewShowAxes()", ZirkPredicate(),
+                                  [](ZirkWindow* w) { return w->view()->gridShown().axes; }));
+    m->addEntry(new ZirkCheckItem(T("Show &Grid"), 0, ReceiverWindow, "viewShowGrid()", ZirkPredicate(),
+                                  [](ZirkWindow* w) { return w->view()->gridShown().grid; }));
+    m->addEntry(new ZirkCheckItem(T("S&nap To Grid"), 0, ReceiverView, "viewSnapToGrid()", ZirkPredicate(),
+                                  [](ZirkWindow* w) { return w->view()->snapToGrid(); }));
     addSubmenu(m);
 }
 

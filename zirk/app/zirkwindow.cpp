@@ -3,6 +3,7 @@
 #include "app/zirkmenumaintainer.h"
 #include "app/zirkrecovery.h"
 #include "dialogs/zirkasker.h"
+#include "app/zirkwindowgrid.h"
 
 #include "config/zirkconfig.h"
 #include "document/zirkconstruction.h"
@@ -143,6 +144,7 @@ void ZirkWindow::buildLayout(ZirkDocument* document)
     }
     connect(mView, &ZirkView::statusBarMessage, this, &ZirkWindow::statusBarMessage);
     connect(mView, &ZirkView::updateMenus, this, &ZirkWindow::updateMenus);
+    mView->setGridShown(zirkGridPreferences());
 }
 
 // --- Size and place -------------------------------------------------------------------

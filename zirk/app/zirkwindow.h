@@ -114,6 +114,10 @@ public slots:
     void quickPlaySetDirectory();
     void help();
     void helpAbout();
+    // Axes and grid of this window's view; the choice becomes the default
+    // of new views (zirkwindowgrid.cpp).
+    void viewShowAxes();
+    void viewShowGrid();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

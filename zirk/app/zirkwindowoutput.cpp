@@ -67,7 +67,7 @@ QString withExtension(const QString& name, const QString& extension)
 }
 
 using DrawingSaver = bool (*)(ZirkDocument&, const ZirkTransform&, const QSize&, const QColor&,
-                              const QString&, QString*);
+                              const QString&, QString*, const ZirkGridShown&);
 
 // Export To SVG and Export To PDF: the visible area, under a name the user
 // picks, in the format save writes.
@@ -83,14 +83,15 @@ void exportDrawing(ZirkWindow* window, const QString& menuText, const QString& e
         return;
     name = withExtension(name, extension);
     QString error;
-    if (!save(*doc, v->transform(), v->visibleSize(), zirkPreferences().paint.background, name, &error))
+    if (!save(*doc, v->transform(), v->visibleSize(), zirkPreferences().paint.background, name, &error,
+              v->gridShown()))
         zirkWarning(window, ZirkWindow::tr("Export Failed"), error);
 }
 
 } // namespace
 
 bool zirkPrintView(ZirkDocument& document, const ZirkTransform& transform, const QSize& visible,
-                   QPrinter* printer, QString* error)
+                   QPrinter* printer, QString* error, const ZirkGridShown& shown)
 {
     printer->setFullPage(false);
     // The page counts in screen pixels (96 to the inch), so that labels and
@@ -113,6 +114,7 @@ bool zirkPrintView(ZirkDocument& document, const ZirkTransform& transform, const
     painter.setViewport(target);
     painter.setWindow(area);
     painter.setClipRect(area);
+    zirkPaintGrid(painter, transform, QRectF(area), shown);
     document.printDraw(painter, transform);
     if (!painter.end()) {
         if (error)
@@ -133,7 +135,7 @@ void ZirkWindow::filePrint()
     if (zirkAsker().exec(&dialog) != QDialog::Accepted)
         return;
     QString error;
-    if (!zirkPrintView(*doc, v->transform(), v->visibleSize(), printer, &error))
+    if (!zirkPrintView(*doc, v->transform(), v->visibleSize(), printer, &error, v->gridShown()))
         zirkWarning(this, tr("Print Failed"), error);
 }
 
@@ -151,7 +153,7 @@ void ZirkWindow::filePrintPreview()
         ZirkView* shown = view();
         ZirkDocument* d = document();
         if (shown && d)
-            zirkPrintView(*d, shown->transform(), shown->visibleSize(), printer, nullptr);
+            zirkPrintView(*d, shown->transform(), shown->visibleSize(), printer, nullptr, shown->gridShown());
     });
     zirkAsker().exec(&dialog);
 }
@@ -216,7 +218,7 @@ void ZirkWindow::fileExportToImage()
     const QColor background = zirkPreferences().paint.background;
     QImage image;
     if (!quality->isChecked()) {
-        image = zirkRenderImage(*doc, v->transform(), visible, background);
+        image = zirkRenderImage(*doc, v->transform(), visible, background, v->gridShown());
     } else {
         // A wait cursor while the tiles are drawn; afterwards the window gets
         // back whatever cursor it had.
@@ -225,7 +227,7 @@ void ZirkWindow::fileExportToImage()
         setCursor(Qt::WaitCursor);
         repaint();
         statusBar()->showMessage(tr("Exporting, Please wait..."));
-        image = zirkRenderHighQuality(*doc, v->transform(), visible, background);
+        image = zirkRenderHighQuality(*doc, v->transform(), visible, background, {}, v->gridShown());
         if (hadCursor)
             setCursor(previous);
         else
@@ -256,10 +258,10 @@ void ZirkWindow::fileCopyToClipboard()
     const QSize visible = v->visibleSize();
     const QColor background = zirkPreferences().paint.background;
     auto* data = new QMimeData;
-    data->setImageData(zirkRenderImage(*doc, v->transform(), visible, background));
+    data->setImageData(zirkRenderImage(*doc, v->transform(), visible, background, v->gridShown()));
     QBuffer svg;
     svg.open(QIODevice::WriteOnly);
-    if (zirkWriteSvg(*doc, v->transform(), visible, background, &svg, windowTitle()))
+    if (zirkWriteSvg(*doc, v->transform(), visible, background, &svg, windowTitle(), v->gridShown()))
         data->setData(QStringLiteral("image/svg+xml"), svg.data());
     QApplication::clipboard()->setMimeData(data);
 }
@@ -330,9 +332,9 @@ void ZirkWindow::helpAbout()
 namespace {
 
 bool saveTikzDocument(ZirkDocument& doc, const ZirkTransform& t, const QSize& size, const QColor& background,
-                      const QString& fileName, QString* error)
+                      const QString& fileName, QString* error, const ZirkGridShown& shown)
 {
-    return zirkSaveTikz(doc, t, size, background, false, fileName, error);
+    return zirkSaveTikz(doc, t, size, background, false, fileName, error, shown);
 }
 
 // Frames of one cycle and their rate in the window's animated exports.

@@ -1,5 +1,6 @@
 #include "document/zirkgesture.h"
 
+#include "document/zirkgrid.h"
 #include "document/zirkpainting.h"
 #include "document/zirkundo.h"
 #include "graph/g_object.h"
@@ -107,6 +108,12 @@ void ZirkGesture::pressRight(const QPoint& at, bool shift, const ZirkTransform& 
             doc->addSelection(r);
         return;
     }
+    if (mSnap && mMade->kind == G_POINT_FREE) {
+        if (auto* p = dynamic_cast<G_pointObject*>(mMade->object)) {
+            p->point = ZirkGrid::snap(p->point, ZirkGrid::step(transform.zoom));
+            mMade->update();
+        }
+    }
     doc->commit();
 }
 
@@ -169,9 +176,13 @@ bool ZirkGesture::moveSelection(const QPoint& at, const ZirkTransform& transform
                 mGrabOffset =
                     only->object->getPoint() - zirkToWorld(transform, G_point(mPress.x(), mPress.y()));
         }
+        if (G_ref* p = snappingPoint())
+            mSnapStart = p->object->getPoint();
     }
     if (mMovement.isEmpty())
         return false;
+    if (G_ref* p = snappingPoint())
+        return moveSnapped(p, at, transform);
     if (mMovement.size() == 1) {
         G_ref* only = mMovement.cbegin().key();
         if (only->type == G_POINT && only->kind == G_POINT_ON_CURVE) {
@@ -192,6 +203,32 @@ bool ZirkGesture::moveSelection(const QPoint& at, const ZirkTransform& transform
     G_updateDragList(mDependants);
     doc->setModified(true);
     doc->commit();
+    return true;
+}
+
+G_ref* ZirkGesture::snappingPoint() const
+{
+    if (!mSnap || mMovement.size() != 1)
+        return nullptr;
+    G_ref* only = mMovement.cbegin().key();
+    return only->type == G_POINT && only->kind == G_POINT_FREE ? only : nullptr;
+}
+
+bool ZirkGesture::moveSnapped(G_ref* point, const QPoint& at, const ZirkTransform& transform)
+{
+    // From the place at the press, so that the steps the snapping swallows
+    // are not lost: the point is where the mouse took it, then snapped.
+    const QPoint d = at - mPress;
+    const G_point free =
+        mSnapStart + mMovement.cbegin().value().apply(G_point(d.x(), d.y())) / transform.zoom;
+    const G_point target = ZirkGrid::snap(free, ZirkGrid::step(transform.zoom));
+    const G_point now = point->object->getPoint();
+    if (target.x == now.x && target.y == now.y)
+        return false;
+    point->object->translate(target - now);
+    G_updateDragList(mDependants);
+    mDoc->setModified(true);
+    mDoc->commit();
     return true;
 }
 

@@ -60,10 +60,20 @@ public:
     // "Reconstrain ..." while reconstraining, else empty.
     QString reconstrainText(const ZirkTransform& transform) const;
 
+    // Snapping to the grid the view shows at its zoom: a free point made by
+    // the right button and a free point dragged on its own land on the
+    // nearest grid crossing. Points on curves, labels and value texts move
+    // freely.
+    void setSnapToGrid(bool on) { mSnap = on; }
+    bool snapToGrid() const { return mSnap; }
+
 private:
     void pressLeft(const QPoint& at, bool shift, bool control, const ZirkTransform& transform);
     void pressRight(const QPoint& at, bool shift, const ZirkTransform& transform);
     bool moveSelection(const QPoint& at, const ZirkTransform& transform);
+    // The lone free point of a snapping drag, else null.
+    G_ref* snappingPoint() const;
+    bool moveSnapped(G_ref* point, const QPoint& at, const ZirkTransform& transform);
     void reset();
 
     QPointer<ZirkDocument> mDoc;
@@ -81,4 +91,6 @@ private:
     ZirkReconstrainDrag mReconstrain;
     std::unique_ptr<ZirkUndoPlacement> mPlaces;
     std::unique_ptr<ZirkUndoLabelPlace> mLabelPlace;
+    bool mSnap = false;
+    G_point mSnapStart; // where the snapping point was at the press
 };

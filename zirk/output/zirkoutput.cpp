@@ -69,11 +69,12 @@ QString drawingTitle(const ZirkDocument& doc, const QString& fileName)
 
 // The whole page in the background colour, then the drawing, clipped to it.
 void drawPicture(QPainter& painter, ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                 const QColor& background)
+                 const QColor& background, const ZirkGridShown& backdrop)
 {
     const QRect r(QPoint(0, 0), size);
     painter.fillRect(r, background);
     painter.setClipRect(r);
+    zirkPaintGrid(painter, transform, QRectF(r), backdrop);
     doc.printDraw(painter, transform);
 }
 
@@ -234,18 +235,19 @@ QSize zirkDrawingSize(ZirkDocument& doc)
 }
 
 QImage zirkRenderImage(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                       const QColor& background)
+                       const QColor& background, const ZirkGridShown& backdrop)
 {
     QImage image(size, QImage::Format_RGB32);
     if (image.isNull())
         return image;
     QPainter painter(&image);
-    drawPicture(painter, doc, transform, size, background);
+    drawPicture(painter, doc, transform, size, background, backdrop);
     return image;
 }
 
 QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                             const QColor& background, const std::function<void(int)>& progress)
+                             const QColor& background, const std::function<void(int)>& progress,
+                             const ZirkGridShown& backdrop)
 {
     const QSize out(4 * ((size.width() + 3) / 4), 4 * ((size.height() + 3) / 4));
     QImage result(out, QImage::Format_RGB32);
@@ -269,6 +271,7 @@ QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform, 
                 QPainter painter(&pass);
                 painter.setClipRect(whole);
                 painter.translate((i - 1.5) / 4.0, (j - 1.5) / 4.0);
+                zirkPaintGrid(painter, transform, QRectF(whole), backdrop);
                 doc.printDraw(painter, transform);
             }
             quint16* s = sum.data();
@@ -340,7 +343,8 @@ bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& 
 }
 
 bool zirkWriteSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                  const QColor& background, QIODevice* device, const QString& title)
+                  const QColor& background, QIODevice* device, const QString& title,
+                  const ZirkGridShown& backdrop)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(device);
@@ -352,22 +356,24 @@ bool zirkWriteSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize
     QPainter painter;
     if (!painter.begin(&svg))
         return false;
-    drawPicture(painter, doc, transform, size, background);
+    drawPicture(painter, doc, transform, size, background, backdrop);
     return painter.end();
 }
 
 bool zirkSaveSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                 const QColor& background, const QString& fileName, QString* error)
+                 const QColor& background, const QString& fileName, QString* error,
+                 const ZirkGridShown& backdrop)
 {
     return saveThrough(fileName, error, [&](QIODevice* device) {
-        return zirkWriteSvg(doc, transform, size, background, device, drawingTitle(doc, fileName))
+        return zirkWriteSvg(doc, transform, size, background, device, drawingTitle(doc, fileName), backdrop)
             ? QString()
             : notConverted();
     });
 }
 
 bool zirkSavePdf(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                 const QColor& background, const QString& fileName, QString* error)
+                 const QColor& background, const QString& fileName, QString* error,
+                 const ZirkGridShown& backdrop)
 {
     return saveThrough(fileName, error, [&](QIODevice* device) {
         QPdfWriter pdf(device);
@@ -381,7 +387,7 @@ bool zirkSavePdf(ZirkDocument& doc, const ZirkTransform& transform, const QSize&
         QPainter painter;
         if (!painter.begin(&pdf))
             return notConverted();
-        drawPicture(painter, doc, transform, size, background);
+        drawPicture(painter, doc, transform, size, background, backdrop);
         painter.end();
         return QString();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/zirkdocument.h"
+#include "document/zirkgrid.h"
 
 #include <QColor>
 #include <QImage>
@@ -19,7 +20,8 @@ class QPainter;
 // window: everything here works on an offscreen platform. Each function draws
 // through ZirkDocument::printDraw, so nothing is highlighted and no chosen
 // transformation marks appear, and the document's geometry is left exactly as
-// it was.
+// it was. The axes and grid a view shows come along when shown says so,
+// under the drawing.
 
 // Where the visible area of width x height screen pixels goes on a printed
 // page whose painter viewport (the printable area) is viewport: scaled from
@@ -42,14 +44,15 @@ QSize zirkDrawingSize(ZirkDocument& doc);
 
 // The plain picture: size filled with background, the document drawn over it.
 QImage zirkRenderImage(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                       const QColor& background);
+                       const QColor& background, const ZirkGridShown& shown = {});
 
 // The high-quality picture: the plain picture with smooth edges (sixteen
 // samples per pixel), lines as wide and texts as large as in the plain one.
 // The result is 4 * ceil(W / 4) x 4 * ceil(H / 4) pixels. progress, when
 // given, is called after each of the sixteen passes with the number done.
 QImage zirkRenderHighQuality(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                             const QColor& background, const std::function<void(int)>& progress = {});
+                             const QColor& background, const std::function<void(int)>& progress = {},
+                             const ZirkGridShown& shown = {});
 
 // The picture formats offered for export, as QImageWriter names them: the
 // common ones first (png, jpeg, bmp, webp when the writer has them), then
@@ -65,14 +68,17 @@ bool zirkSaveImage(const QImage& image, const QString& fileName, const QString& 
 // The drawing as SVG: lines stay lines and labels stay text. The picture is
 // size pixels; the background is a filled rectangle behind everything.
 bool zirkWriteSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                  const QColor& background, QIODevice* device, const QString& title);
+                  const QColor& background, QIODevice* device, const QString& title,
+                  const ZirkGridShown& shown = {});
 bool zirkSaveSvg(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                 const QColor& background, const QString& fileName, QString* error);
+                 const QColor& background, const QString& fileName, QString* error,
+                 const ZirkGridShown& shown = {});
 
 // The drawing as a one-page PDF whose page is the picture at 96 dots per inch
 // (so one screen pixel is 1/96 inch on paper).
 bool zirkSavePdf(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                 const QColor& background, const QString& fileName, QString* error);
+                 const QColor& background, const QString& fileName, QString* error,
+                 const ZirkGridShown& shown = {});
 
 // Which output a file name asks for by its extension (case does not matter):
 // "png", "jpg" (also .jpeg), "svg", "pdf", or another format the image writer

@@ -154,6 +154,67 @@ public:
         mOut += "\\fill[" + colour(c) + "] (0,0) rectangle (" + x(mSize.width()) + ',' + y(0) + ");\n";
     }
 
+    // The axes and grid as the picture shows them: grid lines one pixel
+    // wide, the axes with ticks every line and numbers where the picture
+    // has them.
+    void drawGrid(const ZirkTransform& t, const ZirkGridShown& backdrop)
+    {
+        if (!backdrop.any() || !std::isfinite(t.zoom) || t.zoom <= 0)
+            return;
+        const double zoom = t.zoom;
+        const ZirkGridStep step = ZirkGrid::step(zoom);
+        auto toX = [&](double v) { return std::round((v + t.offsetX) * zoom); };
+        auto toY = [&](double v) { return std::round((v + t.offsetY) * zoom); };
+        const QList<qint64> columns =
+            ZirkGrid::lines(step, mArea.left() / zoom - t.offsetX, mArea.right() / zoom - t.offsetX);
+        const QList<qint64> rows =
+            ZirkGrid::lines(step, mArea.top() / zoom - t.offsetY, mArea.bottom() / zoom - t.offsetY);
+        const double w = mSize.width(), h = mSize.height();
+        auto line = [this](const std::string& options, double x1, double y1, double x2, double y2) {
+            mOut += "\\draw[" + options + "] " + pt(G_point(x1, y1)) + " -- " + pt(G_point(x2, y2)) + ";\n";
+        };
+        if (backdrop.grid) {
+            const std::string o = "draw=" + colour(QColor(218, 222, 228)) + ",line width=0.75bp";
+            for (qint64 i : columns)
+                line(o, toX(step.at(i)), 0, toX(step.at(i)), h);
+            for (qint64 i : rows)
+                line(o, 0, toY(step.at(i)), w, toY(step.at(i)));
+        }
+        if (!backdrop.axes)
+            return;
+        const std::string ink = colour(QColor(90, 90, 90));
+        const std::string o = "draw=" + ink + ",line width=0.75bp";
+        const std::string text = "text=" + ink + ",inner sep=0pt,font=\\fontsize{8.25}{9.9}\\selectfont";
+        auto number = [&](const std::string& anchor, double x, double y, const QString& value) {
+            mOut += "\\node[" + text + ",anchor=" + anchor + "] at " + pt(G_point(x, y)) + " {$"
+                + value.toStdString() + "$};\n";
+        };
+        const int every = ZirkGrid::labelEvery(step, zoom);
+        constexpr double tick = 3, gap = 4;
+        const double ox = toX(0), oy = toY(0);
+        const bool xAxis = oy >= 0 && oy <= h, yAxis = ox >= 0 && ox <= w;
+        if (xAxis) {
+            line(o, 0, oy, w, oy);
+            for (qint64 i : columns) {
+                const double x = toX(step.at(i));
+                line(o, x, oy - tick, x, oy + tick);
+                if (i != 0 && i % every == 0)
+                    number("north", x, oy + tick + 1, ZirkGrid::xText(step, i));
+            }
+        }
+        if (yAxis) {
+            line(o, ox, 0, ox, h);
+            for (qint64 i : rows) {
+                const double y = toY(step.at(i));
+                line(o, ox - tick, y, ox + tick, y);
+                if (i != 0 && i % every == 0)
+                    number("east", ox - gap, y, ZirkGrid::yText(step, i));
+            }
+        }
+        if (xAxis && yAxis)
+            number("north east", ox - gap, oy + tick + 1, QStringLiteral("0"));
+    }
+
     std::string colourDefinitions() const { return mColourDefs; }
     const std::string& body() const { return mOut; }
 
@@ -599,11 +660,12 @@ void TikzWriter::drawValue(G_ref* r)
 } // namespace
 
 QByteArray zirkTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                    const QColor& background, bool body, const QString& title)
+                    const QColor& background, bool body, const QString& title, const ZirkGridShown& backdrop)
 {
     TikzWriter w(size);
     if (background.isValid() && (background.rgb() & 0xffffff) != 0xffffff)
         w.fillBackground(background);
+    w.drawGrid(transform, backdrop);
     {
         // The same order as the picture: labels, filled shapes, the other
         // shapes and texts, points.
@@ -682,11 +744,12 @@ QByteArray zirkTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSi
 }
 
 bool zirkSaveTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                  const QColor& background, bool body, const QString& fileName, QString* error)
+                  const QColor& background, bool body, const QString& fileName, QString* error,
+                  const ZirkGridShown& backdrop)
 {
     const QByteArray text =
         zirkTikz(doc, transform, size, background, body,
-                 doc.fileName().isEmpty() ? QString() : QFileInfo(doc.fileName()).fileName());
+                 doc.fileName().isEmpty() ? QString() : QFileInfo(doc.fileName()).fileName(), backdrop);
     QSaveFile file(fileName);
     QString reason;
     if (!file.open(QIODevice::WriteOnly))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/zirkdocument.h"
+#include "document/zirkgrid.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -20,11 +21,14 @@
 // The whole standalone LaTeX document (body false), or only the
 // tikzpicture to paste into a larger document (body true; it needs
 // \usepackage{tikz}, \usetikzlibrary{patterns} and \usepackage{amsmath}).
-// title goes into the first comment line.
+// title goes into the first comment line. The axes and grid come under
+// the drawing when shown says so.
 QByteArray zirkTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                    const QColor& background, bool body, const QString& title = QString());
+                    const QColor& background, bool body, const QString& title = QString(),
+                    const ZirkGridShown& shown = {});
 
 // Writes zirkTikz to fileName through a temporary file; false, with a
 // message for the user in *error, when it could not be written.
 bool zirkSaveTikz(ZirkDocument& doc, const ZirkTransform& transform, const QSize& size,
-                  const QColor& background, bool body, const QString& fileName, QString* error);
+                  const QColor& background, bool body, const QString& fileName, QString* error,
+                  const ZirkGridShown& shown = {});

@@ -349,6 +349,7 @@ void ZirkView::redrawBuffer()
         if (mDocument) {
             QPainter painter(&mBuffer);
             smoothPainter(painter);
+            zirkPaintGrid(painter, transform(), QRectF(mBuffer.rect()), mGridShown);
             mDocument->paint(painter, transform(), state().paintSettings);
         }
     }
@@ -377,6 +378,7 @@ void ZirkView::paintDragFrame()
         mStatic.fill(settings.background);
         QPainter painter(&mStatic);
         smoothPainter(painter);
+        zirkPaintGrid(painter, transform(), QRectF(mStatic.rect()), mGridShown);
         doc->paintExcept(painter, transform(), settings, moving);
         mMovingArea = mBuffer.rect();
     }
@@ -592,6 +594,27 @@ void ZirkView::selectTimeout()
     mDragFrame = !mStatic.isNull();
     redrawBuffer();
     mDragFrame = false;
+}
+
+// ------------------------------------------------------------ axes and grid
+
+void ZirkView::setGridShown(const ZirkGridShown& shown)
+{
+    mGridShown = shown;
+    // The cached still picture of a drag holds the grid too.
+    mStatic = QPixmap();
+    redrawBuffer();
+}
+
+void ZirkView::setSnapToGrid(bool on)
+{
+    mGesture.setSnapToGrid(on);
+    emit updateMenus();
+}
+
+void ZirkView::viewSnapToGrid()
+{
+    setSnapToGrid(!snapToGrid());
 }
 
 // ------------------------------------------------------------ status

@@ -2,6 +2,7 @@
 
 #include "document/zirkdocument.h"
 #include "document/zirkgesture.h"
+#include "document/zirkgrid.h"
 #include "geometry/paint.h"
 #include "geometry/point.h"
 #include "graph/g_refs.h"
@@ -106,6 +107,14 @@ public:
     // The last text sent with statusBarMessage.
     QString statusText() const { return mStatus; }
 
+    // --- Axes, grid and snapping ------------------------------------------------
+    // What this view shows behind the drawing (and its pictures and print
+    // with it). Setting it redraws.
+    ZirkGridShown gridShown() const { return mGridShown; }
+    void setGridShown(const ZirkGridShown& shown);
+    bool snapToGrid() const { return mGesture.snapToGrid(); }
+    void setSnapToGrid(bool on);
+
     // --- Program-wide state ---------------------------------------------------
     static const QList<ZirkView*>& views();
     // How many views share the document (and keep it alive).
@@ -148,6 +157,7 @@ public slots:
     void playConstruction(int which);
     void moved(int value);
     void selectTimeout();
+    void viewSnapToGrid();
 
 signals:
     void statusBarMessage(const QString& text);
@@ -209,4 +219,5 @@ private:
     // bar: only the change since the previous value pans.
     int mHBarApplied = 0;
     int mVBarApplied = 0;
+    ZirkGridShown mGridShown;
 };

@@ -1660,6 +1660,21 @@ Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</transla
     </message>
     <message>
         <location line="+1"/>
+        <source>Show &amp;Axes</source>
+        <translation>&amp;Koordinatenachsen anzeigen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Show &amp;Grid</source>
+        <translation>&amp;Gitter anzeigen</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>S&amp;nap To Grid</source>
+        <translation>Am Gitter ein&amp;rasten</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>&amp;New</source>
         <translation>&amp;Neu</translation>
     </message>

@@ -315,3 +315,79 @@ TEST(Gesture, EveryStepIsAnnouncedByTheDocument)
     ASSERT_FALSE(k.doc.undoStack().isEmpty());
     EXPECT_TRUE(k.doc.undoStack().first()->groupEnd);
 }
+
+// Snapping at zoom 2: the grid step is 10 units (20 pixels).
+TEST(Gesture, SnappingPutsRightPressPointsOnACrossingButNotPointsOnCurves)
+{
+    struct Case
+    {
+        const char* name;
+        G_point world;
+        G_point snapped; // where a free point goes; unused for a point on a curve
+    };
+    const Case cases[] = {
+        {"empty space", G_point(301.7, 58.2), G_point(300, 60)},
+        {"near the origin", G_point(-4.2, 3.9), G_point(0, 0)},
+        {"on the circle", G_point(100, 90), G_point()},
+    };
+    for (const Case& c : cases) {
+        Sketch plain, snapping;
+        ZirkGesture free(&plain.doc), snapped(&snapping.doc);
+        snapped.setSnapToGrid(true);
+        free.begin(widget(c.world), Qt::RightButton, Qt::NoModifier, view);
+        snapped.begin(widget(c.world), Qt::RightButton, Qt::NoModifier, view);
+        ASSERT_TRUE(free.madePoint() && snapped.madePoint()) << c.name;
+        const G_point got = snapped.madePoint()->object->getPoint();
+        if (snapped.madePoint()->kind == G_POINT_FREE) {
+            EXPECT_EQ(got.x, c.snapped.x) << c.name;
+            EXPECT_EQ(got.y, c.snapped.y) << c.name;
+        } else {
+            EXPECT_EQ(got, free.madePoint()->object->getPoint()) << c.name;
+        }
+        // Still one step.
+        snapping.doc.editUndo();
+        EXPECT_TRUE(snapped.madePoint()->deleted) << c.name;
+    }
+}
+
+TEST(Gesture, ADraggedFreePointSnapsWithoutLosingTheMouseSteps)
+{
+    Sketch k;
+    ZirkGesture g(&k.doc);
+    g.setSnapToGrid(true);
+    const G_point start = k.b->object->getPoint(); // (140, 40), a crossing
+    const QPoint from = widget(start);
+    const int undo = int(k.doc.undoStack().count());
+    g.begin(from, Qt::LeftButton, Qt::NoModifier, view);
+    // 3.5 units: still nearest the crossing it started on, nothing changes.
+    EXPECT_FALSE(g.move(from + QPoint(7, -7), view));
+    EXPECT_EQ(k.b->object->getPoint(), start);
+    // Another 3.5 units: 7 in all, the next crossing.
+    EXPECT_TRUE(g.move(from + QPoint(14, -14), view));
+    EXPECT_EQ(k.b->object->getPoint(), start + G_point(10, -10));
+    // The segment follows its end.
+    EXPECT_EQ(k.s->object->getSegment().p2, start + G_point(10, -10));
+    EXPECT_TRUE(g.move(from + QPoint(-31, 52), view)); // (-15.5, 26) units
+    EXPECT_EQ(k.b->object->getPoint(), start + G_point(-20, 30));
+    g.end(view);
+    EXPECT_EQ(int(k.doc.undoStack().count()), undo + 1);
+    k.doc.editUndo();
+    EXPECT_EQ(k.b->object->getPoint(), start);
+}
+
+TEST(Gesture, OnlyALoneFreePointSnaps)
+{
+    // Everything else a drag moves goes where it would without snapping.
+    for (const DragCase& c : dragCases) {
+        if (std::string(c.name) == "free point")
+            continue;
+        Sketch plain, snapping;
+        ZirkGesture free(&plain.doc), snapped(&snapping.doc);
+        snapped.setSnapToGrid(true);
+        dragFrom(plain, free, c);
+        dragFrom(snapping, snapped, c);
+        free.end(view);
+        snapped.end(view);
+        EXPECT_TRUE(near(snapping.places(), plain.places())) << c.name;
+    }
+}

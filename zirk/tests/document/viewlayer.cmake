@@ -4,4 +4,5 @@ suite_add_test(NAME document_view_tests OWN_MAIN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/viewlayer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gesture_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/grid_test.cpp
   LIBS zirk_document zirk_test_main zirk_test_support GTest::gtest GTest::gmock)

@@ -250,16 +250,20 @@ private slots:
     {
         QTest::addColumn<bool>("labels");
         QTest::addColumn<bool>("grabLabel");
-        QTest::newRow("point, labels shown") << true << false;
-        QTest::newRow("point, labels hidden") << false << false;
-        QTest::newRow("label") << true << true;
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("point, labels shown") << true << false << false;
+        QTest::newRow("point, labels hidden") << false << false << false;
+        QTest::newRow("label") << true << true << false;
+        QTest::newRow("point over axes and grid") << true << false << true;
     }
     void dragFramesEndInTheFullPicture()
     {
         QFETCH(bool, labels);
         QFETCH(bool, grabLabel);
+        QFETCH(bool, grid);
         open();
         view->setTransform(4, -3, 1.25);
+        view->setGridShown(ZirkGridShown{grid, grid});
         // A disc over labels, a circle that stands still, and a point with
         // a segment that move across them.
         G_ref* c = freePoint(*doc, 120, 120);
@@ -282,10 +286,67 @@ private slots:
         ZirkView fresh(doc);
         fresh.resize(view->size());
         fresh.setTransform(4, -3, 1.25);
+        fresh.setGridShown(ZirkGridShown{grid, grid});
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
         QCOMPARE(after, fresh.grab().toImage());
         fresh.windowClosing();
+    }
+
+    void theGridLiesUnderTheDrawingAndInEveryDragFrame()
+    {
+        open();
+        // Zoom 2: grid lines every 10 units, 20 pixels, at x = 0, 20, ...
+        view->setTransform(0, 0, 2);
+        G_ref* a = freePoint(*doc, 50, 100); // widget (100, 200)
+        G_ref* b = freePoint(*doc, 150, 50); // widget (300, 100), on a crossing
+        make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+        doc->clearSelection();
+        const QColor background(Qt::white);
+        auto pixel = [this](int x, int y) { return view->buffer().toImage().pixelColor(x, y); };
+        QCOMPARE(pixel(340, 30), background);
+        view->setGridShown(ZirkGridShown{false, true});
+        // A grid line where nothing stands, and a point over a crossing.
+        QVERIFY(pixel(340, 30) != background);
+        QVERIFY(pixel(340, 30).lightness() > 180);
+        QVERIFY(pixel(300, 100).lightness() < 100);
+
+        // A drag builds its still picture once; showing the grid in the
+        // middle of it must not leave the still picture without it.
+        view->setGridShown(ZirkGridShown{});
+        const QPoint from = widgetPoint(*view, pos(a));
+        press(view.get(), from);
+        moveTo(view.get(), from + QPoint(5, 3));
+        QCOMPARE(pixel(340, 30), background);
+        view->setGridShown(ZirkGridShown{false, true});
+        moveTo(view.get(), from + QPoint(11, 7));
+        QVERIFY(pixel(340, 30) != background);
+        moveTo(view.get(), from + QPoint(17, 9));
+        QVERIFY(pixel(340, 30) != background);
+        release(view.get(), from + QPoint(17, 9));
+        QVERIFY(pixel(340, 30) != background);
+    }
+
+    void snappingReachesTheGestureFromTheView()
+    {
+        open();
+        view->setTransform(0, 0, 2);
+        QSignalSpy menus(view.get(), &ZirkView::updateMenus);
+        view->viewSnapToGrid();
+        QVERIFY(view->snapToGrid());
+        QVERIFY(!menus.isEmpty());
+        // (53, 47) world, the nearest crossing (50, 50).
+        press(view.get(), QPoint(106, 94), Qt::RightButton);
+        release(view.get(), QPoint(106, 94), Qt::RightButton);
+        QCOMPARE(doc->allRefs.count(), 1);
+        QCOMPARE(pos(doc->allRefs.first()), G_point(50, 50));
+        // Dragged by (3.5, 1.5) units: back on the same crossing.
+        drag(view.get(), QPoint(100, 100), QPoint(107, 103));
+        QCOMPARE(pos(doc->allRefs.first()), G_point(50, 50));
+        view->viewSnapToGrid();
+        QVERIFY(!view->snapToGrid());
+        drag(view.get(), QPoint(100, 100), QPoint(107, 103));
+        QCOMPARE(pos(doc->allRefs.first()), G_point(53.5, 51.5));
     }
 
     void rightClickPicturesAreTheFullPicture_data()

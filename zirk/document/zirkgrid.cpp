@@ -1,0 +1,173 @@
+#include "document/zirkgrid.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QLineF>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double powerOfTen(int exponent)
+{
+    // Exact for the exponents a grid ever needs.
+    return std::pow(10.0, exponent);
+}
+
+// Comparisons at the very edge of a range (zoom 0.2 puts 100 units at
+// 20 pixels, give or take a rounding) go the generous way.
+constexpr double slack = 1e-9;
+
+} // namespace
+
+double ZirkGridStep::at(qint64 index) const
+{
+    const double whole = double(index) * mantissa;
+    return exponent >= 0 ? whole * powerOfTen(exponent) : whole / powerOfTen(-exponent);
+}
+
+namespace ZirkGrid {
+
+ZirkGridStep step(double zoom)
+{
+    if (!std::isfinite(zoom) || zoom <= 0)
+        zoom = 1;
+    const double want = minPixels / zoom;
+    const int exponent = int(std::clamp(std::floor(std::log10(want)), -300.0, 300.0));
+    for (int mantissa : {1, 2, 5}) {
+        const ZirkGridStep s{mantissa, exponent};
+        if (s.size() * zoom >= minPixels * (1 - slack))
+            return s;
+    }
+    return ZirkGridStep{1, exponent + 1};
+}
+
+int labelEvery(const ZirkGridStep& step, double zoom)
+{
+    const double pixels = step.size() * zoom;
+    if (!std::isfinite(pixels) || pixels <= 0)
+        return 1;
+    for (int decade = 1; decade <= 1000000; decade *= 10) {
+        for (int n : {1, 2, 5}) {
+            if (n * decade * pixels >= minLabelPixels * (1 - slack))
+                return n * decade;
+        }
+    }
+    return 1000000;
+}
+
+QList<qint64> lines(const ZirkGridStep& step, double low, double high, int limit)
+{
+    QList<qint64> out;
+    const double size = step.size();
+    const double first = std::ceil(low / size - slack);
+    const double last = std::floor(high / size + slack);
+    if (!std::isfinite(first) || !std::isfinite(last) || last < first || last - first >= limit)
+        return out;
+    out.reserve(qsizetype(last - first + 1));
+    for (qint64 i = qint64(first); i <= qint64(last); ++i)
+        out.append(i);
+    return out;
+}
+
+QString xText(const ZirkGridStep& step, qint64 index)
+{
+    if (index == 0)
+        return QStringLiteral("0");
+    return QString::number(step.at(index), 'f', step.decimals());
+}
+
+QString yText(const ZirkGridStep& step, qint64 index)
+{
+    return xText(step, -index);
+}
+
+G_point snap(const G_point& point, const ZirkGridStep& step)
+{
+    const double size = step.size();
+    const double x = point.x / size, y = point.y / size;
+    // Beyond 2^53 steps the nearest crossing is no longer a whole number.
+    constexpr double far = 9e15;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > far || std::fabs(y) > far)
+        return point;
+    return G_point(step.at(std::llround(x)), step.at(std::llround(y)));
+}
+
+} // namespace ZirkGrid
+
+void zirkPaintGrid(QPainter& painter, const ZirkTransform& t, const QRectF& area, const ZirkGridShown& shown)
+{
+    if (!shown.any() || area.isEmpty() || !std::isfinite(t.zoom) || t.zoom <= 0)
+        return;
+    const double zoom = t.zoom;
+    const ZirkGridStep step = ZirkGrid::step(zoom);
+    // Whole pixels: thin lines stay sharp, and a point snapped to a crossing
+    // sits on it.
+    auto toX = [&](double x) { return std::round((x + t.offsetX) * zoom); };
+    auto toY = [&](double y) { return std::round((y + t.offsetY) * zoom); };
+    const QList<qint64> columns =
+        ZirkGrid::lines(step, area.left() / zoom - t.offsetX, area.right() / zoom - t.offsetX);
+    const QList<qint64> rows =
+        ZirkGrid::lines(step, area.top() / zoom - t.offsetY, area.bottom() / zoom - t.offsetY);
+
+    painter.save();
+    painter.setBrush(Qt::NoBrush);
+    if (shown.grid) {
+        QPen light(QColor(218, 222, 228), 0);
+        light.setCosmetic(true);
+        painter.setPen(light);
+        for (qint64 i : columns) {
+            const double x = toX(step.at(i));
+            painter.drawLine(QLineF(x, area.top(), x, area.bottom()));
+        }
+        for (qint64 i : rows) {
+            const double y = toY(step.at(i));
+            painter.drawLine(QLineF(area.left(), y, area.right(), y));
+        }
+    }
+    if (shown.axes) {
+        const QColor ink(90, 90, 90);
+        QPen axis(ink, 0);
+        axis.setCosmetic(true);
+        painter.setPen(axis);
+        QFont font = painter.font();
+        font.setPixelSize(11);
+        font.setBold(false);
+        font.setItalic(false);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        const double textHeight = metrics.height();
+        const int every = ZirkGrid::labelEvery(step, zoom);
+        constexpr double tick = 3, gap = 4, room = 200;
+        const double ox = toX(0), oy = toY(0);
+        const bool xAxis = oy >= area.top() && oy <= area.bottom();
+        const bool yAxis = ox >= area.left() && ox <= area.right();
+        if (xAxis) {
+            painter.drawLine(QLineF(area.left(), oy, area.right(), oy));
+            for (qint64 i : columns) {
+                const double x = toX(step.at(i));
+                painter.drawLine(QLineF(x, oy - tick, x, oy + tick));
+                if (i != 0 && i % every == 0)
+                    painter.drawText(QRectF(x - room / 2, oy + tick + 1, room, textHeight),
+                                     Qt::AlignHCenter | Qt::AlignTop, ZirkGrid::xText(step, i));
+            }
+        }
+        if (yAxis) {
+            painter.drawLine(QLineF(ox, area.top(), ox, area.bottom()));
+            for (qint64 i : rows) {
+                const double y = toY(step.at(i));
+                painter.drawLine(QLineF(ox - tick, y, ox + tick, y));
+                if (i != 0 && i % every == 0)
+                    painter.drawText(QRectF(ox - gap - room, y - textHeight / 2, room, textHeight),
+                                     Qt::AlignRight | Qt::AlignVCenter, ZirkGrid::yText(step, i));
+            }
+        }
+        if (xAxis && yAxis)
+            painter.drawText(QRectF(ox - gap - room, oy + tick + 1, room, textHeight),
+                             Qt::AlignRight | Qt::AlignTop, QStringLiteral("0"));
+    }
+    painter.restore();
+}
