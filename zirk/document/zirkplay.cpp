@@ -3,6 +3,7 @@
 // quick test of a construction file.
 #include "document/zirkplay.h"
 
+#include "document/zirkanimator.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
@@ -527,6 +528,7 @@ void ZirkDocument::doPlay(int which)
     if (hooks.progress)
         options.progress = [this, &hooks](G_ref* ref) { hooks.progress(this, ref); };
     const G_refs selection = selectedRefs;
+    zirkStopAnimations(this);
     emit documentChanged();
     play(construction, selection, this, depth, options);
     clearSelection();
