@@ -2,6 +2,7 @@
 
 #include "document/zirkdocument.h"
 #include "document/zirkgesture.h"
+#include "document/zirktrace.h"
 #include "geometry/paint.h"
 #include "geometry/point.h"
 #include "graph/g_refs.h"
@@ -105,6 +106,15 @@ public:
     // The last text sent with statusBarMessage.
     QString statusText() const { return mStatus; }
 
+    // --- Animation and traces ---------------------------------------------------
+    // Some point of the document runs along its curve.
+    bool animating() const;
+    // Every point or curve of the selection leaves a trace (and there is one).
+    bool tracingSelection() const;
+    const ZirkTraceLayer& traces() const { return mTraces; }
+    // Points run at this many pixels a second (before the speed factor).
+    static constexpr double animationPixelsPerSecond = 150;
+
     // --- Program-wide state ---------------------------------------------------
     static const QList<ZirkView*>& views();
     // The view a document's commands open their dialogs for: the first view
@@ -144,6 +154,16 @@ public slots:
     void playConstruction(int which);
     void moved(int value);
     void selectTimeout();
+    // Starts every selected point on a curve running, or stops every
+    // animation of the document when one runs.
+    void viewAnimatePoint();
+    void viewFaster();
+    void viewSlower();
+    void stopAnimations();
+    // The selected points and curves start leaving a trace, or stop when
+    // all of them do.
+    void viewTrace();
+    void viewClearTraces();
 
 signals:
     void statusBarMessage(const QString& text);
@@ -170,8 +190,14 @@ private:
     void cancelGesture();
     void finishGesture();
     // A drag frame: the cached picture of what does not move, and over it
-    // what moves (see ZirkDocument::paintExcept and paintOnly).
-    void paintDragFrame();
+    // what moves (see ZirkDocument::paintExcept and paintOnly). animated:
+    // the moving set is the animation's, not the gesture's.
+    void paintDragFrame(const G_refs& moving, bool animated);
+    // A frame of the document's animation to draw over the cached picture.
+    bool animationFrame() const;
+    void animationRunning(bool running);
+    void showSpeed();
+    void stampTraces();
 
     QPointer<ZirkDocument> mDocument;
     QPixmap mBuffer;
@@ -199,6 +225,8 @@ private:
     QPixmap mStatic;
     QRect mMovingArea; // where the last frame drew the moving objects
     bool mDragFrame = false;
+    bool mStaticAnimated = false; // the cached picture leaves out the animation's set
+    ZirkTraceLayer mTraces;
     bool mPointFrame = false; // a right press is making a point
     // The bars' values already applied to the offset during one drag of a
     // bar: only the change since the previous value pans.
