@@ -4,7 +4,7 @@
 <context>
     <name>G_measureObject</name>
     <message>
-        <location filename="../../graph/g_valueobject.cpp" line="+186"/>
+        <location filename="../../graph/g_valueobject.cpp" line="+184"/>
         <source>Distance {%1} {%2}</source>
         <translation>Abstand {%1} {%2}</translation>
     </message>
@@ -19,7 +19,7 @@
         <translation>Länge {%1}</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Radius {%1}</source>
         <translation>Radius {%1}</translation>
     </message>
@@ -34,17 +34,17 @@
         <translation>Winkel {%1}{%2}{%3}</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Ratio {%1}/{%2}</source>
         <translation>Verhältnis {%1}/{%2}</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Slope {%1}</source>
         <translation>Steigung {%1}</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+1"/>
         <source>Area {%1}</source>
         <translation>Fläche {%1}</translation>
     </message>
@@ -52,77 +52,77 @@
 <context>
     <name>G_ref</name>
     <message>
-        <location filename="../../graph/g_ref.cpp" line="+381"/>
+        <location filename="../../graph/g_ref.cpp" line="+372"/>
         <source>Point</source>
         <translation>Punkt</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Segment</source>
         <translation>Strecke</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Ray</source>
         <translation>Strahl</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Line</source>
         <translation>Gerade</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Circle</source>
         <translation>Kreis</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Arc</source>
         <translation>Bogen</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Polygon</source>
         <translation>Vieleck</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Circle Interior</source>
         <translation>Kreisinneres</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Arc Sector</source>
         <translation>Kreisausschnitt</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Arc Segment</source>
         <translation>Kreisabschnitt</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Locus</source>
         <translation>Ortslinie</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Measurement</source>
         <translation>Messwert</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Calculation</source>
         <translation>Berechnung</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Annotation</source>
         <translation>Anmerkung</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+1"/>
         <source>Unknown</source>
         <translation>Unbekannt</translation>
     </message>
@@ -130,7 +130,7 @@
 <context>
     <name>G_valueObject</name>
     <message>
-        <location filename="../../graph/g_valueobject.cpp" line="-115"/>
+        <location filename="../../graph/g_valueobject.cpp" line="-107"/>
         <source>C</source>
         <comment>The locale whose number format values are shown in, such as de_DE</comment>
         <translation>de_DE</translation>
@@ -177,7 +177,7 @@
 <context>
     <name>ZirkCalculateEditor</name>
     <message>
-        <location filename="../../formula/edit/editortoolbar.cpp" line="+130"/>
+        <location filename="../../formula/edit/editortoolbar.cpp" line="+127"/>
         <location line="+12"/>
         <source>Cut (Ctrl + X)</source>
         <translation>Ausschneiden (Strg + X)</translation>
@@ -223,18 +223,18 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+13"/>
+        <location line="+12"/>
         <source>Fraction (Ctrl + /)</source>
         <translation>Bruch (Strg + /)</translation>
     </message>
     <message>
-        <location line="-12"/>
-        <location line="+13"/>
+        <location line="-11"/>
+        <location line="+12"/>
         <source>Root (Ctrl + 2)</source>
         <translation>Wurzel (Strg + 2)</translation>
     </message>
     <message>
-        <location filename="../../dialogs/zirkcalculateeditor.cpp" line="+91"/>
+        <location filename="../../dialogs/zirkcalculateeditor.cpp" line="+88"/>
         <source>Calculate</source>
         <translation>Berechnen</translation>
     </message>
@@ -245,12 +245,12 @@
     </message>
     <message>
         <location line="+5"/>
-        <location line="+90"/>
+        <location line="+89"/>
         <source>Value is undefined</source>
         <translation>Wert ist undefiniert</translation>
     </message>
     <message>
-        <location line="-85"/>
+        <location line="-84"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -265,7 +265,7 @@
         <translation>Wert ist %1</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+52"/>
         <source>Insert %1 %2</source>
         <comment>For example, &quot;Insert Measurement M1&quot;</comment>
         <translation>%1 %2 einfügen</translation>
@@ -279,7 +279,7 @@
 <context>
     <name>ZirkConstructionList</name>
     <message>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="+168"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+165"/>
         <source>%1 is the translation of %2 by the vector from %3 to %4</source>
         <translation>%1 ist die Verschiebung von %2 um den Vektor von %3 nach %4</translation>
     </message>
@@ -557,7 +557,7 @@
 <context>
     <name>ZirkLabelDialog</name>
     <message>
-        <location filename="../../formula/edit/editortoolbar.cpp" line="-5"/>
+        <location filename="../../formula/edit/editortoolbar.cpp" line="-4"/>
         <source>Subscript (Ctrl + -)</source>
         <translation>Tiefgestellt (Strg + -)</translation>
     </message>
@@ -580,7 +580,7 @@
 <context>
     <name>ZirkPreferencesDialog</name>
     <message>
-        <location filename="../zirkpreferencesdialog.cpp" line="+22"/>
+        <location filename="../zirkpreferencesdialog.cpp" line="+23"/>
         <source>ZIRK Preferences</source>
         <translation>ZIRK-Einstellungen</translation>
     </message>
@@ -623,17 +623,17 @@
 <context>
     <name>ZirkRecovery</name>
     <message>
-        <location filename="../zirkrecovery.cpp" line="+197"/>
+        <location filename="../zirkrecovery.cpp" line="+201"/>
         <source>No recovery copy could be written to %1. Save your work.</source>
         <translation>Es konnte keine Wiederherstellungskopie in %1 geschrieben werden. Speichern Sie Ihre Arbeit.</translation>
     </message>
     <message>
-        <location line="+104"/>
+        <location line="+106"/>
         <source>an untitled document</source>
         <translation>ein unbenanntes Dokument</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>zirk ended before %1 was saved. A copy from %2 was kept.
 
 Would you like to open it? If not, the copy is deleted.</source>
@@ -642,7 +642,7 @@ Would you like to open it? If not, the copy is deleted.</source>
 Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="+4"/>
         <location line="+6"/>
         <source>Recover Work</source>
         <translation>Arbeit wiederherstellen</translation>
@@ -661,7 +661,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
         <translation>Erzeugt %1 Objekte.</translation>
     </message>
     <message>
-        <location filename="../zirkrecursiondialog.cpp" line="+21"/>
+        <location filename="../zirkrecursiondialog.cpp" line="+22"/>
         <source>Recursion</source>
         <translation>Rekursion</translation>
     </message>
@@ -828,7 +828,7 @@ Objekte</translation>
         <translation>Ob die Gruppen „Alle &lt;Art&gt;“ auch verborgene Objekte (ab)wählen</translation>
     </message>
     <message>
-        <location line="+161"/>
+        <location line="+160"/>
         <source>Are you sure you want to delete the selected group(s)?</source>
         <translation>Wollen Sie die ausgewählte(n) Gruppe(n) wirklich löschen?</translation>
     </message>
@@ -836,7 +836,12 @@ Objekte</translation>
 <context>
     <name>ZirkView</name>
     <message>
-        <location filename="../../document/zirkreconstrain.cpp" line="+123"/>
+        <extracomment>The speed factor of animated points, e.g. &quot;Animation speed ×2&quot; or &quot;×1/4&quot;</extracomment>
+        <source>Animation speed ×%1</source>
+        <translation>Animationsgeschwindigkeit ×%1</translation>
+    </message>
+    <message>
+        <location filename="../../document/zirkreconstrain.cpp" line="+120"/>
         <source>Reconstrain %1 %2 to %3 %4</source>
         <extracomment>The point being dragged, then what it will be attached to, e.g. &quot;Reconstrain Point A to Circle c_1&quot;</extracomment>
         <translation>%1 %2 an %3 %4 binden</translation>
@@ -852,19 +857,13 @@ Objekte</translation>
         <translation>%1 %2 frei machen</translation>
     </message>
     <message>
-        <location filename="../../document/zirkdocument.cpp" line="+149"/>
-        <location filename="../../view/zirkview.cpp" line="+480"/>
+        <location filename="../../document/zirkdocument.cpp" line="+150"/>
+        <location filename="../../view/zirkview.cpp" line="+461"/>
         <source>Untitled</source>
         <translation>Unbenannt</translation>
     </message>
     <message>
-        <location filename="../../view/zirkview.cpp" line="+197"/>
-        <source>Animation speed ×%1</source>
-        <extracomment>The speed factor of animated points, e.g. &quot;Animation speed ×2&quot; or &quot;×1/4&quot;</extracomment>
-        <translation>Animationsgeschwindigkeit ×%1</translation>
-    </message>
-    <message>
-        <location line="+65"/>
+        <location filename="../../view/zirkview.cpp" line="+152"/>
         <source>Pan</source>
         <translation>Verschieben</translation>
     </message>
@@ -901,7 +900,7 @@ Objekte</translation>
         <translation>Beschriftung von %1 %2 bewegen</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+5"/>
         <source>Right-click to place a point; drag to select</source>
         <translation>Rechtsklick setzt einen Punkt; Ziehen wählt aus</translation>
     </message>
@@ -909,20 +908,20 @@ Objekte</translation>
 <context>
     <name>ZirkWindow</name>
     <message>
-        <location filename="../../output/zirkanimatedsvg.cpp" line="+527"/>
-        <location filename="../../output/zirkgif.cpp" line="+318"/>
+        <location filename="../../output/zirkanimatedsvg.cpp" line="+517"/>
+        <location filename="../../output/zirkgif.cpp" line="+320"/>
         <location filename="../../output/zirkoutput.cpp" line="+28"/>
-        <location filename="../../output/zirktikz.cpp" line="+701"/>
+        <location filename="../../output/zirktikz.cpp" line="+703"/>
         <source>Could not write %1: %2</source>
         <translation>%1 konnte nicht geschrieben werden: %2</translation>
     </message>
     <message>
-        <location filename="../../output/zirkoutput.cpp" line="+317"/>
+        <location filename="../../output/zirkoutput.cpp" line="+318"/>
         <source>unknown picture format</source>
         <translation>unbekanntes Bildformat</translation>
     </message>
     <message>
-        <location filename="../../output/zirkgif.cpp" line="-162"/>
+        <location filename="../../output/zirkgif.cpp" line="-163"/>
         <location line="+167"/>
         <source>there is nothing to draw</source>
         <translation>es gibt nichts zu zeichnen</translation>
@@ -930,7 +929,7 @@ Objekte</translation>
     <message>
         <location line="-164"/>
         <location line="+172"/>
-        <location filename="../../output/zirkoutput.cpp" line="+6"/>
+        <location filename="../../output/zirkoutput.cpp" line="+5"/>
         <source>the picture is too large</source>
         <translation>das Bild ist zu groß</translation>
     </message>
@@ -953,24 +952,24 @@ Objekte</translation>
         <translation>Sie haben keine Berechtigung, sie zu lesen</translation>
     </message>
     <message>
-        <location line="+171"/>
+        <location line="+173"/>
         <source>zirk: Untitled</source>
         <translation>zirk: Unbenannt</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+53"/>
         <source>Zoom:</source>
         <translation>Zoom:</translation>
     </message>
     <message>
         <location line="+39"/>
-        <location filename="../zirkwindowoutput.cpp" line="+303"/>
+        <location filename="../zirkwindowoutput.cpp" line="+305"/>
         <source>File Not Found</source>
         <translation>Datei nicht gefunden</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../zirkwindowoutput.cpp" line="+0"/>
+        <location filename="../zirkwindowoutput.cpp" line="+1"/>
         <source>Sorry, I am afraid that file %1 does not exist.</source>
         <translation>Die Datei %1 existiert leider nicht.</translation>
     </message>
@@ -1006,12 +1005,12 @@ Objekte</translation>
         <translation>Speichern?</translation>
     </message>
     <message>
-        <location line="+0"/>
+        <location line="+1"/>
         <source>Would you like to save your changes?</source>
         <translation>Möchten Sie Ihre Änderungen speichern?</translation>
     </message>
     <message>
-        <location line="+34"/>
+        <location line="+37"/>
         <source>Save Failed</source>
         <translation>Speichern fehlgeschlagen</translation>
     </message>
@@ -1026,7 +1025,7 @@ Objekte</translation>
         <translation>Speichern unter</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+10"/>
         <source>File In Use</source>
         <translation>Datei in Gebrauch</translation>
     </message>
@@ -1046,8 +1045,8 @@ Objekte</translation>
         <translation>Die Datei %1 existiert bereits. Möchten Sie sie ersetzen?</translation>
     </message>
     <message>
-        <location line="+15"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="-178"/>
+        <location line="+16"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-173"/>
         <source>Copy As Construction</source>
         <translation>Als Konstruktion kopieren</translation>
     </message>
@@ -1057,22 +1056,22 @@ Objekte</translation>
         <translation>Die Skizze konnte nicht in eine Konstruktion kopiert werden.</translation>
     </message>
     <message>
-        <location line="+75"/>
+        <location line="+51"/>
         <source>Color</source>
         <translation>Farbe</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+29"/>
         <source>Font</source>
         <translation>Schrift</translation>
     </message>
     <message>
-        <location line="+48"/>
+        <location line="+50"/>
         <source>Quick Play Directory</source>
         <translation>Ordner für Schnell abspielen</translation>
     </message>
     <message>
-        <location filename="../zirkwindowoutput.cpp" line="-167"/>
+        <location filename="../zirkwindowoutput.cpp" line="-169"/>
         <source>Print Failed</source>
         <translation>Drucken fehlgeschlagen</translation>
     </message>
@@ -1088,13 +1087,13 @@ Objekte</translation>
     </message>
     <message>
         <location line="+29"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="+2"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+2"/>
         <source>Print Pre&amp;view...</source>
         <translation>Druck&amp;vorschau...</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
         <source>E&amp;xport To Image...</source>
         <translation>Als B&amp;ild exportieren...</translation>
     </message>
@@ -1119,65 +1118,65 @@ Objekte</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+32"/>
+        <location line="+33"/>
         <source>Exporting, Please wait...</source>
         <translation>Exportiere, bitte warten...</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
         <source>Export To SV&amp;G...</source>
         <translation>Als SV&amp;G exportieren...</translation>
     </message>
     <message>
-        <location line="+118"/>
+        <location line="+117"/>
         <source>Select the points on curves that should move.</source>
         <translation>Wählen Sie die Punkte auf Kurven aus, die sich bewegen sollen.</translation>
     </message>
     <message>
-        <location line="+18"/>
+        <location line="+15"/>
         <source>%1: %2 bytes</source>
         <translation>%1: %2 Bytes</translation>
     </message>
     <message>
         <location line="+7"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="+2"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+2"/>
         <source>Export To &amp;TikZ...</source>
         <translation>Als &amp;TikZ exportieren...</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
         <source>Export Animated G&amp;IF...</source>
         <translation>Als animiertes G&amp;IF exportieren...</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
         <source>Export Animate&amp;d SVG...</source>
         <translation>Als animierte&amp;s SVG exportieren...</translation>
     </message>
     <message>
-        <location line="-308"/>
-        <location line="+150"/>
-        <location line="+138"/>
+        <location line="-305"/>
+        <location line="+151"/>
+        <location line="+135"/>
         <source>Export Failed</source>
         <translation>Export fehlgeschlagen</translation>
     </message>
     <message>
-        <location line="-128"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="-3"/>
+        <location line="-125"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-3"/>
         <source>Export To PD&amp;F...</source>
         <translation>Als PD&amp;F exportieren...</translation>
     </message>
     <message>
-        <location line="+24"/>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="+5"/>
+        <location line="+23"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+5"/>
         <source>Choose &amp;Language...</source>
         <translation>Sp&amp;rache wählen...</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+16"/>
         <source>Language Change</source>
         <translation>Sprachwechsel</translation>
     </message>
@@ -1187,7 +1186,7 @@ Objekte</translation>
         <translation>Starten Sie ZIRK neu, damit der Sprachwechsel vollständig wirksam wird.</translation>
     </message>
     <message>
-        <location line="+26"/>
+        <location line="+27"/>
         <source>About ZIRK</source>
         <translation>Über ZIRK</translation>
     </message>
@@ -1205,7 +1204,7 @@ Ebene Geometrie: bewegliche Konstruktionen, Messungen, Berechnungen und aufgezei
 Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</translation>
     </message>
     <message>
-        <location filename="../../../../../../tmp/tmp.ayQwkjFAXM/helper_texts.cpp" line="-49"/>
+        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-51"/>
         <source>Intersection Point: select two curves (segments, rays, lines, circles or arcs)</source>
         <translation>Schnittpunkt: zwei Kurven auswählen (Strecken, Strahlen, Geraden, Kreise oder Bögen)</translation>
     </message>
@@ -1223,6 +1222,16 @@ Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</transla
         <location line="+1"/>
         <source>Ray: select two or more points; each ray starts at a point and runs through the next</source>
         <translation>Strahl: zwei oder mehr Punkte auswählen; jeder Strahl beginnt in einem Punkt und geht durch den nächsten</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Line: select two or more points. Parallel Line: select a point and straight objects, or a straight object and points</source>
+        <translation>Gerade: zwei oder mehr Punkte auswählen. Parallele: einen Punkt und gerade Objekte auswählen, oder ein gerades Objekt und Punkte</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Perpendicular Line: select a straight object and one or more points, or a point and straight objects</source>
+        <translation>Senkrechte: ein gerades Objekt und einen oder mehr Punkte auswählen, oder einen Punkt und gerade Objekte</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -1655,27 +1664,22 @@ Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</transla
         <translation>&amp;Originalgröße (100%)</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>&amp;Animate Point</source>
         <translation>Punkt a&amp;nimieren</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Faster</source>
         <translation>Schneller</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>Slower</source>
         <translation>Langsamer</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>T&amp;race</source>
         <translation>Spu&amp;r</translation>
     </message>
     <message>
-        <location line="+1"/>
         <source>C&amp;lear Traces</source>
         <translation>Spuren &amp;löschen</translation>
     </message>

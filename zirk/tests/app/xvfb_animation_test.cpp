@@ -70,8 +70,10 @@ void tst_XvfbAnimation::initTestCase()
     doc->setModified(false);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
+    // The keys go where the window system's focus is.
+    QVERIFY(
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId())}));
+    QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 5000);
     doc->selectOnly({middle, segment});
     window->view()->viewTrace();
     doc->selectOnly({point});
