@@ -1,11 +1,13 @@
 // The view on the offscreen platform at 1600 x 1200: a full repaint of a
 // sketch of 1,000 and 10,000 mixed objects, one drag frame (mouse move ->
 // drag -> updateAll -> repaint) of a point with 1,000 and 10,000 dependants
-// alone and within a mixed sketch, a right-click that makes a point, and a
-// redraw of the construction list with 10,000 rows.
+// alone and within a mixed sketch, a frame of an animated point, a
+// right-click that makes a point, and a redraw of the construction list with
+// 10,000 rows.
 #include "tests/support/mixedsketch.h"
 #include "tests/support/refs.h"
 
+#include "document/zirkanimator.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkfile.h"
 #include "view/zirkconstructionlist.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -155,6 +158,65 @@ BENCHMARK(BM_DragFrameInSketch)
     ->Args({10000, 1000})
     ->Args({10000, 100})
     ->Args({1000, 100})
+    ->Unit(benchmark::kMillisecond);
+
+// One frame of an animated point in the mixed sketch: `objects` objects in
+// all, of which a point on a circle drives `dependants` objects (segments to
+// points of their own and the segments' midpoints, half and half). A frame
+// is the clock's step: the point moves on, its dependants update and the
+// view draws them over its cached picture of the rest. Each repetition is
+// one frame; the table's median is over the repetitions.
+void BM_AnimationFrame(benchmark::State& state)
+{
+    struct Fixture
+    {
+        ZirkDocument* doc = new ZirkDocument;
+        std::unique_ptr<ZirkView> view;
+        ZirkAnimator* animator = nullptr;
+        double now = 0;
+    };
+    // Built once for all repetitions, and kept to the end of the program
+    // (the view must not outlive the application object).
+    static std::map<std::pair<int64_t, int64_t>, Fixture*> fixtures;
+    Fixture*& f = fixtures[{state.range(0), state.range(1)}];
+    if (!f) {
+        const int objects = int(state.range(0));
+        const int dependants = int(state.range(1));
+        f = new Fixture;
+        fill(f->doc, objects - dependants - dependants / 2 - 4);
+        f->doc->clearSelection();
+        Builder b{f->doc};
+        G_ref* circle = b.add(G_CIRCLE, G_CIRCLE_TWO_POINTS, {b.point(800, 600), b.point(950, 600)});
+        G_ref* p = b.add(G_POINT, G_POINT_ON_CURVE, {circle});
+        for (int i = 0; i < dependants / 2; ++i) {
+            const double a = 2 * M_PI * i / (dependants / 2);
+            G_ref* q = b.point(800 + 500 * std::cos(a), 600 + 400 * std::sin(a));
+            G_ref* s = b.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
+            b.add(G_POINT, G_POINT_MIDPOINT, {s});
+        }
+        f->view = makeView(f->doc);
+        f->animator = ZirkAnimator::of(f->doc);
+        f->animator->setManual(true);
+        Fixture* raw = f;
+        f->animator->setClock([raw] { return raw->now; });
+        f->animator->animate(p, f->view->visibleWorldRect(), ZirkView::animationPixelsPerSecond);
+        // The first frame draws the cached picture.
+        raw->now += 1.0 / 60;
+        f->animator->step();
+    }
+    for (auto _ : state) {
+        f->now += 1.0 / 60;
+        f->animator->step();
+    }
+    state.counters["objects"] = f->doc->allRefs.count();
+    state.counters["moving"] = f->animator->moving().count();
+}
+BENCHMARK(BM_AnimationFrame)
+    ->Name("AnimationFrame")
+    ->Args({10000, 1000})
+    ->Iterations(1)
+    ->Repetitions(30)
+    ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
 // A full repaint of the mixed sketch, panned and zoomed.

@@ -3,6 +3,8 @@
 #include "app/zirkwindow.h"
 
 #include "config/zirkconfig.h"
+#include "document/zirkanimator.h"
+#include "document/zirktrace.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkplay.h"
@@ -451,13 +453,37 @@ void ZirkMenuMaintainer::buildView()
         new ZirkMenuItem(T("&Original Zoom (100%)"), 0, ReceiverView, "viewOrigZoom()", "vieworigzoom"));
     // Axes, grid and snapping: view state, no tool buttons.
     m->mMenu->addSeparator();
-    m->addEntry(new ZirkCheckItem(T("Show &Axes"), 0, ReceiverWindow, "viewShowAxes()", ZirkPredicate(),
+    m->addEntry(new ZirkCheckItem(T("Show A&xes"), 0, ReceiverWindow, "viewShowAxes()", ZirkPredicate(),
                                   [](ZirkWindow* w) { return w->view()->gridShown().axes; }));
     m->addEntry(new ZirkCheckItem(T("Show &Grid"), 0, ReceiverWindow, "viewShowGrid()", ZirkPredicate(),
                                   [](ZirkWindow* w) { return w->view()->gridShown().grid; }));
     m->addEntry(new ZirkCheckItem(T("S&nap To Grid"), 0, ReceiverView, "viewSnapToGrid()", ZirkPredicate(),
                                   [](ZirkWindow* w) { return w->view()->snapToGrid(); }));
+
+    buildAnimation(m);
     addSubmenu(m);
+}
+
+// Animated points and traces, at the end of the View menu.
+void ZirkMenuMaintainer::buildAnimation(ZirkMenuMaintainer* m)
+{
+    m->addSeparator();
+    // On while a point runs, so that unchecking stops it.
+    const ZirkPredicate animate = [](ZirkDocument* d) {
+        const ZirkAnimator* a = ZirkAnimator::find(d);
+        return zirkCanAnimatePoint(d) || (a && a->isRunning());
+    };
+    m->addEntry(new ZirkCheckItem(
+        T("&Animate Point"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_A), ReceiverView, "viewAnimatePoint()",
+        animate, [](ZirkWindow* w) { return w->view()->animating(); }, "viewanimate"));
+    m->addEntry(new ZirkMenuItem(T("Faster"), 0, ReceiverView, "viewFaster()"));
+    m->addEntry(new ZirkMenuItem(T("Slower"), 0, ReceiverView, "viewSlower()"));
+    m->mMenu->addSeparator(); // menu only: no tool buttons follow
+    m->addEntry(new ZirkCheckItem(
+        T("T&race"), key(Qt::CTRL | Qt::SHIFT | Qt::Key_T), ReceiverView, "viewTrace()",
+        [](ZirkDocument* d) { return zirkCanTrace(d); },
+        [](ZirkWindow* w) { return w->view()->tracingSelection(); }));
+    m->addEntry(new ZirkMenuItem(T("C&lear Traces"), 0, ReceiverView, "viewClearTraces()"));
 }
 
 void ZirkMenuMaintainer::buildNew()

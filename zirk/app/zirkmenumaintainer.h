@@ -68,6 +68,7 @@ private:
     void buildFile();
     void buildEdit();
     void buildView();
+    void buildAnimation(ZirkMenuMaintainer* view);
     void buildNew();
     void buildMeasure();
     void buildTransform();

@@ -743,6 +743,9 @@ void ZirkWindow::passModifiers(QKeyEvent* event, bool pressed)
 
 void ZirkWindow::keyPressEvent(QKeyEvent* event)
 {
+    // Escape in the view stops every animation of its document.
+    if (event->key() == Qt::Key_Escape && mView)
+        mView->stopAnimations();
     QMainWindow::keyPressEvent(event);
     passModifiers(event, true);
 }

@@ -2,6 +2,7 @@
 #include "document/zirkdocument.h"
 
 #include "document/refsearch.h"
+#include "document/zirkanimator.h"
 
 #include "graph/g_assert.h"
 #include "graph/g_kinds.h"
@@ -12,6 +13,8 @@
 
 G_ref* ZirkDocument::createRef(int type, int kind, const G_refs& parents)
 {
+    // A running point would go on over a graph that changed under it.
+    zirkStopAnimations(this);
     auto* ref = new G_ref(this);
     ref->create(type, kind, parents, this, true);
     if (!mOwned.contains(ref)) {

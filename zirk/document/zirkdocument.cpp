@@ -2,6 +2,7 @@
 
 #include "document/refsearch.h"
 #include "document/selectiongroup.h"
+#include "document/zirkanimator.h"
 #include "document/zirkfile.h"
 #include "document/zirkpreferences.h"
 #include "document/zirkundo.h"
@@ -455,6 +456,7 @@ void ZirkDocument::replay(QList<G_undoRecord*>& stack)
 void ZirkDocument::editUndo()
 {
     ZIRK_REQUIRE(canEditUndo);
+    zirkStopAnimations(this);
     undoing = true;
     replay(mUndo);
     undoing = false;
@@ -467,6 +469,7 @@ void ZirkDocument::editUndo()
 void ZirkDocument::editRedo()
 {
     ZIRK_REQUIRE(canEditRedo);
+    zirkStopAnimations(this, false);
     redoing = true;
     replay(mRedo);
     redoing = false;
@@ -479,6 +482,7 @@ void ZirkDocument::editRedo()
 void ZirkDocument::editDelete()
 {
     ZIRK_REQUIRE(canEditDelete);
+    zirkStopAnimations(this);
     G_refs doomed;
     doomed.topologicalSort(selectedRefs);
     if (isConstruction()) {

@@ -1,6 +1,7 @@
 #include "document/zirkgesture.h"
 
 #include "document/zirkgrid.h"
+#include "document/zirkanimator.h"
 #include "document/zirkpainting.h"
 #include "document/zirkundo.h"
 #include "graph/g_object.h"
@@ -160,6 +161,16 @@ bool ZirkGesture::moveSelection(const QPoint& at, const ZirkTransform& transform
         mCollected = true;
         if (doc->selectedRefs.isEmpty())
             return false;
+        // A running point taken by the mouse stops running (every animation
+        // ends, as one undo step) and follows the mouse instead.
+        if (const ZirkAnimator* a = ZirkAnimator::find(doc)) {
+            for (const G_ref* r : doc->selectedRefs) {
+                if (a->isAnimated(r)) {
+                    zirkStopAnimations(doc);
+                    break;
+                }
+            }
+        }
         mMovement = solveDrag(doc->selectedRefs);
         G_refs roots;
         for (auto it = mMovement.cbegin(); it != mMovement.cend(); ++it)

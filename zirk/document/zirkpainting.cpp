@@ -2,6 +2,7 @@
 // of the chosen transformation objects and the selection highlight, and for
 // printing and export without either.
 #include "document/zirkpainting.h"
+#include "document/zirktrace.h"
 
 #include "geometry/drawstyle.h"
 #include "geometry/paint.h"
@@ -467,6 +468,8 @@ void ZirkDocument::printDraw(QPainter& painter, const ZirkTransform& transform)
             }
         }
     }
+    // Traces shown in a view go with it, over the drawing as on the screen.
+    zirkDrawTraces(this, painter, transform);
     // A printer lays every formula out again in its own metrics; bring the
     // screen layout back.
     if (painter.device() && painter.device()->devType() == QInternal::Printer) {

@@ -3,6 +3,7 @@
 // quick test of a construction file.
 #include "document/zirkplay.h"
 
+#include "document/zirkanimator.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
@@ -529,6 +530,7 @@ void ZirkDocument::doPlay(int which, const ZirkPlayOptions& options)
             return;
     }
     const G_refs selection = selectedRefs;
+    zirkStopAnimations(this);
     emit documentChanged();
     play(construction, selection, this, depth, options);
     clearSelection();

@@ -3,6 +3,7 @@
 // and the calculate editor's result.
 #include "document/zirkdocument.h"
 
+#include "document/zirkanimator.h"
 #include "document/zirkpainting.h"
 #include "graph/g_hittest.h"
 #include "graph/g_object.h"
@@ -161,6 +162,7 @@ bool ZirkDocument::editCalculation(G_ref* calculation, const QString& formula, c
     auto* calc = dynamic_cast<G_calculateObject*>(calculation->object);
     if (!calc)
         return false;
+    zirkStopAnimations(this);
     // A parent defined from the calculation would close a cycle.
     G_refs below;
     below.topologicalSort(G_refs{calculation});

@@ -1,5 +1,6 @@
 #include "document/zirkreconstrain.h"
 
+#include "document/zirkanimator.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkpainting.h"
 #include "document/zirkundo.h"
@@ -36,6 +37,7 @@ bool ZirkReconstrainDrag::begin(ZirkDocument* doc, G_ref* point)
     if (active() || !doc || !point || point->type != G_POINT || point->deleted || !point->object
         || !doc->canReconstrain(point))
         return false;
+    zirkStopAnimations(doc);
     mDoc = doc;
     mPoint = point;
     mMoved = false;

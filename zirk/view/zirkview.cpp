@@ -1,5 +1,6 @@
 #include "view/zirkview.h"
 
+#include "document/zirkanimator.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkpainting.h"
 #include "document/zirkplay.h"
@@ -162,7 +163,7 @@ void ZirkView::reloadPaintSettings()
 // ------------------------------------------------------------ life
 
 ZirkView::ZirkView(ZirkDocument* document, QWidget* parent)
-    : QWidget(parent), mDocument(document), mGesture(document)
+    : QWidget(parent), mDocument(document), mGesture(document), mTraces(document)
 {
     if (mDocument) {
         // Views of one document share it: it goes with the last of them. A
@@ -174,6 +175,10 @@ ZirkView::ZirkView(ZirkDocument* document, QWidget* parent)
             mHold = QSharedPointer<ZirkDocument>(
                 document, [guard = QPointer<ZirkDocument>(document)](ZirkDocument*) { delete guard.data(); });
         connect(mDocument, &ZirkDocument::documentChanged, this, &ZirkView::redrawBuffer);
+        // Whatever moved leaves its trace.
+        connect(mDocument, &ZirkDocument::documentChanged, this, &ZirkView::stampTraces);
+        if (ZirkAnimator* a = ZirkAnimator::find(mDocument))
+            connect(a, &ZirkAnimator::runningChanged, this, &ZirkView::animationRunning);
         connect(mDocument, &ZirkDocument::documentModified, this, &ZirkView::documentModified);
         connect(mDocument, &ZirkDocument::documentSaved, this, &ZirkView::documentSaved);
     }
@@ -313,8 +318,9 @@ ZirkTransform ZirkView::fitTransform(const QRect& world, const QSize& visible)
 
 void ZirkView::redrawBuffer()
 {
+    const bool animated = animationFrame();
     if (!state().scrolling) {
-        if (mState == Idle
+        if ((mState == Idle && !animated)
             || (mState != MovingLabel && mState != Panning && mState != Zooming
                 && !mGesture.dependantsCollected()))
             emit updateMenus();
@@ -332,8 +338,13 @@ void ZirkView::redrawBuffer()
     if (mBuffer.isNull())
         return;
     bool drawn = false;
+    // Zoom and pan start the traces afresh.
+    mTraces.setTransform(transform());
     if (mDragFrame && mDocument && mGesture.dependantsCollected()) {
-        paintDragFrame();
+        paintDragFrame(mGesture.moving(), false);
+        drawn = true;
+    } else if (animated) {
+        paintDragFrame(ZirkAnimator::find(mDocument)->moving(), true);
         drawn = true;
     } else if (mPointFrame && mDocument && mGesture.madePoint()) {
         // A right-click adds one point to what is shown already.
@@ -357,11 +368,14 @@ void ZirkView::redrawBuffer()
     update();
 }
 
-void ZirkView::paintDragFrame()
+void ZirkView::paintDragFrame(const G_refs& movingSet, bool animated)
 {
     ZirkDocument* doc = mDocument;
     const G_paintSettings& settings = state().paintSettings;
-    G_refs moving = mGesture.moving();
+    G_refs moving = movingSet;
+    if (animated != mStaticAnimated)
+        mStatic = QPixmap();
+    mStaticAnimated = animated;
     // Blinking colours change from frame to frame: the whole selection is
     // drawn with the frame then.
     if (settings.selectDisplay == G_paintSettings::BlinkingSelect && !doc->selectedRefs.isEmpty()) {
@@ -444,6 +458,11 @@ void ZirkView::paintEvent(QPaintEvent*)
         return;
     }
     painter.drawPixmap(0, 0, mBuffer);
+    if (!mTraces.isEmpty()) {
+        painter.setOpacity(ZirkTraceLayer::opacity);
+        painter.drawImage(0, 0, mTraces.image());
+        painter.setOpacity(1);
+    }
     if (mState == RubberBand)
         drawRubberBand(painter);
 }
@@ -458,6 +477,7 @@ void ZirkView::resizeEvent(QResizeEvent*)
         mBuffer = QPixmap();
     else
         mBuffer = QPixmap(s);
+    mTraces.resize(s);
     redrawBuffer();
 }
 
@@ -615,6 +635,118 @@ void ZirkView::setSnapToGrid(bool on)
 void ZirkView::viewSnapToGrid()
 {
     setSnapToGrid(!snapToGrid());
+}
+
+// ------------------------------------------------------------ animation and traces
+
+bool ZirkView::animating() const
+{
+    const ZirkAnimator* a = ZirkAnimator::find(mDocument);
+    return a && a->isRunning();
+}
+
+bool ZirkView::animationFrame() const
+{
+    // While the mouse drags something else, frames are full repaints: the
+    // cached picture belongs to the gesture then.
+    const ZirkAnimator* a = ZirkAnimator::find(mDocument);
+    return mState == Idle && a && a->isRunning() && (a->inFrame() || mDragFrame);
+}
+
+void ZirkView::viewAnimatePoint()
+{
+    if (!mDocument)
+        return;
+    ZirkAnimator* a = ZirkAnimator::of(mDocument);
+    if (a->isRunning()) {
+        a->stop();
+        return;
+    }
+    // Every view of the document hears when the animation starts and stops.
+    for (ZirkView* v : viewList()) {
+        if (v->document() == mDocument)
+            connect(a, &ZirkAnimator::runningChanged, v, &ZirkView::animationRunning, Qt::UniqueConnection);
+    }
+    const QRectF area = visibleWorldRect();
+    for (G_ref* r : mDocument->selectedRefs)
+        a->animate(r, area, animationPixelsPerSecond / mZoom);
+    if (a->isRunning())
+        showSpeed();
+}
+
+void ZirkView::animationRunning(bool)
+{
+    emit updateMenus();
+}
+
+void ZirkView::stopAnimations()
+{
+    zirkStopAnimations(mDocument);
+}
+
+void ZirkView::viewFaster()
+{
+    if (!mDocument)
+        return;
+    ZirkAnimator::of(mDocument)->faster();
+    showSpeed();
+}
+
+void ZirkView::viewSlower()
+{
+    if (!mDocument)
+        return;
+    ZirkAnimator::of(mDocument)->slower();
+    showSpeed();
+}
+
+void ZirkView::showSpeed()
+{
+    const double f = ZirkAnimator::of(mDocument)->speedFactor();
+    const QString factor =
+        f >= 1 ? QString::number(f) : QStringLiteral("1/%1").arg(QString::number(std::round(1 / f)));
+    //: The speed factor of animated points, e.g. "Animation speed ×2" or "×1/4"
+    mStatus = tr("Animation speed ×%1").arg(factor);
+    emit statusBarMessage(mStatus);
+}
+
+bool ZirkView::tracingSelection() const
+{
+    if (!mDocument)
+        return false;
+    bool any = false;
+    for (const G_ref* r : mDocument->selectedRefs) {
+        if (!ZirkTraceLayer::traceable(r))
+            continue;
+        if (!mTraces.isTraced(r))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+void ZirkView::viewTrace()
+{
+    if (!mDocument)
+        return;
+    mTraces.setTraced(mDocument->selectedRefs, !tracingSelection());
+    // Where they are now is where their traces begin.
+    stampTraces();
+    emit updateMenus();
+}
+
+void ZirkView::viewClearTraces()
+{
+    mTraces.clear();
+    update();
+}
+
+void ZirkView::stampTraces()
+{
+    if (!mTraces.anyTraced() || mBuffer.isNull())
+        return;
+    mTraces.stamp(transform());
+    update();
 }
 
 // ------------------------------------------------------------ status

@@ -3,6 +3,7 @@
 #include "document/zirkdocument.h"
 #include "document/zirkgesture.h"
 #include "document/zirkgrid.h"
+#include "document/zirktrace.h"
 #include "geometry/paint.h"
 #include "geometry/point.h"
 #include "graph/g_refs.h"
@@ -114,6 +115,14 @@ public:
     void setGridShown(const ZirkGridShown& shown);
     bool snapToGrid() const { return mGesture.snapToGrid(); }
     void setSnapToGrid(bool on);
+    // --- Animation and traces ---------------------------------------------------
+    // Some point of the document runs along its curve.
+    bool animating() const;
+    // Every point or curve of the selection leaves a trace (and there is one).
+    bool tracingSelection() const;
+    const ZirkTraceLayer& traces() const { return mTraces; }
+    // Points run at this many pixels a second (before the speed factor).
+    static constexpr double animationPixelsPerSecond = 150;
 
     // --- Program-wide state ---------------------------------------------------
     static const QList<ZirkView*>& views();
@@ -158,6 +167,16 @@ public slots:
     void moved(int value);
     void selectTimeout();
     void viewSnapToGrid();
+    // Starts every selected point on a curve running, or stops every
+    // animation of the document when one runs.
+    void viewAnimatePoint();
+    void viewFaster();
+    void viewSlower();
+    void stopAnimations();
+    // The selected points and curves start leaving a trace, or stop when
+    // all of them do.
+    void viewTrace();
+    void viewClearTraces();
 
 signals:
     void statusBarMessage(const QString& text);
@@ -184,8 +203,14 @@ private:
     void cancelGesture();
     void finishGesture();
     // A drag frame: the cached picture of what does not move, and over it
-    // what moves (see ZirkDocument::paintExcept and paintOnly).
-    void paintDragFrame();
+    // what moves (see ZirkDocument::paintExcept and paintOnly). animated:
+    // the moving set is the animation's, not the gesture's.
+    void paintDragFrame(const G_refs& moving, bool animated);
+    // A frame of the document's animation to draw over the cached picture.
+    bool animationFrame() const;
+    void animationRunning(bool running);
+    void showSpeed();
+    void stampTraces();
 
     QPointer<ZirkDocument> mDocument;
     QSharedPointer<ZirkDocument> mHold; // null once the window handed it over
@@ -214,6 +239,8 @@ private:
     QPixmap mStatic;
     QRect mMovingArea; // where the last frame drew the moving objects
     bool mDragFrame = false;
+    bool mStaticAnimated = false; // the cached picture leaves out the animation's set
+    ZirkTraceLayer mTraces;
     bool mPointFrame = false; // a right press is making a point
     // The bars' values already applied to the offset during one drag of a
     // bar: only the change since the previous value pans.

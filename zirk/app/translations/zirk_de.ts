@@ -836,6 +836,11 @@ Objekte</translation>
 <context>
     <name>ZirkView</name>
     <message>
+        <extracomment>The speed factor of animated points, e.g. &quot;Animation speed ×2&quot; or &quot;×1/4&quot;</extracomment>
+        <source>Animation speed ×%1</source>
+        <translation>Animationsgeschwindigkeit ×%1</translation>
+    </message>
+    <message>
         <location filename="../../document/zirkreconstrain.cpp" line="+120"/>
         <source>Reconstrain %1 %2 to %3 %4</source>
         <extracomment>The point being dragged, then what it will be attached to, e.g. &quot;Reconstrain Point A to Circle c_1&quot;</extracomment>
@@ -1659,8 +1664,28 @@ Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</transla
         <translation>&amp;Originalgröße (100%)</translation>
     </message>
     <message>
+        <source>&amp;Animate Point</source>
+        <translation>Punkt a&amp;nimieren</translation>
+    </message>
+    <message>
+        <source>Faster</source>
+        <translation>Schneller</translation>
+    </message>
+    <message>
+        <source>Slower</source>
+        <translation>Langsamer</translation>
+    </message>
+    <message>
+        <source>T&amp;race</source>
+        <translation>Spu&amp;r</translation>
+    </message>
+    <message>
+        <source>C&amp;lear Traces</source>
+        <translation>Spuren &amp;löschen</translation>
+    </message>
+    <message>
         <location line="+1"/>
-        <source>Show &amp;Axes</source>
+        <source>Show A&amp;xes</source>
         <translation>&amp;Koordinatenachsen anzeigen</translation>
     </message>
     <message>

@@ -1,6 +1,9 @@
 #include "app/zirkmenumaintainer.h"
 #include "tests/app/appfixture.h"
 
+#include "document/zirkanimator.h"
+#include "document/zirktrace.h"
+
 #include "tests/support/warningcatcher.h"
 
 #include <QFileInfo>
@@ -73,6 +76,16 @@ const std::map<std::string, Pred>& predicates()
         {"editPointstyleSmallcircle()", &ZirkDocument::canEditChangePointstyle},
         {"editFont(int)", &ZirkDocument::canEditChangeFont},
         {"editFontFont()", &ZirkDocument::canEditChangeFont},
+    };
+    return table;
+}
+
+// The same for the View menu's entries that look at the selection.
+const std::map<std::string, bool (*)(const ZirkDocument*)>& viewPredicates()
+{
+    static const std::map<std::string, bool (*)(const ZirkDocument*)> table = {
+        {"viewAnimatePoint()", &zirkCanAnimatePoint},
+        {"viewTrace()", &zirkCanTrace},
     };
     return table;
 }
@@ -260,9 +273,12 @@ TEST_P(MenuTable, EveryActionFollowsItsPredicateWithItsExactText)
         const std::string slot = item->slot();
         const auto p = predicates().find(slot);
         const Pred style = stylePredicate(slot);
+        const auto v = viewPredicates().find(slot);
         if (p != predicates().end() || style) {
             EXPECT_EQ(a->isEnabled(), (doc->*(style ? style : p->second))()) << f.name << " " << slot;
             ++checkedPredicates;
+        } else if (v != viewPredicates().end()) {
+            EXPECT_EQ(a->isEnabled(), v->second(doc)) << f.name << " " << slot;
         } else if (item->receiverKind() != ReceiverView || slot != "playConstruction(int)") {
             EXPECT_TRUE(a->isEnabled()) << f.name << " " << slot;
         }
