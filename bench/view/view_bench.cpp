@@ -185,14 +185,14 @@ void BM_AnimationFrame(benchmark::State& state)
         f = new Fixture;
         fill(f->doc, objects - dependants - dependants / 2 - 4);
         f->doc->clearSelection();
-        Builder b{f->doc};
-        G_ref* circle = b.add(G_CIRCLE, G_CIRCLE_TWO_POINTS, {b.point(800, 600), b.point(950, 600)});
-        G_ref* p = b.add(G_POINT, G_POINT_ON_CURVE, {circle});
+        DocumentRefs b{*f->doc};
+        G_ref* circle = b.make(G_CIRCLE, G_CIRCLE_TWO_POINTS, {b.point(800, 600), b.point(950, 600)});
+        G_ref* p = b.make(G_POINT, G_POINT_ON_CURVE, {circle});
         for (int i = 0; i < dependants / 2; ++i) {
             const double a = 2 * M_PI * i / (dependants / 2);
             G_ref* q = b.point(800 + 500 * std::cos(a), 600 + 400 * std::sin(a));
-            G_ref* s = b.add(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
-            b.add(G_POINT, G_POINT_MIDPOINT, {s});
+            G_ref* s = b.make(G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, q});
+            b.make(G_POINT, G_POINT_MIDPOINT, {s});
         }
         f->view = makeView(f->doc);
         f->animator = ZirkAnimator::of(f->doc);

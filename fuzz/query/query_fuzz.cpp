@@ -1,6 +1,6 @@
 // The dictionary query helpers over any text: classifying never fails, and
 // whatever a text is, its escaped form reads back as that very text, simple.
-#include "lib.h"
+#include "lib/lib.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "document/zirkpainting.h"
 #include "geometry/paint.h"
-#include "graph/g_drawstyle.h"
+#include "geometry/drawstyle.h"
 #include "graph/g_object.h"
 #include "graph/g_ref.h"
 #include "graph/g_types.h"
