@@ -145,14 +145,31 @@ void zirkPaintGrid(QPainter& painter, const ZirkTransform& t, const QRectF& area
         const double ox = toX(0), oy = toY(0);
         const bool xAxis = oy >= area.top() && oy <= area.bottom();
         const bool yAxis = ox >= area.left() && ox <= area.right();
+        // Numbers sit below the x axis and left of the y axis, unless that
+        // side lies outside the picture (an axis at the view's edge, as at
+        // the start): then they go to the other side, where they can be read.
+        double widest = 0;
+        for (qint64 i : rows) {
+            if (i != 0 && i % every == 0)
+                widest = std::max(widest, metrics.horizontalAdvance(ZirkGrid::yText(step, i)));
+        }
+        const bool yTextsRight = ox - gap - widest < area.left();
+        const bool xTextsAbove = oy + tick + 1 + textHeight > area.bottom();
+        const double xTextTop = xTextsAbove ? oy - tick - 1 - textHeight : oy + tick + 1;
+        const Qt::Alignment xTextAlign = xTextsAbove ? Qt::AlignBottom : Qt::AlignTop;
+        auto yTextRect = [&](double y) {
+            return yTextsRight ? QRectF(ox + gap, y, room, textHeight)
+                               : QRectF(ox - gap - room, y, room, textHeight);
+        };
+        const Qt::Alignment yTextAlign = yTextsRight ? Qt::AlignLeft : Qt::AlignRight;
         if (xAxis) {
             painter.drawLine(QLineF(area.left(), oy, area.right(), oy));
             for (qint64 i : columns) {
                 const double x = toX(step.at(i));
                 painter.drawLine(QLineF(x, oy - tick, x, oy + tick));
                 if (i != 0 && i % every == 0)
-                    painter.drawText(QRectF(x - room / 2, oy + tick + 1, room, textHeight),
-                                     Qt::AlignHCenter | Qt::AlignTop, ZirkGrid::xText(step, i));
+                    painter.drawText(QRectF(x - room / 2, xTextTop, room, textHeight),
+                                     Qt::AlignHCenter | xTextAlign, ZirkGrid::xText(step, i));
             }
         }
         if (yAxis) {
@@ -161,13 +178,12 @@ void zirkPaintGrid(QPainter& painter, const ZirkTransform& t, const QRectF& area
                 const double y = toY(step.at(i));
                 painter.drawLine(QLineF(ox - tick, y, ox + tick, y));
                 if (i != 0 && i % every == 0)
-                    painter.drawText(QRectF(ox - gap - room, y - textHeight / 2, room, textHeight),
-                                     Qt::AlignRight | Qt::AlignVCenter, ZirkGrid::yText(step, i));
+                    painter.drawText(yTextRect(y - textHeight / 2), yTextAlign | Qt::AlignVCenter,
+                                     ZirkGrid::yText(step, i));
             }
         }
         if (xAxis && yAxis)
-            painter.drawText(QRectF(ox - gap - room, oy + tick + 1, room, textHeight),
-                             Qt::AlignRight | Qt::AlignTop, QStringLiteral("0"));
+            painter.drawText(yTextRect(xTextTop), yTextAlign | xTextAlign, QStringLiteral("0"));
     }
     painter.restore();
 }
