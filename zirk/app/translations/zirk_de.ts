@@ -4,7 +4,7 @@
 <context>
     <name>G_measureObject</name>
     <message>
-        <location filename="../../graph/g_valueobject.cpp" line="+184"/>
+        <location filename="../../graph/g_valueobject.cpp" line="+186"/>
         <source>Distance {%1} {%2}</source>
         <translation>Abstand {%1} {%2}</translation>
     </message>
@@ -19,7 +19,7 @@
         <translation>Länge {%1}</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Radius {%1}</source>
         <translation>Radius {%1}</translation>
     </message>
@@ -34,17 +34,17 @@
         <translation>Winkel {%1}{%2}{%3}</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Ratio {%1}/{%2}</source>
         <translation>Verhältnis {%1}/{%2}</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Slope {%1}</source>
         <translation>Steigung {%1}</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>Area {%1}</source>
         <translation>Fläche {%1}</translation>
     </message>
@@ -52,77 +52,77 @@
 <context>
     <name>G_ref</name>
     <message>
-        <location filename="../../graph/g_ref.cpp" line="+372"/>
+        <location filename="../../graph/g_ref.cpp" line="+381"/>
         <source>Point</source>
         <translation>Punkt</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Segment</source>
         <translation>Strecke</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Ray</source>
         <translation>Strahl</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Line</source>
         <translation>Gerade</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Circle</source>
         <translation>Kreis</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Arc</source>
         <translation>Bogen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Polygon</source>
         <translation>Vieleck</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Circle Interior</source>
         <translation>Kreisinneres</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Arc Sector</source>
         <translation>Kreisausschnitt</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Arc Segment</source>
         <translation>Kreisabschnitt</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Locus</source>
         <translation>Ortslinie</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Measurement</source>
         <translation>Messwert</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Calculation</source>
         <translation>Berechnung</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Annotation</source>
         <translation>Anmerkung</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+3"/>
         <source>Unknown</source>
         <translation>Unbekannt</translation>
     </message>
@@ -130,7 +130,7 @@
 <context>
     <name>G_valueObject</name>
     <message>
-        <location filename="../../graph/g_valueobject.cpp" line="-107"/>
+        <location filename="../../graph/g_valueobject.cpp" line="-115"/>
         <source>C</source>
         <comment>The locale whose number format values are shown in, such as de_DE</comment>
         <translation>de_DE</translation>
@@ -177,7 +177,7 @@
 <context>
     <name>ZirkCalculateEditor</name>
     <message>
-        <location filename="../../formula/edit/editortoolbar.cpp" line="+127"/>
+        <location filename="../../formula/edit/editortoolbar.cpp" line="+130"/>
         <location line="+12"/>
         <source>Cut (Ctrl + X)</source>
         <translation>Ausschneiden (Strg + X)</translation>
@@ -223,18 +223,18 @@
     </message>
     <message>
         <location line="+1"/>
-        <location line="+12"/>
+        <location line="+13"/>
         <source>Fraction (Ctrl + /)</source>
         <translation>Bruch (Strg + /)</translation>
     </message>
     <message>
-        <location line="-11"/>
-        <location line="+12"/>
+        <location line="-12"/>
+        <location line="+13"/>
         <source>Root (Ctrl + 2)</source>
         <translation>Wurzel (Strg + 2)</translation>
     </message>
     <message>
-        <location filename="../../dialogs/zirkcalculateeditor.cpp" line="+88"/>
+        <location filename="../../dialogs/zirkcalculateeditor.cpp" line="+91"/>
         <source>Calculate</source>
         <translation>Berechnen</translation>
     </message>
@@ -245,12 +245,12 @@
     </message>
     <message>
         <location line="+5"/>
-        <location line="+89"/>
+        <location line="+90"/>
         <source>Value is undefined</source>
         <translation>Wert ist undefiniert</translation>
     </message>
     <message>
-        <location line="-84"/>
+        <location line="-85"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -265,7 +265,7 @@
         <translation>Wert ist %1</translation>
     </message>
     <message>
-        <location line="+52"/>
+        <location line="+53"/>
         <source>Insert %1 %2</source>
         <comment>For example, &quot;Insert Measurement M1&quot;</comment>
         <translation>%1 %2 einfügen</translation>
@@ -279,7 +279,7 @@
 <context>
     <name>ZirkConstructionList</name>
     <message>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+165"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="+173"/>
         <source>%1 is the translation of %2 by the vector from %3 to %4</source>
         <translation>%1 ist die Verschiebung von %2 um den Vektor von %3 nach %4</translation>
     </message>
@@ -542,8 +542,8 @@
         <translation>Die Datei %1 ist beschädigt oder unvollständig und wurde nicht geöffnet.</translation>
     </message>
     <message>
-        <location filename="../../dialogs/zirklabeldialog.cpp" line="+25"/>
-        <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="+62"/>
+        <location filename="../../dialogs/zirklabeldialog.cpp" line="+28"/>
+        <location filename="../../dialogs/zirkselectiongroupdialog.cpp" line="+64"/>
         <source>OK</source>
         <translation>OK</translation>
     </message>
@@ -557,7 +557,7 @@
 <context>
     <name>ZirkLabelDialog</name>
     <message>
-        <location filename="../../formula/edit/editortoolbar.cpp" line="-4"/>
+        <location filename="../../formula/edit/editortoolbar.cpp" line="-5"/>
         <source>Subscript (Ctrl + -)</source>
         <translation>Tiefgestellt (Strg + -)</translation>
     </message>
@@ -572,7 +572,7 @@
         <translation>Griechische Buchstaben ein oder aus (Strg + G)</translation>
     </message>
     <message>
-        <location filename="../../dialogs/zirklabeldialog.cpp" line="-10"/>
+        <location filename="../../dialogs/zirklabeldialog.cpp" line="-11"/>
         <source>Change Label</source>
         <translation>Beschriftung ändern</translation>
     </message>
@@ -623,17 +623,17 @@
 <context>
     <name>ZirkRecovery</name>
     <message>
-        <location filename="../zirkrecovery.cpp" line="+201"/>
+        <location filename="../zirkrecovery.cpp" line="+197"/>
         <source>No recovery copy could be written to %1. Save your work.</source>
         <translation>Es konnte keine Wiederherstellungskopie in %1 geschrieben werden. Speichern Sie Ihre Arbeit.</translation>
     </message>
     <message>
-        <location line="+106"/>
+        <location line="+104"/>
         <source>an untitled document</source>
         <translation>ein unbenanntes Dokument</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+2"/>
         <source>zirk ended before %1 was saved. A copy from %2 was kept.
 
 Would you like to open it? If not, the copy is deleted.</source>
@@ -642,7 +642,7 @@ Would you like to open it? If not, the copy is deleted.</source>
 Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+3"/>
         <location line="+6"/>
         <source>Recover Work</source>
         <translation>Arbeit wiederherstellen</translation>
@@ -651,7 +651,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
 <context>
     <name>ZirkRecursionDialog</name>
     <message>
-        <location filename="../../document/zirkplay.cpp" line="+493"/>
+        <location filename="../../document/zirkplay.cpp" line="+502"/>
         <source>Will produce too many objects.</source>
         <translation>Würde zu viele Objekte erzeugen.</translation>
     </message>
@@ -661,7 +661,7 @@ Möchten Sie sie öffnen? Wenn nicht, wird die Kopie gelöscht.</translation>
         <translation>Erzeugt %1 Objekte.</translation>
     </message>
     <message>
-        <location filename="../zirkrecursiondialog.cpp" line="+22"/>
+        <location filename="../../dialogs/zirkrecursiondialog.cpp" line="+20"/>
         <source>Recursion</source>
         <translation>Rekursion</translation>
     </message>
@@ -828,7 +828,7 @@ Objekte</translation>
         <translation>Ob die Gruppen „Alle &lt;Art&gt;“ auch verborgene Objekte (ab)wählen</translation>
     </message>
     <message>
-        <location line="+160"/>
+        <location line="+161"/>
         <source>Are you sure you want to delete the selected group(s)?</source>
         <translation>Wollen Sie die ausgewählte(n) Gruppe(n) wirklich löschen?</translation>
     </message>
@@ -836,12 +836,13 @@ Objekte</translation>
 <context>
     <name>ZirkView</name>
     <message>
-        <extracomment>The speed factor of animated points, e.g. &quot;Animation speed ×2&quot; or &quot;×1/4&quot;</extracomment>
+        <location filename="../../view/zirkview.cpp" line="+709"/>
         <source>Animation speed ×%1</source>
+        <extracomment>The speed factor of animated points, e.g. &quot;Animation speed ×2&quot; or &quot;×1/4&quot;</extracomment>
         <translation>Animationsgeschwindigkeit ×%1</translation>
     </message>
     <message>
-        <location filename="../../document/zirkreconstrain.cpp" line="+120"/>
+        <location filename="../../document/zirkreconstrain.cpp" line="+123"/>
         <source>Reconstrain %1 %2 to %3 %4</source>
         <extracomment>The point being dragged, then what it will be attached to, e.g. &quot;Reconstrain Point A to Circle c_1&quot;</extracomment>
         <translation>%1 %2 an %3 %4 binden</translation>
@@ -857,13 +858,13 @@ Objekte</translation>
         <translation>%1 %2 frei machen</translation>
     </message>
     <message>
-        <location filename="../../document/zirkdocument.cpp" line="+150"/>
-        <location filename="../../view/zirkview.cpp" line="+461"/>
+        <location filename="../../document/zirkdocument.cpp" line="+149"/>
+        <location filename="../../view/zirkview.cpp" line="-214"/>
         <source>Untitled</source>
         <translation>Unbenannt</translation>
     </message>
     <message>
-        <location filename="../../view/zirkview.cpp" line="+152"/>
+        <location filename="../../view/zirkview.cpp" line="+279"/>
         <source>Pan</source>
         <translation>Verschieben</translation>
     </message>
@@ -900,7 +901,7 @@ Objekte</translation>
         <translation>Beschriftung von %1 %2 bewegen</translation>
     </message>
     <message>
-        <location line="+5"/>
+        <location line="+4"/>
         <source>Right-click to place a point; drag to select</source>
         <translation>Rechtsklick setzt einen Punkt; Ziehen wählt aus</translation>
     </message>
@@ -908,20 +909,20 @@ Objekte</translation>
 <context>
     <name>ZirkWindow</name>
     <message>
-        <location filename="../../output/zirkanimatedsvg.cpp" line="+517"/>
-        <location filename="../../output/zirkgif.cpp" line="+320"/>
-        <location filename="../../output/zirkoutput.cpp" line="+28"/>
-        <location filename="../../output/zirktikz.cpp" line="+703"/>
+        <location filename="../../output/zirkanimatedsvg.cpp" line="+527"/>
+        <location filename="../../output/zirkgif.cpp" line="+318"/>
+        <location filename="../../output/zirkoutput.cpp" line="+26"/>
+        <location filename="../../output/zirktikz.cpp" line="+764"/>
         <source>Could not write %1: %2</source>
         <translation>%1 konnte nicht geschrieben werden: %2</translation>
     </message>
     <message>
-        <location filename="../../output/zirkoutput.cpp" line="+318"/>
+        <location filename="../../output/zirkoutput.cpp" line="+304"/>
         <source>unknown picture format</source>
         <translation>unbekanntes Bildformat</translation>
     </message>
     <message>
-        <location filename="../../output/zirkgif.cpp" line="-163"/>
+        <location filename="../../output/zirkgif.cpp" line="-162"/>
         <location line="+167"/>
         <source>there is nothing to draw</source>
         <translation>es gibt nichts zu zeichnen</translation>
@@ -929,7 +930,7 @@ Objekte</translation>
     <message>
         <location line="-164"/>
         <location line="+172"/>
-        <location filename="../../output/zirkoutput.cpp" line="+5"/>
+        <location filename="../../output/zirkoutput.cpp" line="+6"/>
         <source>the picture is too large</source>
         <translation>das Bild ist zu groß</translation>
     </message>
@@ -937,12 +938,12 @@ Objekte</translation>
         <location filename="../../output/zirkanimatedsvg.cpp" line="-6"/>
         <location filename="../../output/zirkgif.cpp" line="-167"/>
         <location line="+42"/>
-        <location filename="../../output/zirkoutput.cpp" line="-290"/>
+        <location filename="../../output/zirkoutput.cpp" line="-277"/>
         <source>the drawing could not be converted</source>
         <translation>die Zeichnung ließ sich nicht umwandeln</translation>
     </message>
     <message>
-        <location filename="../zirkwindow.cpp" line="+60"/>
+        <location filename="../zirkwindow.cpp" line="+61"/>
         <source>it is a folder, not a file</source>
         <translation>sie ist ein Ordner, keine Datei</translation>
     </message>
@@ -952,24 +953,24 @@ Objekte</translation>
         <translation>Sie haben keine Berechtigung, sie zu lesen</translation>
     </message>
     <message>
-        <location line="+173"/>
+        <location line="+172"/>
         <source>zirk: Untitled</source>
         <translation>zirk: Unbenannt</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+52"/>
         <source>Zoom:</source>
         <translation>Zoom:</translation>
     </message>
     <message>
         <location line="+39"/>
-        <location filename="../zirkwindowoutput.cpp" line="+305"/>
+        <location filename="../zirkwindowoutput.cpp" line="+306"/>
         <source>File Not Found</source>
         <translation>Datei nicht gefunden</translation>
     </message>
     <message>
         <location line="+1"/>
-        <location filename="../zirkwindowoutput.cpp" line="+1"/>
+        <location filename="../zirkwindowoutput.cpp" line="+0"/>
         <source>Sorry, I am afraid that file %1 does not exist.</source>
         <translation>Die Datei %1 existiert leider nicht.</translation>
     </message>
@@ -1005,12 +1006,12 @@ Objekte</translation>
         <translation>Speichern?</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+0"/>
         <source>Would you like to save your changes?</source>
         <translation>Möchten Sie Ihre Änderungen speichern?</translation>
     </message>
     <message>
-        <location line="+37"/>
+        <location line="+34"/>
         <source>Save Failed</source>
         <translation>Speichern fehlgeschlagen</translation>
     </message>
@@ -1025,7 +1026,7 @@ Objekte</translation>
         <translation>Speichern unter</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+9"/>
         <source>File In Use</source>
         <translation>Datei in Gebrauch</translation>
     </message>
@@ -1045,8 +1046,8 @@ Objekte</translation>
         <translation>Die Datei %1 existiert bereits. Möchten Sie sie ersetzen?</translation>
     </message>
     <message>
-        <location line="+16"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-173"/>
+        <location line="+15"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="-181"/>
         <source>Copy As Construction</source>
         <translation>Als Konstruktion kopieren</translation>
     </message>
@@ -1056,44 +1057,44 @@ Objekte</translation>
         <translation>Die Skizze konnte nicht in eine Konstruktion kopiert werden.</translation>
     </message>
     <message>
-        <location line="+51"/>
+        <location line="+75"/>
         <source>Color</source>
         <translation>Farbe</translation>
     </message>
     <message>
-        <location line="+29"/>
+        <location line="+56"/>
         <source>Font</source>
         <translation>Schrift</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+48"/>
         <source>Quick Play Directory</source>
         <translation>Ordner für Schnell abspielen</translation>
     </message>
     <message>
-        <location filename="../zirkwindowoutput.cpp" line="-169"/>
+        <location filename="../zirkwindowoutput.cpp" line="-167"/>
         <source>Print Failed</source>
         <translation>Drucken fehlgeschlagen</translation>
     </message>
     <message>
-        <location line="-32"/>
+        <location line="-33"/>
         <source>The printer could not be started.</source>
         <translation>Der Drucker konnte nicht gestartet werden.</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+15"/>
         <source>The page could not be printed.</source>
         <translation>Die Seite konnte nicht gedruckt werden.</translation>
     </message>
     <message>
         <location line="+29"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+2"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="+2"/>
         <source>Print Pre&amp;view...</source>
         <translation>Druck&amp;vorschau...</translation>
     </message>
     <message>
         <location line="+17"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="+1"/>
         <source>E&amp;xport To Image...</source>
         <translation>Als B&amp;ild exportieren...</translation>
     </message>
@@ -1118,65 +1119,65 @@ Objekte</translation>
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <location line="+33"/>
+        <location line="+32"/>
         <source>Exporting, Please wait...</source>
         <translation>Exportiere, bitte warten...</translation>
     </message>
     <message>
         <location line="+15"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="+1"/>
         <source>Export To SV&amp;G...</source>
         <translation>Als SV&amp;G exportieren...</translation>
     </message>
     <message>
-        <location line="+117"/>
+        <location line="+118"/>
         <source>Select the points on curves that should move.</source>
         <translation>Wählen Sie die Punkte auf Kurven aus, die sich bewegen sollen.</translation>
     </message>
     <message>
-        <location line="+15"/>
+        <location line="+18"/>
         <source>%1: %2 bytes</source>
         <translation>%1: %2 Bytes</translation>
     </message>
     <message>
         <location line="+7"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+2"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="+2"/>
         <source>Export To &amp;TikZ...</source>
         <translation>Als &amp;TikZ exportieren...</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="+1"/>
         <source>Export Animated G&amp;IF...</source>
         <translation>Als animiertes G&amp;IF exportieren...</translation>
     </message>
     <message>
         <location line="+5"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+1"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="+1"/>
         <source>Export Animate&amp;d SVG...</source>
         <translation>Als animierte&amp;s SVG exportieren...</translation>
     </message>
     <message>
-        <location line="-305"/>
+        <location line="-309"/>
         <location line="+151"/>
-        <location line="+135"/>
+        <location line="+138"/>
         <source>Export Failed</source>
         <translation>Export fehlgeschlagen</translation>
     </message>
     <message>
-        <location line="-125"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-3"/>
+        <location line="-128"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="-3"/>
         <source>Export To PD&amp;F...</source>
         <translation>Als PD&amp;F exportieren...</translation>
     </message>
     <message>
-        <location line="+23"/>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="+5"/>
+        <location line="+24"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="+5"/>
         <source>Choose &amp;Language...</source>
         <translation>Sp&amp;rache wählen...</translation>
     </message>
     <message>
-        <location line="+16"/>
+        <location line="+15"/>
         <source>Language Change</source>
         <translation>Sprachwechsel</translation>
     </message>
@@ -1186,7 +1187,7 @@ Objekte</translation>
         <translation>Starten Sie ZIRK neu, damit der Sprachwechsel vollständig wirksam wird.</translation>
     </message>
     <message>
-        <location line="+27"/>
+        <location line="+26"/>
         <source>About ZIRK</source>
         <translation>Über ZIRK</translation>
     </message>
@@ -1204,7 +1205,7 @@ Ebene Geometrie: bewegliche Konstruktionen, Messungen, Berechnungen und aufgezei
 Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</translation>
     </message>
     <message>
-        <location filename="../../../../../tmp/tmp.g5MYxZjr0S/helper_texts.cpp" line="-51"/>
+        <location filename="../../../../../../tmp/tmp.dinDAWMaO8/helper_texts.cpp" line="-51"/>
         <source>Intersection Point: select two curves (segments, rays, lines, circles or arcs)</source>
         <translation>Schnittpunkt: zwei Kurven auswählen (Strecken, Strahlen, Geraden, Kreise oder Bögen)</translation>
     </message>
@@ -1664,27 +1665,32 @@ Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</transla
         <translation>&amp;Originalgröße (100%)</translation>
     </message>
     <message>
+        <location line="+4"/>
         <source>&amp;Animate Point</source>
         <translation>Punkt a&amp;nimieren</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Faster</source>
         <translation>Schneller</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>Slower</source>
         <translation>Langsamer</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>T&amp;race</source>
         <translation>Spu&amp;r</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>C&amp;lear Traces</source>
         <translation>Spuren &amp;löschen</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="-7"/>
         <source>Show A&amp;xes</source>
         <translation>&amp;Koordinatenachsen anzeigen</translation>
     </message>
@@ -1699,7 +1705,7 @@ Von den ZIRK-Entwicklern. Das Benutzerhandbuch (Hilfe, F1) liegt in %2.</transla
         <translation>Am Gitter ein&amp;rasten</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+6"/>
         <source>&amp;New</source>
         <translation>&amp;Neu</translation>
     </message>
