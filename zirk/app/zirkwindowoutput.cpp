@@ -66,6 +66,15 @@ QString withExtension(const QString& name, const QString& extension)
     return name + QLatin1Char('.') + extension;
 }
 
+// Asks for the file an export writes, under the menu entry's caption; empty
+// when the user cancels.
+QString askExportName(ZirkWindow* window, const QString& menuText, const QString& extension)
+{
+    const QString name =
+        zirkAsker().saveFileName(window, caption(menuText), QString(), QStringLiteral("*.") + extension);
+    return name.isEmpty() ? name : withExtension(name, extension);
+}
+
 using DrawingSaver = bool (*)(ZirkDocument&, const ZirkTransform&, const QSize&, const QColor&,
                               const QString&, QString*, const ZirkGridShown&);
 
@@ -77,11 +86,9 @@ void exportDrawing(ZirkWindow* window, const QString& menuText, const QString& e
     ZirkDocument* doc = window->document();
     if (!v || !doc)
         return;
-    QString name =
-        zirkAsker().saveFileName(window, caption(menuText), QString(), QStringLiteral("*.") + extension);
+    const QString name = askExportName(window, menuText, extension);
     if (name.isEmpty())
         return;
-    name = withExtension(name, extension);
     QString error;
     if (!save(*doc, v->transform(), v->visibleSize(), zirkPreferences().paint.background, name, &error,
               v->gridShown()))
@@ -362,11 +369,9 @@ void exportAnimation(ZirkWindow* window, const QString& menuText, const QString&
                     ZirkWindow::tr("Select the points on curves that should move."));
         return;
     }
-    QString name =
-        zirkAsker().saveFileName(window, caption(menuText), QString(), QStringLiteral("*.") + extension);
+    const QString name = askExportName(window, menuText, extension);
     if (name.isEmpty())
         return;
-    name = withExtension(name, extension);
     QString error;
     const bool written = extension == QLatin1String("gif")
         ? zirkSaveAnimatedGif(*doc, animation, t, size, zirkPreferences().paint.background, animationFrames,
