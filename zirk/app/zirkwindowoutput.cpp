@@ -375,9 +375,9 @@ void exportAnimation(ZirkWindow* window, const QString& menuText, const QString&
     QString error;
     const bool written = extension == QLatin1String("gif")
         ? zirkSaveAnimatedGif(*doc, animation, t, size, zirkPreferences().paint.background, animationFrames,
-                              animationRate, name, &error)
+                              animationRate, name, &error, v->gridShown())
         : zirkSaveAnimatedSvg(*doc, animation, t, size, zirkPreferences().paint.background, animationFrames,
-                              animationRate, name, &error);
+                              animationRate, name, &error, v->gridShown());
     if (!written)
         zirkWarning(window, ZirkWindow::tr("Export Failed"), error);
     else

@@ -104,12 +104,19 @@ int exportCommand(const QStringList& arguments)
     const QCommandLineOption fpsOption(QStringLiteral("fps"),
                                        QStringLiteral("Frames per second, 0.1 to 100 (default 30)."),
                                        QStringLiteral("F"));
+    const QCommandLineOption axesOption(QStringLiteral("axes"),
+                                        QStringLiteral("Draw the coordinate axes with their numbers "
+                                                       "under the drawing."));
+    const QCommandLineOption gridOption(QStringLiteral("grid"),
+                                        QStringLiteral("Draw the grid under the drawing."));
     parser.addOption(sizeOption);
     parser.addOption(hqOption);
     parser.addOption(bodyOption);
     parser.addOption(animateOption);
     parser.addOption(framesOption);
     parser.addOption(fpsOption);
+    parser.addOption(axesOption);
+    parser.addOption(gridOption);
     const int status = zirkcli::parse(parser, arguments, QStringLiteral("export [options] FILE OUT"), 2, 2);
     if (status >= 0)
         return status;
@@ -169,6 +176,7 @@ int exportCommand(const QStringList& arguments)
         size = zirkDrawingSize(*doc);
     const ZirkTransform transform = zirkFitDrawing(*doc, size);
     const QColor background = zirkPreferences().paint.background;
+    const ZirkGridShown shown{parser.isSet(axesOption), parser.isSet(gridOption)};
 
     // Points to animate, named as the user named them.
     QList<G_ref*> points;
@@ -195,10 +203,11 @@ int exportCommand(const QStringList& arguments)
     QString error;
     bool written;
     if (tex) {
-        written = zirkSaveTikz(*doc, transform, size, background, parser.isSet(bodyOption), out, &error);
+        written =
+            zirkSaveTikz(*doc, transform, size, background, parser.isSet(bodyOption), out, &error, shown);
     } else if (gif) {
         written = zirkSaveAnimatedGif(*doc, animation, transform, size, background, animating ? frames : 1,
-                                      fps, out, &error);
+                                      fps, out, &error, shown);
         if (written) {
             QTextStream(stdout) << QStringLiteral("%1: %2 x %3 pixels, %4 frames of %5/100 s, %6 bytes\n")
                                        .arg(out)
@@ -209,17 +218,19 @@ int exportCommand(const QStringList& arguments)
                                        .arg(QFileInfo(out).size());
         }
     } else if (kind == QLatin1String("svg") && animating) {
-        written = zirkSaveAnimatedSvg(*doc, animation, transform, size, background, frames, fps, out, &error);
+        written = zirkSaveAnimatedSvg(*doc, animation, transform, size, background, frames, fps, out, &error,
+                                      shown);
     } else if (kind == QLatin1String("svg")) {
-        written = zirkSaveSvg(*doc, transform, size, background, out, &error);
+        written = zirkSaveSvg(*doc, transform, size, background, out, &error, shown);
     } else if (kind == QLatin1String("pdf")) {
-        written = zirkSavePdf(*doc, transform, size, background, out, &error);
+        written = zirkSavePdf(*doc, transform, size, background, out, &error, shown);
     } else {
         // The tiles round the high-quality picture up to a multiple of 4;
         // the command line asked for an exact size.
         const QImage image = parser.isSet(hqOption)
-            ? zirkRenderHighQuality(*doc, transform, size, background).copy(QRect(QPoint(0, 0), size))
-            : zirkRenderImage(*doc, transform, size, background);
+            ? zirkRenderHighQuality(*doc, transform, size, background, {}, shown)
+                  .copy(QRect(QPoint(0, 0), size))
+            : zirkRenderImage(*doc, transform, size, background, shown);
         written = zirkSaveImage(image, out, kind, &error);
     }
     return written ? zirkcli::Ok : zirkcli::failure(command, error);

@@ -437,7 +437,7 @@ private:
 
 QByteArray zirkAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
                            const QSize& size, const QColor& background, int frames, double fps,
-                           const QString& title)
+                           const QString& title, const ZirkGridShown& shown)
 {
     frames = std::max(1, frames);
     fps = fps > 0 ? fps : 30;
@@ -453,7 +453,7 @@ QByteArray zirkAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation, const Zi
         }
         QBuffer buffer(&still);
         buffer.open(QIODevice::WriteOnly);
-        zirkWriteSvg(doc, transform, size, background, &buffer, title);
+        zirkWriteSvg(doc, transform, size, background, &buffer, title, shown);
         for (const auto& [r, was] : hidden)
             r->visible = was;
     }
@@ -510,11 +510,11 @@ QByteArray zirkAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation, const Zi
 
 bool zirkSaveAnimatedSvg(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
                          const QSize& size, const QColor& background, int frames, double fps,
-                         const QString& fileName, QString* error)
+                         const QString& fileName, QString* error, const ZirkGridShown& shown)
 {
     const QString title = doc.fileName().isEmpty() ? QFileInfo(fileName).completeBaseName()
                                                    : QFileInfo(doc.fileName()).fileName();
-    const QByteArray data = zirkAnimatedSvg(doc, animation, transform, size, background, frames, fps, title);
+    const QByteArray data = zirkAnimatedSvg(doc, animation, transform, size, background, frames, fps, title, shown);
     QString reason;
     QSaveFile file(fileName);
     if (data.isEmpty())

@@ -311,7 +311,7 @@ QByteArray zirkEncodeGif(const QList<QImage>& frames, int delay, QString* error)
 
 bool zirkSaveAnimatedGif(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
                          const QSize& size, const QColor& background, int frames, double fps,
-                         const QString& fileName, QString* error)
+                         const QString& fileName, QString* error, const ZirkGridShown& shown)
 {
     auto fail = [&](const QString& why) {
         if (error)
@@ -325,7 +325,7 @@ bool zirkSaveAnimatedGif(ZirkDocument& doc, ZirkAnimation& animation, const Zirk
     pictures.reserve(frames);
     for (int i = 0; i < frames; ++i) {
         animation.showPhase(double(i) / frames);
-        pictures.append(zirkRenderImage(doc, transform, size, background));
+        pictures.append(zirkRenderImage(doc, transform, size, background, shown));
         if (pictures.last().isNull()) {
             animation.restore();
             return fail(QCoreApplication::translate("ZirkWindow", "the picture is too large"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/zirkdocument.h"
+#include "document/zirkgrid.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -28,10 +29,11 @@ QByteArray zirkEncodeGif(const QList<QImage>& frames, int delay, QString* error 
 int zirkGifDelay(double fps);
 
 // Draws frames pictures of size (frame i with every animated point at
-// i / frames of its cycle, as the picture export draws them) and writes
+// i / frames of its cycle, as the picture export draws them, with the axes
+// and grid shown says) and writes
 // them as a GIF at fps frames per second. The document is left as it was.
 // False, with a message for the user in *error, when nothing could be
 // written.
 bool zirkSaveAnimatedGif(ZirkDocument& doc, ZirkAnimation& animation, const ZirkTransform& transform,
                          const QSize& size, const QColor& background, int frames, double fps,
-                         const QString& fileName, QString* error);
+                         const QString& fileName, QString* error, const ZirkGridShown& shown = {});

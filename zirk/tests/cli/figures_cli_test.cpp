@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -103,6 +104,43 @@ TEST(ExportFigures, BodyIsOnlyThePicture)
     EXPECT_FALSE(text.contains("\\documentclass"));
     EXPECT_TRUE(text.contains("\\begin{tikzpicture}"));
     EXPECT_TRUE(text.contains("{$\\displaystyle P$}"));
+}
+
+// --axes and --grid reach every kind of export; without them the files are
+// what they were.
+TEST(ExportFigures, AxesAndGridOnRequest)
+{
+    QTemporaryDir dir;
+    const QString sketch = runningSketch(dir);
+    ASSERT_FALSE(sketch.isEmpty());
+    auto exported = [&](const QString& name, const QStringList& options) {
+        const QString out = dir.filePath(name);
+        const CliRun run = runCli(QStringList{"export", sketch, out, "--size", "240x160"} + options);
+        EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+        QFile f(out);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (const char* ext : {"png", "svg", "pdf", "tex", "gif"}) {
+        const QByteArray plain = exported(QStringLiteral("plain.") + ext, {});
+        const QByteArray again = exported(QStringLiteral("again.") + ext, {});
+        const QByteArray axes = exported(QStringLiteral("axes.") + ext, {"--axes"});
+        const QByteArray grid = exported(QStringLiteral("grid.") + ext, {"--grid"});
+        ASSERT_FALSE(plain.isEmpty()) << ext;
+        if (plain == again) { // PDFs carry their time of writing
+            EXPECT_NE(axes, plain) << ext;
+            EXPECT_NE(grid, plain) << ext;
+            EXPECT_NE(grid, axes) << ext;
+        }
+    }
+    // Grid lines cross the whole picture.
+    const QImage plain(dir.filePath("plain.png"));
+    const QImage grid(dir.filePath("grid.png"));
+    ASSERT_EQ(plain.size(), grid.size());
+    int changed = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+            changed += plain.pixel(x, y) != grid.pixel(x, y);
+    EXPECT_GT(changed, plain.width());
 }
 
 struct Refusal

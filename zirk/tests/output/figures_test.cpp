@@ -638,6 +638,57 @@ TEST(AnimatedSvg, MovingObjectsCarryTheirPositionsOverTheCycle)
     EXPECT_EQ(values.last(), values.first());
 }
 
+// The texts drawn before the moving objects of an animated SVG.
+QStringList stillTexts(const QByteArray& svg)
+{
+    QXmlStreamReader xml(svg);
+    QStringList texts;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.attributes().value("id") == QLatin1String("moving"))
+            break;
+        if (xml.isStartElement() && xml.name() == QLatin1String("text"))
+            texts.append(xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+    }
+    return texts;
+}
+
+// Axes and grid a view shows come along into both animated exports, under
+// the drawing; without them nothing changes.
+TEST(AnimatedExports, ShowTheAxesAndGridTheViewShows)
+{
+    RunningPoint sketch;
+    const QSize size(320, 120);
+    const ZirkTransform t = zirkFitDrawing(sketch.doc, size);
+    ZirkAnimation animation({sketch.runner}, QRectF(0, 0, 400, 200));
+    const ZirkGridShown shown{true, true};
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("grid.gif");
+    QString error;
+    ASSERT_TRUE(zirkSaveAnimatedGif(sketch.doc, animation, t, size, Qt::white, 2, 25, path, &error, shown))
+        << error.toStdString();
+    const Frames f = readGif(path);
+    ASSERT_EQ(f.images.size(), 2);
+    animation.showPhase(0);
+    const QImage withGrid = zirkRenderImage(sketch.doc, t, size, Qt::white, shown);
+    const QImage plain = zirkRenderImage(sketch.doc, t, size, Qt::white);
+    animation.restore();
+    EXPECT_EQ(f.images.at(0), withGrid);
+    EXPECT_NE(f.images.at(0), plain);
+
+    const QStringList without = stillTexts(zirkAnimatedSvg(sketch.doc, animation, t, size, Qt::white, 4, 4));
+    QStringList numbers = stillTexts(zirkAnimatedSvg(sketch.doc, animation, t, size, Qt::white, 4, 4, {}, shown));
+    for (const QString& text : without)
+        numbers.removeOne(text);
+    ASSERT_FALSE(numbers.isEmpty());
+    for (const QString& number : numbers) {
+        bool isNumber = false;
+        QString(number).replace(QChar(0x2212), QLatin1Char('-')).toDouble(&isNumber);
+        EXPECT_TRUE(isNumber) << number.toStdString();
+    }
+}
+
 // The animated SVG in a real browser, photographed at the start of the cycle
 // and half way through: the point is where zirk's own frames put it.
 TEST(AnimatedSvg, PlaysInABrowser)
