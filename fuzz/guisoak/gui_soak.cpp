@@ -38,11 +38,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/common_interface_defs.h>)
-#include <sanitizer/common_interface_defs.h>
+// The sanitizers' hooks exist only in a build that links their runtime; the
+// header alone is installed with the compiler either way.
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_HAS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
 #define SOAK_HAS_SANITIZER 1
 #endif
+#endif
+#ifdef SOAK_HAS_SANITIZER
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace soak {
