@@ -2,6 +2,8 @@
 // per frame, and a drag that sorts once and then only updates.
 #include "tests/support/graph.h"
 
+#include "graph/g_dragsolver.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -63,7 +65,7 @@ void dragRoot(benchmark::State& state, void (*build)(Sketch&, int))
     for (auto _ : state) {
         s.root->object->translate(G_point(dx, 0));
         dx = -dx;
-        list.updateAll();
+        G_updateDragList(list);
         benchmark::DoNotOptimize(list.last()->exists);
     }
     state.counters["per_object"] = benchmark::Counter(

@@ -501,19 +501,5 @@ G_dragMap solveDrag(const G_refs& selection, int timeLimitMs)
 
 void G_updateDragList(const G_refs& list)
 {
-    // The node far ahead, then what it points to once it has arrived.
-    constexpr int far = 16;
-    constexpr int near = 8;
-    const int n = list.count();
-    for (int i = 0; i < n; ++i) {
-        if (i + far < n)
-            __builtin_prefetch(list.at(i + far));
-        if (i + near < n) {
-            const G_ref* next = list.at(i + near);
-            __builtin_prefetch(next->object);
-            if (!next->parents.isEmpty())
-                __builtin_prefetch(next->parents.at(next->parents.count() - 1));
-        }
-        list.at(i)->update();
-    }
+    list.updateAll();
 }

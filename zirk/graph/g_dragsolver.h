@@ -46,7 +46,6 @@ using G_dragMap = QHash<G_ref*, G_matrix>;
 G_dragMap solveDrag(const G_refs& selection, int timeLimitMs = 1000);
 
 // Updates the nodes of a drag's update list (sorted once, parents first) in
-// order, as G_refs::updateAll does, asking memory for the nodes a few steps
-// ahead while the current one is computed: the list of a large drag is
-// scattered over the heap, and each frame walks all of it.
+// order: G_refs::updateAll, which asks memory for the nodes a few steps
+// ahead while the current one is computed, as each frame walks all of it.
 void G_updateDragList(const G_refs& list);

@@ -4,6 +4,8 @@
 
 #include <QRect>
 
+#include <cstddef>
+
 class QDataStream;
 class QPainter;
 class G_ref;
@@ -18,6 +20,12 @@ public:
     virtual ~G_object() = default;
     G_object(const G_object&) = delete;
     G_object& operator=(const G_object&) = delete;
+
+    // Objects come from pools of slots of their size, handed out in the
+    // order objects are made, so that a drag over thousands of objects reads
+    // neighbouring memory instead of places scattered among the nodes.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size);
 
     // Draws the geometry with the node's style and selection.
     virtual void draw(QPainter& painter, const G_paintSettings& settings);

@@ -17,7 +17,12 @@ class G_object;
 // One node of the object graph: what an object is (type), how it is defined
 // (kind, parents), who is defined from it (children), how it is shown, and
 // the object that holds its current geometry or value.
-class G_ref
+//
+// An update reads the node's object, type, kind, parents and exists and the
+// parents' exists and objects: these share the node's first cache line,
+// which starts at the node's address. The next line holds what a sort
+// walks.
+class alignas(64) G_ref
 {
 public:
     explicit G_ref(G_document* doc = nullptr);
@@ -29,7 +34,6 @@ public:
     int type = 0;               // exactly one type bit
     int kind = 0;               // definition within the type
     G_refs parents;
-    G_refs children; // one entry per occurrence of this node in a child's parents
     bool exists = true;
     bool visible = true;
     bool selected = false;
@@ -37,6 +41,18 @@ public:
     bool deleted = false;   // removed from the document; kept alive for undo
     bool given = false;     // construction role bit A
     bool final = false;     // construction role bit B
+    G_refs children;        // one entry per occurrence of this node in a child's parents
+
+private:
+    friend class G_refs;
+    // Per-sort bookkeeping of topologicalSort: a node is visited, or has its
+    // reachability answer, when its stamp equals the running sort's number.
+    // Marks on the nodes keep a sort of many thousand nodes free of hashing.
+    quint64 visitStamp = 0;
+    quint64 reachStamp = 0;
+    bool reachAnswer = false;
+
+public:
     G_drawstyle* drawstyle; // one counted reference
     G_document* doc;
     G_label label;
@@ -87,13 +103,4 @@ public:
     bool load(QDataStream& stream);
 
     static qint16 packHeader(int type, int kind, bool visible, bool labelVisible, bool given, bool final);
-
-private:
-    friend class G_refs;
-    // Per-sort bookkeeping of topologicalSort: a node is visited, or has its
-    // reachability answer, when its stamp equals the running sort's number.
-    // Marks on the nodes keep a sort of many thousand nodes free of hashing.
-    quint64 visitStamp = 0;
-    quint64 reachStamp = 0;
-    bool reachAnswer = false;
 };

@@ -145,11 +145,15 @@ void G_refs::topologicalSort(const G_refs& roots, G_ref* target)
     const QList<G_ref*> rootList = roots.elements;
     const quint64 sort = ++sortNumber;
 
-    std::vector<G_ref*> output;
-    output.reserve(size_t(rootList.size()) * 2);
+    // A drag that sorts every frame would otherwise allocate and free these
+    // (megabytes in a large sketch) each time; they keep their room instead.
+    thread_local std::vector<G_ref*> output;
+    thread_local std::vector<Frame> stack;
+    thread_local std::vector<Frame> searchStack;
+    output.clear();
+    stack.clear();
+    searchStack.clear();
     std::vector<G_ref*> loops;
-    std::vector<Frame> stack;
-    std::vector<Frame> searchStack;
     // With a target, a root that cannot reach it is still taken; entering it
     // as a child too keeps it after any other root it descends from.
     std::unordered_set<G_ref*> rootSet;
@@ -196,8 +200,56 @@ void G_refs::topologicalSort(const G_refs& roots, G_ref* target)
         elements.append(loop);
 }
 
+namespace {
+
+// What an update of a node reads lies in a few places on the heap: the node's
+// first cache line, its parent list, its object and each parent's first line
+// and object. A long list walks these out of order for the memory, so each
+// is asked for some steps ahead, every stage reading only what the stage
+// before has fetched.
+constexpr qsizetype nodeAhead = 32;
+constexpr qsizetype listAhead = 20;
+constexpr qsizetype parentAhead = 12;
+constexpr qsizetype parentObjectAhead = 5;
+// Updates read at most the first parents of an image or a shape eagerly.
+constexpr qsizetype prefetchedParents = 3;
+
+inline void prefetch(const void* p)
+{
+    __builtin_prefetch(p);
+}
+
+// An object's data may cross into the next line.
+inline void prefetchObject(const G_object* o)
+{
+    if (!o)
+        return;
+    prefetch(o);
+    prefetch(reinterpret_cast<const char*>(o) + 63);
+}
+
+} // namespace
+
 void G_refs::updateAll(bool calculateOnly) const
 {
-    for (G_ref* ref : elements)
-        ref->update(calculateOnly);
+    G_ref* const* list = elements.constData();
+    const qsizetype n = elements.size();
+    qsizetype i = 0;
+    for (; i + nodeAhead < n; ++i) {
+        prefetch(list[i + nodeAhead]);
+        const G_ref* soon = list[i + listAhead];
+        prefetchObject(soon->object);
+        prefetch(soon->parents.elements.constData());
+        const G_refs& parents = list[i + parentAhead]->parents;
+        const qsizetype np = std::min(parents.elements.size(), prefetchedParents);
+        for (qsizetype k = 0; k < np; ++k)
+            prefetch(parents.elements.at(k));
+        const G_refs& nearParents = list[i + parentObjectAhead]->parents;
+        const qsizetype nq = std::min(nearParents.elements.size(), prefetchedParents);
+        for (qsizetype k = 0; k < nq; ++k)
+            prefetchObject(nearParents.elements.at(k)->object);
+        list[i]->update(calculateOnly);
+    }
+    for (; i < n; ++i)
+        list[i]->update(calculateOnly);
 }

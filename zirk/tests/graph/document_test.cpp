@@ -1,3 +1,5 @@
+#include "tests/support/documentbytes.h"
+#include "tests/support/mixedsketch.h"
 #include "tests/support/refs.h"
 
 #include "geometry/drawstyle.h"
@@ -137,6 +139,62 @@ TEST(ZirkDocument, DelRefDropsTheSelection)
     EXPECT_TRUE(doc.selectedRefs.isEmpty());
     EXPECT_FALSE(a->selected);
     EXPECT_TRUE(doc.allRefs.isEmpty());
+}
+
+// Objects share pools of memory slots: a sketch read from its file, part of
+// it deleted, new objects made in the freed slots and everything undone
+// again computes what a fresh read of the file computes.
+TEST(ZirkDocument, ASketchReadDeletedRebuiltAndUndoneIsAsRead)
+{
+    QByteArray bytes;
+    {
+        // Destroyed with every object alive.
+        ZirkDocument made;
+        DocumentRefs refs{made};
+        buildMixedSketch(refs, 300, 5);
+        bytes = documentBytes(made);
+    }
+    ZirkDocument doc;
+    ASSERT_EQ(readDocument(bytes, doc), QDataStream::Ok);
+    doc.clearUndo();
+    G_refs doomed;
+    for (int i = 0; i < doc.allRefs.count(); i += 3) {
+        if (doc.allRefs.at(i)->type == G_POINT)
+            doomed.append(doc.allRefs.at(i));
+    }
+    ASSERT_FALSE(doomed.isEmpty());
+    deleteWithDependants(doc, doomed);
+    G_ref* a = addPoint(doc, 1, 2);
+    for (int i = 0; i < 40; ++i) {
+        G_ref* b = addPoint(doc, i, -i);
+        doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
+        doc.createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {b, a});
+    }
+    const QList<G_undoRecord*> records = doc.undoStack();
+    doc.undoing = true;
+    replay(records, int(records.size()));
+    doc.undoing = false;
+
+    ZirkDocument fresh;
+    ASSERT_EQ(readDocument(bytes, fresh), QDataStream::Ok);
+    // Undo may put an object back a place away from where it was read, so
+    // the objects are compared as sets.
+    auto shapes = [](const ZirkDocument& d) {
+        QStringList out;
+        for (const G_ref* r : d.allRefs) {
+            const QRect box = r->object->getBoundingRect();
+            out.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                           .arg(r->type)
+                           .arg(r->exists)
+                           .arg(box.x())
+                           .arg(box.y())
+                           .arg(box.width())
+                           .arg(box.height()));
+        }
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(shapes(doc), shapes(fresh));
 }
 
 } // namespace
