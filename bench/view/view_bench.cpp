@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -26,6 +27,22 @@ namespace {
 
 constexpr int width = 1600;
 constexpr int height = 1200;
+
+// CPU seconds of every thread of the process: the time column is the main
+// thread's, and repaints also run on the thread pool.
+double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Reports the process's CPU time per iteration since start, in ms.
+void reportProcessCpu(benchmark::State& state, double start)
+{
+    state.counters["allThreadsCpuMs"] =
+        benchmark::Counter(1e3 * (processSeconds() - start), benchmark::Counter::kAvgIterations);
+}
 
 // n objects in the proportions of a busy sketch (see mixedsketch.h); every
 // tenth point or curve shows its label; every twentieth object is selected.
@@ -45,6 +62,9 @@ void fill(ZirkDocument* doc, int n)
 std::unique_ptr<ZirkView> makeView(ZirkDocument* doc)
 {
     auto view = std::make_unique<ZirkView>(doc);
+    // VIEW_BENCH_BANDS=n repaints in n bands, 0 on the main thread alone.
+    if (const QByteArray bands = qgetenv("VIEW_BENCH_BANDS"); !bands.isEmpty())
+        view->setRepaintBands(bands.toInt());
     const int sbw = ZirkView::scrollBarWidth();
     view->resize(width + sbw, height + sbw);
     view->show();
@@ -226,8 +246,10 @@ void BM_FullRepaint(benchmark::State& state)
     fill(doc, int(state.range(0)));
     auto view = makeView(doc);
     view->setTransform(-40, -30, 1.05);
+    const double start = processSeconds();
     for (auto _ : state)
         view->redrawBuffer();
+    reportProcessCpu(state, start);
 }
 BENCHMARK(BM_FullRepaint)->Name("FullRepaint")->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -252,6 +274,7 @@ void BM_RightClickPoint(benchmark::State& state)
         }
     }
     const int before = doc->allRefs.count();
+    QCoreApplication::sendPostedEvents(view.get(), QEvent::UpdateRequest);
     auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
         QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::RightButton, buttons,
                       Qt::NoModifier);
@@ -260,7 +283,9 @@ void BM_RightClickPoint(benchmark::State& state)
     for (auto _ : state) {
         send(QEvent::MouseButtonPress, Qt::RightButton);
         send(QEvent::MouseButtonRelease, Qt::NoButton);
-        view->repaint();
+        // The frame as the event loop paints it: what the click asked to
+        // update, nothing more.
+        QCoreApplication::sendPostedEvents(view.get(), QEvent::UpdateRequest);
         state.PauseTiming();
         if (doc->allRefs.count() == before) {
             state.ResumeTiming();
@@ -268,6 +293,7 @@ void BM_RightClickPoint(benchmark::State& state)
             break;
         }
         doc->editUndo();
+        QCoreApplication::sendPostedEvents(view.get(), QEvent::UpdateRequest);
         state.ResumeTiming();
     }
 }

@@ -12,9 +12,13 @@
 #include "graph/g_ref.h"
 #include "graph/g_valueobject.h"
 
+#include <QMutex>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QSemaphore>
 #include <QSet>
+#include <QThreadPool>
 
 #include <cmath>
 
@@ -340,6 +344,213 @@ void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform, cons
     ZirkMappedToView mapped(allRefs, transform);
     drawChosenMarks(painter);
     paintRefs(painter, settings, allRefs, selectedRefs);
+}
+
+// ------------------------------------------------------------ painting in bands
+
+namespace {
+
+// One thing to draw of a band plan: an object, or the label of one.
+struct BandItem
+{
+    G_ref* ref;
+    QRect area;    // where it may draw; null: anywhere
+    bool text;     // lays out text and caches it: one thread at a time
+    bool straight; // drawn unclipped, see paintBand
+};
+
+// What paintRefs draws, in its order: filled shapes, other shapes, points
+// (each the unselected in the document's order, then the selection), and
+// the labels.
+struct BandPlan
+{
+    std::vector<BandItem> layers[3];
+    std::vector<BandItem> labels;
+};
+
+// Room around an object's extents for the widest pen it draws with (its
+// own, or the selection's border three wider) and the smoothed edge.
+int penRoom(const G_ref* r)
+{
+    return (r->drawstyle ? r->drawstyle->pen.width() : 0) + 16;
+}
+
+// Where a mapped object may put pixels: its extents with room for the pen.
+// Lines and rays reach past their extents (whether they pass a band is
+// asked of them), loci are made of any shape, and a shown value lays its
+// text out as it draws: they may draw anywhere.
+QRect drawnArea(const G_ref* r)
+{
+    if (r->type & (G_LINE | G_RAY | G_LOCUS | G_TEXT))
+        return QRect();
+    const QRect e = r->object->getExtents();
+    if (!e.isValid())
+        return QRect();
+    const int room = penRoom(r);
+    return e.adjusted(-room, -room, room, room);
+}
+
+BandPlan planBands(const G_refs& refs, const G_refs& selection)
+{
+    BandPlan plan;
+    auto item = [](G_ref* r) {
+        return BandItem{r, drawnArea(r), (r->type & G_TEXT) != 0, (r->type & (G_STRAIGHT | G_LOCUS)) != 0};
+    };
+    auto layerOf = [](const G_ref* r) { return (r->type & G_FILLED) ? 0 : r->type == G_POINT ? 2 : 1; };
+    for (G_ref* r : refs) {
+        if (shown(r) && !r->selected)
+            plan.layers[layerOf(r)].push_back(item(r));
+    }
+    for (G_ref* r : selection) {
+        if (shown(r))
+            plan.layers[layerOf(r)].push_back(item(r));
+    }
+    for (G_ref* r : refs) {
+        if (labelShown(r)) {
+            // Measured here, once, if the text or font changed.
+            const QRect box = r->label.boundingRect().adjusted(-16, -16, 16, 16);
+            plan.labels.push_back(BandItem{r, box, true, false});
+        }
+    }
+    return plan;
+}
+
+void paintBand(QImage& image, const QRect& band, const BandPlan& plan, const G_paintSettings& settings,
+               const std::function<void(QPainter&)>& setUp, QMutex& textLock)
+{
+    // The band's rows as an image of their own, filled as the whole would be.
+    QImage rows(image.scanLine(band.top()), image.width(), band.height(), image.bytesPerLine(),
+                image.format());
+    rows.fill(settings.background);
+    QPainter painter(&image);
+    {
+        QMutexLocker lock(&textLock);
+        setUp(painter);
+    }
+    // Clipped to the band in device pixels, everything but straight strokes
+    // comes out as drawn whole: the toolkit starts a clipped straight stroke
+    // at the clip's edge, a fraction off its unclipped pixels. Straight
+    // objects are drawn unclipped, when they pass the band.
+    const QTransform placed = painter.transform();
+    painter.resetTransform();
+    painter.setClipRect(band);
+    painter.setTransform(placed);
+    auto meets = [&band](const BandItem& it) {
+        if (!it.area.isNull())
+            return it.area.intersects(band);
+        if (it.straight && !(it.ref->type & G_LOCUS)) {
+            const int room = penRoom(it.ref);
+            return it.ref->object->inRect(band.adjusted(-room, -room, room, room));
+        }
+        return true;
+    };
+    auto run = [&](const std::vector<BandItem>& items) {
+        for (const BandItem& it : items) {
+            if (!meets(it))
+                continue;
+            if (it.text) {
+                QMutexLocker lock(&textLock);
+                it.ref->object->draw(painter, settings);
+            } else if (it.straight) {
+                painter.setClipping(false);
+                it.ref->object->draw(painter, settings);
+                painter.setClipping(true);
+            } else {
+                it.ref->object->draw(painter, settings);
+            }
+        }
+    };
+    // As paintRefs: pattern fills without smoothing.
+    const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    run(plan.layers[0]);
+    painter.setRenderHint(QPainter::Antialiasing, smooth);
+    run(plan.layers[1]);
+    run(plan.layers[2]);
+    for (const BandItem& it : plan.labels) {
+        if (meets(it)) {
+            QMutexLocker lock(&textLock);
+            it.ref->drawLabel(painter);
+        }
+    }
+}
+
+bool anyChosen(const ZirkDocument& doc)
+{
+    return !doc.chosenVector.isEmpty() || !doc.chosenMirror.isEmpty() || !doc.chosenCenter.isEmpty()
+        || !doc.chosenAngle.isEmpty() || !doc.chosenRatio.isEmpty();
+}
+
+} // namespace
+
+int ZirkBandPainter::poolBands()
+{
+    return std::max(1, QThreadPool::globalInstance()->maxThreadCount());
+}
+
+void ZirkBandPainter::paint(QPaintDevice& target, ZirkDocument& doc, const ZirkTransform& transform,
+                            const G_paintSettings& settings, const std::function<void(QPainter&)>& setUp,
+                            int bands)
+{
+    const int type = target.devType();
+    const QPaintEngine* engine = target.paintEngine();
+    const bool raster = (type == QInternal::Pixmap || type == QInternal::Image) && engine
+        && engine->type() == QPaintEngine::Raster;
+    // The marks lay text out with pixmaps of their own; blinking colours
+    // change while a picture is drawn, which would show at band edges.
+    const bool plain = !raster || bands < 1 || anyChosen(doc) || settings.background.alpha() != 255
+        || (settings.selectDisplay == G_paintSettings::BlinkingSelect && !doc.selectedRefs.isEmpty());
+    if (plain) {
+        if (type == QInternal::Pixmap)
+            static_cast<QPixmap&>(target).fill(settings.background);
+        else if (type == QInternal::Image)
+            static_cast<QImage&>(target).fill(settings.background);
+        QPainter painter(&target);
+        if (type != QInternal::Pixmap && type != QInternal::Image) {
+            painter.fillRect(QRect(0, 0, target.width(), target.height()), settings.background);
+        }
+        setUp(painter);
+        doc.paint(painter, transform, settings);
+        return;
+    }
+
+    const QSize size(target.width(), target.height());
+    const QImage::Format format = type == QInternal::Image ? static_cast<QImage&>(target).format()
+                                                           : static_cast<QPixmap&>(target).toImage().format();
+    bands = std::min(bands, std::max(1, size.height()));
+    mImages.resize(size_t(bands));
+    for (QImage& image : mImages) {
+        if (image.size() != size || image.format() != format)
+            image = QImage(size, format);
+    }
+    std::vector<QRect> rects;
+    for (int k = 0; k < bands; ++k) {
+        const int top = size.height() * k / bands;
+        const int bottom = size.height() * (k + 1) / bands;
+        rects.emplace_back(0, top, size.width(), bottom - top);
+    }
+
+    {
+        ZirkMappedToView mapped(doc.allRefs, transform);
+        const BandPlan plan = planBands(doc.allRefs, doc.selectedRefs);
+        // On the pool's own threads the toolkit fills large areas in place
+        // rather than handing them to the pool again.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QMutex textLock;
+        QSemaphore done;
+        for (int k = 0; k < bands; ++k) {
+            pool->start([&, k] {
+                paintBand(mImages[size_t(k)], rects[size_t(k)], plan, settings, setUp, textLock);
+                done.release();
+            });
+        }
+        done.acquire(bands);
+    }
+
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int k = 0; k < bands; ++k)
+        painter.drawImage(rects[size_t(k)].topLeft(), mImages[size_t(k)], rects[size_t(k)]);
 }
 
 bool ZirkDocument::paintOnTop(QPainter& painter, const ZirkTransform& transform,

@@ -5,16 +5,19 @@
 #include "geometry/point.h"
 #include "graph/g_refs.h"
 
+#include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QRect>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class G_curve;
 class G_geometry;
 class G_segment;
+class QPaintDevice;
 class QPainter;
 
 // Maps every existing, visible object of a list into the widget coordinates
@@ -40,6 +43,31 @@ private:
         std::unique_ptr<G_geometry> geometry; // every other shape
     };
     std::vector<Saved> mSaved;
+};
+
+// A full repaint of a view on several cores: the picture is cut into
+// horizontal bands, each painted on the application's thread pool into an
+// image of the whole picture's size, with only the objects whose drawn area
+// meets the band, and the bands' rows are copied into the target. Every
+// object is drawn unclipped, in paint's order, on a device of the target's
+// size, format and transform, so each pixel comes out as a plain
+// background fill, setUp and ZirkDocument::paint on the target make it.
+// Where that cannot be promised (marks of chosen objects, a blinking
+// selection, a see-through background, a target that is neither a pixmap
+// nor an image), it paints plainly on the calling thread.
+class ZirkBandPainter
+{
+public:
+    // setUp prepares each painter before the document is drawn (render
+    // hints, translation, what lies under the sketch); it may run on any
+    // thread, one call at a time.
+    void paint(QPaintDevice& target, ZirkDocument& doc, const ZirkTransform& transform,
+               const G_paintSettings& settings, const std::function<void(QPainter&)>& setUp, int bands);
+    // As many bands as the thread pool runs at once.
+    static int poolBands();
+
+private:
+    std::vector<QImage> mImages;
 };
 
 // The transform as a plain mapping, and its inverse.

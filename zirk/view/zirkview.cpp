@@ -338,6 +338,7 @@ void ZirkView::redrawBuffer()
     if (mBuffer.isNull())
         return;
     bool drawn = false;
+    QRect changed = mBuffer.rect(); // what the widget shows anew
     // Zoom and pan start the traces afresh.
     mTraces.setTransform(transform());
     if (mDragFrame && mDocument && mGesture.dependantsCollected()) {
@@ -347,25 +348,45 @@ void ZirkView::redrawBuffer()
         paintDragFrame(ZirkAnimator::find(mDocument)->moving(), true);
         drawn = true;
     } else if (mPointFrame && mDocument && mGesture.madePoint()) {
-        // A right-click adds one point to what is shown already.
+        // A right-click adds one point to what is shown already: only
+        // around it does the widget need painting again.
         mStatic = QPixmap();
+        G_ref* made = mGesture.madePoint();
         QPainter painter(&mBuffer);
         smoothPainter(painter);
-        drawn = mDocument->paintOnTop(painter, transform(), state().paintSettings, mGesture.madePoint());
+        drawn = mDocument->paintOnTop(painter, transform(), state().paintSettings, made);
+        if (drawn) {
+            ZirkMappedToView inView(G_refs{made}, transform());
+            QRect spot = made->object->getExtents();
+            if (made->labelVisible)
+                spot |= made->label.boundingRect();
+            // Room for the selection's border and smoothed edges.
+            changed = spot.adjusted(-16, -16, 16, 16);
+        }
     }
     if (!drawn) {
         // Whatever changed may change what stands still too.
         mStatic = QPixmap();
-        mBuffer.fill(state().paintSettings.background);
         if (mDocument) {
-            QPainter painter(&mBuffer);
-            smoothPainter(painter);
-            zirkPaintGrid(painter, transform(), QRectF(mBuffer.rect()), mGridShown);
-            mDocument->paint(painter, transform(), state().paintSettings);
+            const ZirkTransform t = transform();
+            const QRectF area(mBuffer.rect());
+            const ZirkGridShown grid = mGridShown;
+            mBands.paint(
+                mBuffer, *mDocument, t, state().paintSettings,
+                [t, area, grid](QPainter& painter) {
+                    smoothPainter(painter);
+                    zirkPaintGrid(painter, t, area, grid);
+                },
+                mBandCount);
+        } else {
+            mBuffer.fill(state().paintSettings.background);
         }
     }
     updateScrollBars();
-    update();
+    if (changed == mBuffer.rect())
+        update();
+    else
+        update(changed);
 }
 
 void ZirkView::paintDragFrame(const G_refs& movingSet, bool animated)

@@ -3,6 +3,7 @@
 #include "document/zirkdocument.h"
 #include "document/zirkgesture.h"
 #include "document/zirkgrid.h"
+#include "document/zirkpainting.h"
 #include "document/zirktrace.h"
 #include "geometry/paint.h"
 #include "geometry/point.h"
@@ -17,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 
 class QPainter;
@@ -97,6 +99,10 @@ public:
     QScrollBar* horizontalBar() const { return mHBar; }
     QScrollBar* verticalBar() const { return mVBar; }
     bool blinking() const { return mBlinkTimer.isActive(); }
+    // Full repaints in this many bands on the thread pool (as many as it
+    // runs at once, to start with); 0 paints on this thread alone.
+    int repaintBands() const { return mBandCount; }
+    void setRepaintBands(int bands) { mBandCount = std::max(0, bands); }
     int blinkInterval() const { return mBlinkTimer.interval(); }
 
     // The window closes while other views of the document remain: this view
@@ -247,4 +253,7 @@ private:
     int mHBarApplied = 0;
     int mVBarApplied = 0;
     ZirkGridShown mGridShown;
+    // Full repaints in bands on the thread pool (see ZirkBandPainter).
+    ZirkBandPainter mBands;
+    int mBandCount = ZirkBandPainter::poolBands();
 };

@@ -5,10 +5,13 @@
 #include "tests/document/docfixture.h"
 
 #include "document/zirkconstruction.h"
+#include "document/zirkgrid.h"
 #include "document/zirkpainting.h"
 #include "document/zirkreconstrain.h"
 #include "document/zirksentences.h"
 #include "graph/g_valueobject.h"
+
+#include "tests/support/mixedsketch.h"
 
 #include <QImage>
 #include <QPainter>
@@ -89,6 +92,65 @@ TEST(ViewPainting, ThousandRedrawsLeaveEverythingBitIdentical)
     EXPECT_EQ(k->object->getCircle().centre, circle.centre);
     EXPECT_EQ(k->object->getCircle().radius, circle.radius);
     EXPECT_EQ(pos(a), G_point(10.1, 20.3));
+}
+
+// Every kind of shape the mixed sketch has (points, segments, circles, arcs,
+// lines, rays, polygons, discs, sectors, arc segments, measurements), with
+// labels, thick and coloured pens in several point styles and a selection,
+// painted in bands over the grid and axes: each pixel as the plain paint
+// on one thread makes it, for odd sizes and band edges through everything.
+TEST(ViewPainting, BandsPaintThePixelsOfThePlainPaint)
+{
+    ZirkDocument doc;
+    DocumentRefs refs{doc};
+    buildMixedSketch(refs, 700, 20241215, 1600, 1200);
+    const QColor inks[] = {Qt::black, QColor(200, 30, 30), QColor(20, 120, 220), QColor(0, 150, 60)};
+    for (int i = 0; i < doc.allRefs.count(); ++i) {
+        G_ref* r = doc.allRefs.at(i);
+        if ((r->type & (G_POINT | G_CURVE)) && i % 6 == 0)
+            r->labelVisible = true;
+        if (i % 4 == 1) {
+            const QPen pen(inks[i % 4], i % 3 == 0 ? 0 : 1 + i % 7);
+            const QBrush brush(inks[(i + 1) % 4], i % 2 ? Qt::Dense4Pattern : Qt::SolidPattern);
+            r->setDrawstyle(G_drawstyle::match(1 + i % 3, nullptr, &pen, &brush));
+        }
+        if (i % 13 == 0)
+            doc.addSelection(r);
+    }
+    const QByteArray before = documentBytes(doc);
+
+    struct Case
+    {
+        QSize size;
+        ZirkTransform transform;
+        ZirkGridShown grid;
+    };
+    const Case cases[] = {
+        {QSize(517, 391), ZirkTransform{0, 0, 1}, ZirkGridShown{}},
+        {QSize(1601, 1203), ZirkTransform{-40, -30, 1.05}, ZirkGridShown{true, true}},
+        {QSize(203, 1999), ZirkTransform{-300, 20, 0.37}, ZirkGridShown{true, false}},
+        {QSize(640, 480), ZirkTransform{-700, -500, 3.5}, ZirkGridShown{false, true}},
+    };
+    const G_paintSettings settings;
+    for (const Case& c : cases) {
+        auto setUp = [&c](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.translate(0.5, 0.5);
+            zirkPaintGrid(painter, c.transform, QRectF(QPointF(0, 0), QSizeF(c.size)), c.grid);
+        };
+        ZirkBandPainter bands;
+        QImage plain(c.size, QImage::Format_RGB32);
+        bands.paint(plain, doc, c.transform, settings, setUp, 0);
+        for (int n : {1, 2, 3, 7}) {
+            QImage image(c.size, QImage::Format_RGB32);
+            image.fill(Qt::green); // nothing of it may show
+            bands.paint(image, doc, c.transform, settings, setUp, n);
+            EXPECT_TRUE(image == plain)
+                << c.size.width() << "x" << c.size.height() << " in " << n << " bands";
+        }
+    }
+    EXPECT_EQ(documentBytes(doc), before);
 }
 
 TEST(ViewPainting, SelectionIsHighlightedOnScreenButNotInPrint)
