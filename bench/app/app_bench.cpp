@@ -109,7 +109,7 @@ void BM_RefreshMenusAfterSelectionChange(benchmark::State& state)
         items += item->action() != nullptr;
     bool flip = false;
     for (auto _ : state) {
-        doc->selectOnly((flip = !flip) ? two : three);
+        doc->selection().selectOnly((flip = !flip) ? two : three);
         w->updateMenus();
     }
     state.counters["entries"] = items;

@@ -23,12 +23,12 @@ void build(ZirkDocument& doc, int objects)
         G_ref* s = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
         doc.createRef(G_POINT, G_POINT_MIDPOINT, {s});
         if (g % 10 == 0) {
-            doc.clearSelection();
-            doc.addSelection(s);
+            doc.selection().clear();
+            doc.selection().add(s);
             doc.setColor(Qt::red);
         }
     }
-    doc.clearSelection();
+    doc.selection().clear();
     doc.clearUndo();
 }
 
@@ -90,8 +90,8 @@ void BM_UndoDelete10k(benchmark::State& state)
         ZirkDocument doc;
         build(doc, 100000);
         for (int g = 0; g < 2500; ++g) {
-            doc.addSelection(doc.allRefs.at(g * 40));
-            doc.addSelection(doc.allRefs.at(g * 40 + 1));
+            doc.selection().add(doc.allRefs.at(g * 40));
+            doc.selection().add(doc.allRefs.at(g * 40 + 1));
         }
         const auto t0 = std::chrono::steady_clock::now();
         doc.editDelete();

@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     G_ref* d = addPoint(*doc, 300, 200);
     addValue(*doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 200, 80);
     addValue(*doc, G_MEASURE, G_MEASURE_DISTANCE, {c, d}, 200, 140);
-    doc->clearSelection();
+    doc->selection().clear();
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("sketch"));

@@ -56,7 +56,7 @@ void fill(ZirkDocument* doc, int n)
             r->labelVisible = true;
     }
     for (int i = 0; i < doc->allRefs.count(); i += 20)
-        doc->addSelection(doc->allRefs.at(i));
+        doc->selection().add(doc->allRefs.at(i));
 }
 
 std::unique_ptr<ZirkView> makeView(ZirkDocument* doc)
@@ -141,7 +141,7 @@ void BM_DragFrameInSketch(benchmark::State& state)
     const int moving = int(state.range(1));
     auto* doc = new ZirkDocument;
     fill(doc, objects - moving - 1);
-    doc->clearSelection();
+    doc->selection().clear();
     DocumentRefs b{*doc};
     G_ref* p = b.point(800, 600);
     for (int i = 0; i < moving / 3; ++i) {
@@ -204,7 +204,7 @@ void BM_AnimationFrame(benchmark::State& state)
         const int dependants = int(state.range(1));
         f = new Fixture;
         fill(f->doc, objects - dependants - dependants / 2 - 4);
-        f->doc->clearSelection();
+        f->doc->selection().clear();
         DocumentRefs b{*f->doc};
         G_ref* circle = b.make(G_CIRCLE, G_CIRCLE_TWO_POINTS, {b.point(800, 600), b.point(950, 600)});
         G_ref* p = b.make(G_POINT, G_POINT_ON_CURVE, {circle});

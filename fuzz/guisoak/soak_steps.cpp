@@ -198,16 +198,16 @@ void selectObjects(ZirkWindow* w, const QList<G_ref*>& refs)
             if (objectPosition(view, refs.at(i), &at))
                 QTest::mouseClick(view, Qt::LeftButton, m, at);
         }
-        if (!doc->selectedRefs.contains(refs.at(i)))
-            doc->addSelection(refs.at(i));
+        if (!doc->selection().refs().contains(refs.at(i)))
+            doc->selection().add(refs.at(i));
     }
-    bool same = doc->selectedRefs.count() == refs.size();
+    bool same = doc->selection().refs().count() == refs.size();
     for (int i = 0; same && i < refs.size(); ++i)
-        same = doc->selectedRefs.at(i) == refs.at(i);
+        same = doc->selection().refs().at(i) == refs.at(i);
     if (!same) {
-        doc->clearSelection();
+        doc->selection().clear();
         for (G_ref* ref : refs)
-            doc->addSelection(ref);
+            doc->selection().add(ref);
     }
     emit doc->documentChanged();
 }
@@ -308,9 +308,9 @@ void recordConstruction()
     QList<G_ref*> points;
     for (int i = 0, n = 1 + pick(3); i < n; ++i) {
         QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, somewhere(view));
-        if (!c->selectedRefs.isEmpty() && c->selectedRefs.last()->type == G_POINT
-            && !points.contains(c->selectedRefs.last()))
-            points << c->selectedRefs.last();
+        if (!c->selection().refs().isEmpty() && c->selection().refs().last()->type == G_POINT
+            && !points.contains(c->selection().refs().last()))
+            points << c->selection().refs().last();
     }
     for (int i = 0, n = 1 + pick(6); i < n; ++i)
         buildSomething(w);
@@ -391,8 +391,8 @@ void playConstruction()
                 fits << ref;
         if ((mask & G_POINT) && (fits.isEmpty() || oneIn(3))) {
             QTest::mouseClick(view, Qt::RightButton, Qt::NoModifier, somewhere(view));
-            if (!doc->selectedRefs.isEmpty() && doc->selectedRefs.last()->type == G_POINT)
-                fits = {doc->selectedRefs.last()};
+            if (!doc->selection().refs().isEmpty() && doc->selection().refs().last()->type == G_POINT)
+                fits = {doc->selection().refs().last()};
         }
         if (G_ref* ref = anyOf(fits); ref && !chosen.contains(ref))
             chosen << ref;
@@ -450,7 +450,7 @@ void workConstructionList(ZirkWindow* w)
         QTest::mouseRelease(list, Qt::LeftButton, m, p);
         trace(QStringLiteral("list drag to %1, %2 selected")
                   .arg(p.y())
-                  .arg(w->document()->selectedRefs.count()));
+                  .arg(w->document()->selection().refs().count()));
         break;
     }
     case 3: {

@@ -17,6 +17,7 @@
 #include "document/zirkdialoghooks.h"
 #include "document/zirkdocument.h"
 #include "document/zirkplay.h"
+#include "document/zirkpredicates.h"
 #include "graph/g_kinds.h"
 #include "graph/g_ref.h"
 #include "graph/g_types.h"
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -57,50 +59,55 @@ void setUp()
     std::abort();
 }
 
+std::function<bool(const ZirkDocument&)> onSelection(bool (*predicate)(const ZirkSelection&))
+{
+    return [predicate](const ZirkDocument& d) { return predicate(d.selection()); };
+}
+
 struct Command
 {
-    bool (ZirkDocument::*can)() const;
+    std::function<bool(const ZirkDocument&)> can;
     void (ZirkDocument::*run)();
 };
 
 const Command kCommands[] = {
-    {&ZirkDocument::canNewSegment, &ZirkDocument::newSegment},
-    {&ZirkDocument::canNewRay, &ZirkDocument::newRay},
-    {&ZirkDocument::canNewLine, &ZirkDocument::newLine},
-    {&ZirkDocument::canNewPerpendicular, &ZirkDocument::newPerpendicular},
-    {&ZirkDocument::canNewMidpoint, &ZirkDocument::newMidpoint},
-    {&ZirkDocument::canNewBisector, &ZirkDocument::newBisector},
-    {&ZirkDocument::canNewCircle, &ZirkDocument::newCircle},
-    {&ZirkDocument::canNewArc, &ZirkDocument::newArc},
-    {&ZirkDocument::canNewIntersection, &ZirkDocument::newIntersection},
-    {&ZirkDocument::canNewEndpoints, &ZirkDocument::newEndpoints},
-    {&ZirkDocument::canNewCenterpoint, &ZirkDocument::newCenterpoint},
-    {&ZirkDocument::canNewPolygon, &ZirkDocument::newPolygon},
-    {&ZirkDocument::canNewArcSector, &ZirkDocument::newArcSector},
-    {&ZirkDocument::canNewArcSegment, &ZirkDocument::newArcSegment},
-    {&ZirkDocument::canNewCircleInterior, &ZirkDocument::newCircleInterior},
-    {&ZirkDocument::canNewLocus, &ZirkDocument::newLocus},
-    {&ZirkDocument::canMeasureDistance, &ZirkDocument::measureDistance},
-    {&ZirkDocument::canMeasureLength, &ZirkDocument::measureLength},
-    {&ZirkDocument::canMeasureRadius, &ZirkDocument::measureRadius},
-    {&ZirkDocument::canMeasureAngle, &ZirkDocument::measureAngle},
-    {&ZirkDocument::canMeasureRatio, &ZirkDocument::measureRatio},
-    {&ZirkDocument::canMeasureSlope, &ZirkDocument::measureSlope},
-    {&ZirkDocument::canMeasureArea, &ZirkDocument::measureArea},
-    {&ZirkDocument::canTransformChooseVector, &ZirkDocument::transformChooseVector},
-    {&ZirkDocument::canTransformChooseMirror, &ZirkDocument::transformChooseMirror},
-    {&ZirkDocument::canTransformChooseRatio, &ZirkDocument::transformChooseRatio},
-    {&ZirkDocument::canTransformChooseCenter, &ZirkDocument::transformChooseCenter},
-    {&ZirkDocument::canTransformChooseAngle, &ZirkDocument::transformChooseAngle},
-    {&ZirkDocument::canTransformClearChosen, &ZirkDocument::transformClearChosen},
-    {&ZirkDocument::canTransformTranslate, &ZirkDocument::transformTranslate},
-    {&ZirkDocument::canTransformRotate, &ZirkDocument::transformRotate},
-    {&ZirkDocument::canTransformScale, &ZirkDocument::transformScale},
-    {&ZirkDocument::canTransformReflect, &ZirkDocument::transformReflect},
-    {&ZirkDocument::canEditHide, &ZirkDocument::editHide},
+    {onSelection(canNewSegment), &ZirkDocument::newSegment},
+    {onSelection(canNewRay), &ZirkDocument::newRay},
+    {onSelection(canNewLine), &ZirkDocument::newLine},
+    {onSelection(canNewPerpendicular), &ZirkDocument::newPerpendicular},
+    {onSelection(canNewMidpoint), &ZirkDocument::newMidpoint},
+    {onSelection(canNewBisector), &ZirkDocument::newBisector},
+    {onSelection(canNewCircle), &ZirkDocument::newCircle},
+    {onSelection(canNewArc), &ZirkDocument::newArc},
+    {onSelection(canNewIntersection), &ZirkDocument::newIntersection},
+    {onSelection(canNewEndpoints), &ZirkDocument::newEndpoints},
+    {onSelection(canNewCenterpoint), &ZirkDocument::newCenterpoint},
+    {onSelection(canNewPolygon), &ZirkDocument::newPolygon},
+    {onSelection(canNewArcSector), &ZirkDocument::newArcSector},
+    {onSelection(canNewArcSegment), &ZirkDocument::newArcSegment},
+    {onSelection(canNewCircleInterior), &ZirkDocument::newCircleInterior},
+    {onSelection(canNewLocus), &ZirkDocument::newLocus},
+    {onSelection(canMeasureDistance), &ZirkDocument::measureDistance},
+    {onSelection(canMeasureLength), &ZirkDocument::measureLength},
+    {onSelection(canMeasureRadius), &ZirkDocument::measureRadius},
+    {onSelection(canMeasureAngle), &ZirkDocument::measureAngle},
+    {onSelection(canMeasureRatio), &ZirkDocument::measureRatio},
+    {onSelection(canMeasureSlope), &ZirkDocument::measureSlope},
+    {onSelection(canMeasureArea), &ZirkDocument::measureArea},
+    {onSelection(canTransformChooseVector), &ZirkDocument::transformChooseVector},
+    {onSelection(canTransformChooseMirror), &ZirkDocument::transformChooseMirror},
+    {onSelection(canTransformChooseRatio), &ZirkDocument::transformChooseRatio},
+    {onSelection(canTransformChooseCenter), &ZirkDocument::transformChooseCenter},
+    {onSelection(canTransformChooseAngle), &ZirkDocument::transformChooseAngle},
+    {onSelection(canTransformClearChosen), &ZirkDocument::transformClearChosen},
+    {onSelection(canTransformTranslate), &ZirkDocument::transformTranslate},
+    {onSelection(canTransformRotate), &ZirkDocument::transformRotate},
+    {onSelection(canTransformScale), &ZirkDocument::transformScale},
+    {onSelection(canTransformReflect), &ZirkDocument::transformReflect},
+    {onSelection(canEditHide), &ZirkDocument::editHide},
     {&ZirkDocument::canEditShowHidden, &ZirkDocument::editShowHidden},
-    {&ZirkDocument::canEditToggleLabels, &ZirkDocument::editToggleLabels},
-    {&ZirkDocument::canEditDelete, &ZirkDocument::editDelete},
+    {onSelection(canEditToggleLabels), &ZirkDocument::editToggleLabels},
+    {onSelection(canEditDelete), &ZirkDocument::editDelete},
 };
 
 struct Role
@@ -174,13 +181,13 @@ struct Pair
         for (G_ref* r : construction.allRefs)
             known.insert(r);
         G_refs mirrored;
-        for (G_ref* r : sketch.selectedRefs) {
+        for (G_ref* r : sketch.selection().refs()) {
             for (size_t i = 0; i < inSketch.size(); ++i) {
                 if (inSketch[i] == r)
                     mirrored.appendPlain(inConstruction[i]);
             }
         }
-        construction.selectOnly(mirrored);
+        construction.selection().selectOnly(mirrored);
     }
 };
 
@@ -228,15 +235,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 a.appendPlain(p.inSketch[i]);
                 b.appendPlain(p.inConstruction[i]);
             }
-            s.selectOnly(a);
-            c.selectOnly(b);
+            s.selection().selectOnly(a);
+            c.selection().selectOnly(b);
             break;
         }
         case 4:
         case 5:
         case 6: {
             const Command& cmd = kCommands[size_t(next()) % (sizeof kCommands / sizeof kCommands[0])];
-            if ((s.*cmd.can)() && (c.*cmd.can)()) {
+            if (cmd.can(s) && cmd.can(c)) {
                 (s.*cmd.run)();
                 (c.*cmd.run)();
             }
@@ -250,19 +257,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 8: { // a point on the curve selected first
-            if (s.selectedRefs.isEmpty() || !(s.selectedRefs.first()->type & G_CURVE))
+            if (s.selection().refs().isEmpty() || !(s.selection().refs().first()->type & G_CURVE))
                 break;
-            make(s, G_POINT, G_POINT_ON_CURVE, {s.selectedRefs.first()});
-            make(c, G_POINT, G_POINT_ON_CURVE, {c.selectedRefs.first()});
+            make(s, G_POINT, G_POINT_ON_CURVE, {s.selection().refs().first()});
+            make(c, G_POINT, G_POINT_ON_CURVE, {c.selection().refs().first()});
             break;
         }
         default: { // a calculation over the selected values
             const QString formula = QString::fromLatin1(kFormulas[next() % 4]);
             G_refs a, b;
-            for (int k = 0; k < s.selectedRefs.count(); ++k) {
-                if (s.selectedRefs.at(k)->type & G_VALUE) {
-                    a.appendPlain(s.selectedRefs.at(k));
-                    b.appendPlain(c.selectedRefs.at(k));
+            for (int k = 0; k < s.selection().refs().count(); ++k) {
+                if (s.selection().refs().at(k)->type & G_VALUE) {
+                    a.appendPlain(s.selection().refs().at(k));
+                    b.appendPlain(c.selection().refs().at(k));
                 }
             }
             s.createCalculation(formula, a);
@@ -296,7 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         selection.appendPlain(p.inSketch[i]);
     }
-    s.selectOnly(selection);
+    s.selection().selectOnly(selection);
     const int which = int(ZirkConstruction::openConstructions().indexOf(&opened));
     if (!s.canPlay(which))
         fail("a construction does not play on copies of its own givens");

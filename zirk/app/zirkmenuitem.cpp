@@ -4,6 +4,7 @@
 #include "app/zirkwindow.h"
 
 #include "document/zirkdocument.h"
+#include "document/zirkstyles.h"
 #include "geometry/drawstyle.h"
 #include "geometry/paint.h"
 #include "geometry/point.h"
@@ -183,7 +184,7 @@ ZirkPluralItem::ZirkPluralItem(const char* text, const char* plural, int thresho
 QString ZirkPluralItem::text(ZirkWindow* window) const
 {
     ZirkDocument* doc = window->document();
-    if (doc && enabled(window) && doc->selectedRefs.count() >= mThreshold)
+    if (doc && enabled(window) && doc->selection().refs().count() >= mThreshold)
         return translate(mPlural);
     return translate(mText);
 }
@@ -407,7 +408,7 @@ int ZirkColorItem::checked(ZirkWindow* window) const
     // complains about selections it does not apply to.
     if (busyOrOff(this, window))
         return 0;
-    const QColor current = window->document()->currentColor();
+    const QColor current = currentColor(*window->document());
     if (mColor.isValid())
         return current == mColor ? 1 : 0;
     if (!current.isValid())
@@ -434,8 +435,8 @@ int ZirkLineStyleItem::checked(ZirkWindow* window) const
         return 0;
     ZirkDocument* doc = window->document();
     if (mSetsWidth)
-        return doc->currentPenWidth() == mPen.width() ? 1 : 0;
-    return doc->currentPenStyle() == int(mPen.style()) ? 1 : 0;
+        return currentPenWidth(*doc) == mPen.width() ? 1 : 0;
+    return currentPenStyle(*doc) == int(mPen.style()) ? 1 : 0;
 }
 
 ZirkPointStyleItem::ZirkPointStyleItem(const char* text, const char* slot, ZirkPredicate predicate, int style)
@@ -447,7 +448,7 @@ int ZirkPointStyleItem::checked(ZirkWindow* window) const
 {
     if (busyOrOff(this, window))
         return 0;
-    return window->document()->currentPointStyle() == mStyle ? 1 : 0;
+    return currentPointStyle(*window->document()) == mStyle ? 1 : 0;
 }
 
 ZirkFontSizeItem::ZirkFontSizeItem(const char* text, const char* slot, ZirkPredicate predicate, int size)
@@ -462,7 +463,7 @@ int ZirkFontSizeItem::checked(ZirkWindow* window) const
     if (busyOrOff(this, window))
         return 0;
     // The dialog entry (-1) is checked for a selection of mixed sizes.
-    return window->document()->currentFontSize() == mSize ? 1 : 0;
+    return currentFontSize(*window->document()) == mSize ? 1 : 0;
 }
 
 QString zirkEscapeMnemonics(const QString& text)

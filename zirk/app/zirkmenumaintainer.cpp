@@ -8,6 +8,7 @@
 #include "document/zirkconstruction.h"
 #include "document/zirkdocument.h"
 #include "document/zirkplay.h"
+#include "document/zirkpredicates.h"
 #include "graph/g_kinds.h"
 #include "graph/g_ref.h"
 #include "view/zirkview.h"
@@ -32,6 +33,11 @@ constexpr int key(QKeyCombination combination)
 template<class Member> ZirkPredicate pred(Member member)
 {
     return [member](ZirkDocument* d) { return (d->*member)(); };
+}
+
+ZirkPredicate pred(bool (*onSelection)(const ZirkSelection&))
+{
+    return [onSelection](ZirkDocument* d) { return onSelection(d->selection()); };
 }
 
 template<class Member> ZirkPredicate constructionPred(Member member)
@@ -110,7 +116,7 @@ void addToolTips(QMenu* menu, const QList<ZirkMenuItem*>& entries)
 
 bool anySelected(ZirkDocument* d, int mask)
 {
-    for (const G_ref* r : d->selectedRefs) {
+    for (const G_ref* r : d->selection().refs()) {
         if (r->type & mask)
             return true;
     }
@@ -119,9 +125,9 @@ bool anySelected(ZirkDocument* d, int mask)
 
 bool allSelectedHaveRole(ZirkDocument* d, bool given, bool final)
 {
-    if (d->selectedRefs.isEmpty())
+    if (d->selection().refs().isEmpty())
         return false;
-    for (const G_ref* r : d->selectedRefs) {
+    for (const G_ref* r : d->selection().refs()) {
         if (r->given != given || r->final != final)
             return false;
     }
@@ -339,26 +345,25 @@ void ZirkMenuMaintainer::buildEdit()
     m->addSeparator();
     m->addEntry(new ZirkPluralItem(T("&Delete Object"), T("&Delete Objects"), 2,
                                    key(Qt::CTRL | Qt::Key_Delete), ReceiverDocument, "editDelete()",
-                                   pred(&ZirkDocument::canEditDelete)));
+                                   pred(&canEditDelete)));
     m->addSeparator();
     m->addEntry(new ZirkPluralItem(T("Toggle &Label"), T("Toggle &Labels"), 2, key(Qt::CTRL | Qt::Key_L),
-                                   ReceiverDocument, "editToggleLabels()",
-                                   pred(&ZirkDocument::canEditToggleLabels)));
+                                   ReceiverDocument, "editToggleLabels()", pred(&canEditToggleLabels)));
     m->addEntry(new ZirkPluralItem(T("Hide Label"), T("Hide Labels"), 2, 0, ReceiverDocument,
-                                   "editHideLabels()", pred(&ZirkDocument::canEditToggleLabels)));
+                                   "editHideLabels()", pred(&canEditToggleLabels)));
     m->addEntry(new ZirkPluralItem(T("Show Label"), T("Show Labels"), 2, 0, ReceiverDocument,
-                                   "editShowLabels()", pred(&ZirkDocument::canEditToggleLabels)));
+                                   "editShowLabels()", pred(&canEditToggleLabels)));
     m->addEntry(new ZirkPredicateItem(T("Change La&bel..."), 0, ReceiverDocument, "editChangeLabel()",
-                                      pred(&ZirkDocument::canEditChangeLabel)));
+                                      pred(&canEditChangeLabel)));
     m->addSeparator();
     m->addEntry(new ZirkPluralItem(T("&Hide Object"), T("&Hide Objects"), 2, key(Qt::CTRL | Qt::Key_H),
-                                   ReceiverDocument, "editHide()", pred(&ZirkDocument::canEditHide)));
+                                   ReceiverDocument, "editHide()", pred(&canEditHide)));
     // "U" is Undo's: this one takes "i".
     m->addEntry(new ZirkPredicateItem(T("Unh&ide All"), key(Qt::CTRL | Qt::Key_U), ReceiverDocument,
                                       "editShowHidden()", pred(&ZirkDocument::canEditShowHidden)));
     m->addSeparator();
 
-    const ZirkPredicate color = pred(&ZirkDocument::canEditChangeColor);
+    const ZirkPredicate color = pred(&canEditChangeColor);
     auto* c = new ZirkMenuMaintainer(mWindow,
                                      new ZirkPredicateItem(T("&Color"), 0, ReceiverWindow, nullptr, color));
     c->menu()->setTearOffEnabled(true);
@@ -374,7 +379,7 @@ void ZirkMenuMaintainer::buildEdit()
     c->addEntry(new ZirkColorItem(T("&Other..."), "editColorOther()", color, QColor()));
     m->addSubmenu(c);
 
-    const ZirkPredicate line = pred(&ZirkDocument::canEditChangeLinestyle);
+    const ZirkPredicate line = pred(&canEditChangeLinestyle);
     auto* l = new ZirkMenuMaintainer(
         mWindow, new ZirkPredicateItem(T("Line &Style"), 0, ReceiverWindow, nullptr, line));
     l->menu()->setTearOffEnabled(true);
@@ -402,7 +407,7 @@ void ZirkMenuMaintainer::buildEdit()
     l->addEntry(new ZirkLineStyleItem(T("Thick"), "editLinestyleThick()", line, widthPen(3), true));
     m->addSubmenu(l);
 
-    const ZirkPredicate point = pred(&ZirkDocument::canEditChangePointstyle);
+    const ZirkPredicate point = pred(&canEditChangePointstyle);
     auto* p = new ZirkMenuMaintainer(
         mWindow, new ZirkPredicateItem(T("&Point Style"), 0, ReceiverWindow, nullptr, point));
     p->menu()->setTearOffEnabled(true);
@@ -411,7 +416,7 @@ void ZirkMenuMaintainer::buildEdit()
     p->addEntry(new ZirkPointStyleItem(T("Small Circle"), "editPointstyleSmallcircle()", point, 1));
     m->addSubmenu(p);
 
-    const ZirkPredicate font = pred(&ZirkDocument::canEditChangeFont);
+    const ZirkPredicate font = pred(&canEditChangeFont);
     auto* f =
         new ZirkMenuMaintainer(mWindow, new ZirkPredicateItem(T("&Font"), 0, ReceiverWindow, nullptr, font));
     f->menu()->setTearOffEnabled(true);
@@ -426,8 +431,7 @@ void ZirkMenuMaintainer::buildEdit()
 
     m->addSeparator();
     m->addEntry(new ZirkPredicateItem(T("Change &Number of Samples..."), 0, ReceiverDocument,
-                                      "editChangeNumberOfSamples()",
-                                      pred(&ZirkDocument::canEditChangeNumberOfSamples)));
+                                      "editChangeNumberOfSamples()", pred(&canEditChangeNumberOfSamples)));
     m->addSeparator();
     m->addEntry(new ZirkMenuItem(T("Pr&eferences..."), 0, ReceiverWindow, "editPreferences()"));
     m->addSeparator();
@@ -492,23 +496,21 @@ void ZirkMenuMaintainer::buildNew()
                                      "NewToolbarVisible");
     m->addEntry(new ZirkDynamicTextItem(
         T("&Intersection Point"), key(Qt::ALT | Qt::Key_I), ReceiverDocument, "newIntersection()",
-        pred(&ZirkDocument::canNewIntersection),
+        pred(&canNewIntersection),
         [](ZirkDocument* d) {
             return anySelected(d, G_CIRCLE | G_ARC) ? T("&Intersection Points") : T("&Intersection Point");
         },
         "newintersection"));
     m->addEntry(new ZirkPluralItem(T("&Segment"), T("&Segments"), 3, key(Qt::ALT | Qt::Key_S),
-                                   ReceiverDocument, "newSegment()", pred(&ZirkDocument::canNewSegment),
-                                   "newsegment"));
+                                   ReceiverDocument, "newSegment()", pred(&canNewSegment), "newsegment"));
     m->addEntry(new ZirkPluralItem(T("&Midpoint"), T("&Midpoints"), 2, key(Qt::ALT | Qt::Key_M),
-                                   ReceiverDocument, "newMidpoint()", pred(&ZirkDocument::canNewMidpoint),
-                                   "newmidpoint"));
+                                   ReceiverDocument, "newMidpoint()", pred(&canNewMidpoint), "newmidpoint"));
     m->addEntry(new ZirkPluralItem(T("&Ray"), T("&Rays"), 3, key(Qt::ALT | Qt::Key_R), ReceiverDocument,
-                                   "newRay()", pred(&ZirkDocument::canNewRay), "newray"));
+                                   "newRay()", pred(&canNewRay), "newray"));
     m->addEntry(new ZirkDynamicTextItem(
-        T("&Line"), key(Qt::ALT | Qt::Key_L), ReceiverDocument, "newLine()", pred(&ZirkDocument::canNewLine),
+        T("&Line"), key(Qt::ALT | Qt::Key_L), ReceiverDocument, "newLine()", pred(&canNewLine),
         [](ZirkDocument* d) {
-            const bool many = d->selectedRefs.count() >= 3;
+            const bool many = d->selection().refs().count() >= 3;
             if (anySelected(d, G_STRAIGHT))
                 return many ? T("Parallel &Lines") : T("Parallel &Line");
             return many ? T("&Lines") : T("&Line");
@@ -519,37 +521,37 @@ void ZirkMenuMaintainer::buildNew()
         }));
     m->addEntry(new ZirkPluralItem(T("&Perpendicular Line"), T("&Perpendicular Lines"), 3,
                                    key(Qt::ALT | Qt::Key_P), ReceiverDocument, "newPerpendicular()",
-                                   pred(&ZirkDocument::canNewPerpendicular), "newperpendicular"));
+                                   pred(&canNewPerpendicular), "newperpendicular"));
     m->addEntry(new ZirkDynamicTextItem(
         T("&Circle By Center And Point"), key(Qt::ALT | Qt::Key_C), ReceiverDocument, "newCircle()",
-        pred(&ZirkDocument::canNewCircle),
+        pred(&canNewCircle),
         [](ZirkDocument* d) {
-            const G_refs& s = d->selectedRefs;
+            const G_refs& s = d->selection().refs();
             const bool points = s.count() == 2 && s.at(0)->type == G_POINT && s.at(1)->type == G_POINT;
             return points ? T("&Circle By Center And Point") : T("&Circle By Center And Radius");
         },
         "newcircle"));
     m->addEntry(new ZirkPredicateItem(T("&Arc By Three Points"), key(Qt::ALT | Qt::Key_A), ReceiverDocument,
-                                      "newArc()", pred(&ZirkDocument::canNewArc), "newarc"));
+                                      "newArc()", pred(&canNewArc), "newarc"));
     m->addEntry(new ZirkPredicateItem(T("Angle &Bisector"), key(Qt::ALT | Qt::Key_B), ReceiverDocument,
-                                      "newBisector()", pred(&ZirkDocument::canNewBisector), "newbisector"));
+                                      "newBisector()", pred(&canNewBisector), "newbisector"));
     m->addEntry(new ZirkPredicateItem(T("L&ocus"), key(Qt::ALT | Qt::Key_O), ReceiverDocument, "newLocus()",
-                                      pred(&ZirkDocument::canNewLocus), "newlocus"));
+                                      pred(&canNewLocus), "newlocus"));
     m->addEntry(new ZirkDynamicTextItem(
-        T("Endpoints"), 0, ReceiverDocument, "newEndpoints()", pred(&ZirkDocument::canNewEndpoints),
+        T("Endpoints"), 0, ReceiverDocument, "newEndpoints()", pred(&canNewEndpoints),
         [](ZirkDocument* d) { return anySelected(d, G_RAY) ? T("Endpoint") : T("Endpoints"); }));
     m->addEntry(new ZirkPredicateItem(T("Center Point"), 0, ReceiverDocument, "newCenterpoint()",
-                                      pred(&ZirkDocument::canNewCenterpoint)));
+                                      pred(&canNewCenterpoint)));
     m->addSeparator();
     m->addEntry(new ZirkPredicateItem(T("Poly&gon"), key(Qt::ALT | Qt::Key_G), ReceiverDocument,
-                                      "newPolygon()", pred(&ZirkDocument::canNewPolygon), "newpolygon"));
+                                      "newPolygon()", pred(&canNewPolygon), "newpolygon"));
     m->addEntry(new ZirkPredicateItem(T("Arc S&ector"), 0, ReceiverDocument, "newArcSector()",
-                                      pred(&ZirkDocument::canNewArcSector), "newarcsector"));
+                                      pred(&canNewArcSector), "newarcsector"));
     // "g" is Polygon's: this one takes "t".
     m->addEntry(new ZirkPredicateItem(T("Arc Segmen&t"), 0, ReceiverDocument, "newArcSegment()",
-                                      pred(&ZirkDocument::canNewArcSegment), "newarcsegment"));
+                                      pred(&canNewArcSegment), "newarcsegment"));
     m->addEntry(new ZirkPredicateItem(T("Circle I&nterior"), 0, ReceiverDocument, "newCircleInterior()",
-                                      pred(&ZirkDocument::canNewCircleInterior), "newcircleinterior"));
+                                      pred(&canNewCircleInterior), "newcircleinterior"));
     addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
@@ -559,9 +561,9 @@ void ZirkMenuMaintainer::buildMeasure()
     auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("Meas&ure"), 0, ReceiverWindow, nullptr),
                                      "MeasureToolbarVisible");
     m->addEntry(new ZirkPredicateItem(T("&Distance"), 0, ReceiverDocument, "measureDistance()",
-                                      pred(&ZirkDocument::canMeasureDistance), "measuredistance"));
+                                      pred(&canMeasureDistance), "measuredistance"));
     m->addEntry(new ZirkDynamicTextItem(
-        T("&Length"), 0, ReceiverDocument, "measureLength()", pred(&ZirkDocument::canMeasureLength),
+        T("&Length"), 0, ReceiverDocument, "measureLength()", pred(&canMeasureLength),
         [](ZirkDocument* d) {
             // "C" is Calculate's: Circumference takes "i".
             if (anySelected(d, G_CIRCLE))
@@ -572,18 +574,18 @@ void ZirkMenuMaintainer::buildMeasure()
         },
         "measurelength"));
     m->addEntry(new ZirkPredicateItem(T("&Radius"), 0, ReceiverDocument, "measureRadius()",
-                                      pred(&ZirkDocument::canMeasureRadius), "measureradius"));
+                                      pred(&canMeasureRadius), "measureradius"));
     m->addEntry(new ZirkPredicateItem(T("&Angle"), 0, ReceiverDocument, "measureAngle()",
-                                      pred(&ZirkDocument::canMeasureAngle), "measureangle"));
+                                      pred(&canMeasureAngle), "measureangle"));
     m->addEntry(new ZirkPredicateItem(T("Ra&tio"), 0, ReceiverDocument, "measureRatio()",
-                                      pred(&ZirkDocument::canMeasureRatio), "measureratio"));
+                                      pred(&canMeasureRatio), "measureratio"));
     m->addEntry(new ZirkPredicateItem(T("&Slope"), 0, ReceiverDocument, "measureSlope()",
-                                      pred(&ZirkDocument::canMeasureSlope), "measureslope"));
-    m->addEntry(new ZirkPredicateItem(T("Ar&ea"), 0, ReceiverDocument, "measureArea()",
-                                      pred(&ZirkDocument::canMeasureArea), "measurearea"));
+                                      pred(&canMeasureSlope), "measureslope"));
+    m->addEntry(new ZirkPredicateItem(T("Ar&ea"), 0, ReceiverDocument, "measureArea()", pred(&canMeasureArea),
+                                      "measurearea"));
     m->addSeparator();
     m->addEntry(new ZirkPredicateItem(T("&Calculate..."), 0, ReceiverDocument, "measureCalculate()",
-                                      pred(&ZirkDocument::canMeasureCalculate), "measurecalculate"));
+                                      pred(&canMeasureCalculate), "measurecalculate"));
     addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
@@ -593,29 +595,26 @@ void ZirkMenuMaintainer::buildTransform()
     auto* m = new ZirkMenuMaintainer(mWindow, new ZirkMenuItem(T("&Transform"), 0, ReceiverWindow, nullptr),
                                      "TransformToolbarVisible");
     m->addEntry(new ZirkPredicateItem(T("Choose &Vector"), 0, ReceiverDocument, "transformChooseVector()",
-                                      pred(&ZirkDocument::canTransformChooseVector),
-                                      "transformchoosevector"));
+                                      pred(&canTransformChooseVector), "transformchoosevector"));
     m->addEntry(new ZirkPredicateItem(T("Choose &Mirror"), 0, ReceiverDocument, "transformChooseMirror()",
-                                      pred(&ZirkDocument::canTransformChooseMirror),
-                                      "transformchoosemirror"));
+                                      pred(&canTransformChooseMirror), "transformchoosemirror"));
     m->addEntry(new ZirkPredicateItem(T("Choose &Center"), 0, ReceiverDocument, "transformChooseCenter()",
-                                      pred(&ZirkDocument::canTransformChooseCenter),
-                                      "transformchoosecenter"));
+                                      pred(&canTransformChooseCenter), "transformchoosecenter"));
     m->addEntry(new ZirkPredicateItem(T("Choose &Angle"), 0, ReceiverDocument, "transformChooseAngle()",
-                                      pred(&ZirkDocument::canTransformChooseAngle), "transformchooseangle"));
+                                      pred(&canTransformChooseAngle), "transformchooseangle"));
     m->addEntry(new ZirkPredicateItem(T("Choose Rati&o"), 0, ReceiverDocument, "transformChooseRatio()",
-                                      pred(&ZirkDocument::canTransformChooseRatio), "transformchooseratio"));
+                                      pred(&canTransformChooseRatio), "transformchooseratio"));
     m->addEntry(new ZirkPredicateItem(T("C&lear Chosen"), 0, ReceiverDocument, "transformClearChosen()",
-                                      pred(&ZirkDocument::canTransformClearChosen)));
+                                      pred(&canTransformClearChosen)));
     m->addSeparator();
     m->addEntry(new ZirkPredicateItem(T("&Translate"), 0, ReceiverDocument, "transformTranslate()",
-                                      pred(&ZirkDocument::canTransformTranslate), "transformtranslate"));
+                                      pred(&canTransformTranslate), "transformtranslate"));
     m->addEntry(new ZirkPredicateItem(T("R&eflect"), 0, ReceiverDocument, "transformReflect()",
-                                      pred(&ZirkDocument::canTransformReflect), "transformreflect"));
+                                      pred(&canTransformReflect), "transformreflect"));
     m->addEntry(new ZirkPredicateItem(T("&Scale"), 0, ReceiverDocument, "transformScale()",
-                                      pred(&ZirkDocument::canTransformScale), "transformscale"));
+                                      pred(&canTransformScale), "transformscale"));
     m->addEntry(new ZirkPredicateItem(T("&Rotate"), 0, ReceiverDocument, "transformRotate()",
-                                      pred(&ZirkDocument::canTransformRotate), "transformrotate"));
+                                      pred(&canTransformRotate), "transformrotate"));
     addToolTips(m->menu(), m->entries());
     addSubmenu(m);
 }
@@ -770,7 +769,7 @@ void ZirkQuickPlayMenu::update()
         dir.entryInfoList({QStringLiteral("*.zrc")}, QDir::Files | QDir::Readable, QDir::Name);
     ZirkDocument* doc = mWindow->document();
     for (const QFileInfo& file : files) {
-        const int match = doc ? fileMatch(file.absoluteFilePath(), doc->selectedRefs) : 0;
+        const int match = doc ? fileMatch(file.absoluteFilePath(), doc->selection().refs()) : 0;
         if (match == 0)
             continue;
         const int index = mListing.size();

@@ -10,6 +10,7 @@
 #include "document/zirkdocument.h"
 #include "document/zirkfile.h"
 #include "document/zirkplay.h"
+#include "document/zirkstyles.h"
 #include "graph/g_ref.h"
 #include "view/zirkconstructionlist.h"
 #include "view/zirkview.h"
@@ -604,7 +605,7 @@ void ZirkWindow::editColorOther()
     ZirkDocument* doc = document();
     if (!doc)
         return;
-    const QColor color = zirkAsker().color(this, doc->currentColor(), tr("Color"));
+    const QColor color = zirkAsker().color(this, currentColor(*doc), tr("Color"));
     if (color.isValid())
         doc->setColor(color);
     updateMenus();
@@ -659,7 +660,7 @@ void ZirkWindow::editFontFont()
     ZirkDocument* doc = document();
     if (!doc)
         return;
-    QFont font = doc->currentFont();
+    QFont font = currentFont(*doc);
     if (zirkAsker().font(this, &font, tr("Font")))
         doc->setFont(font);
     updateMenus();
@@ -682,7 +683,7 @@ bool ZirkWindow::quickPlayFile(const QString& path)
     ZirkDocument* doc = document();
     if (!doc || !mView)
         return false;
-    if (fileMatch(path, doc->selectedRefs) != 2) {
+    if (fileMatch(path, doc->selection().refs()) != 2) {
         qWarning("quickPlay: %s does not match the selection", qPrintable(path));
         return false;
     }

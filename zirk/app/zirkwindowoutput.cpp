@@ -355,7 +355,7 @@ void exportAnimation(ZirkWindow* window, const QString& menuText, const QString&
     if (!v || !doc)
         return;
     QList<G_ref*> points;
-    for (G_ref* r : doc->selectedRefs)
+    for (G_ref* r : doc->selection().refs())
         if (ZirkAnimation::animatable(r))
             points.append(r);
     const QSize size = v->visibleSize();

@@ -227,7 +227,7 @@ void ZirkSelectionGroupDialog::updateButtons()
     mSelect->setEnabled(any);
     mDeselect->setEnabled(any);
     mDelete->setEnabled(group && !fixed);
-    mNew->setEnabled(!mDocument->selectedRefs.isEmpty());
+    mNew->setEnabled(!mDocument->selection().refs().isEmpty());
 
     const QList<SelectionGroup*>& groups = mDocument->selectionGroups();
     for (int i = 0; i < groups.size(); ++i) {
@@ -256,7 +256,7 @@ void ZirkSelectionGroupDialog::deselect()
 
 void ZirkSelectionGroupDialog::newGroup()
 {
-    if (!mDocument || mDocument->selectedRefs.isEmpty())
+    if (!mDocument || mDocument->selection().refs().isEmpty())
         return;
     QString name;
     if (!askGroupName(&name) || !mDocument)

@@ -1,28 +1,7 @@
 #include "document/refsearch.h"
+#include "document/zirkroles.h"
 
 #include "graph/g_ref.h"
-
-namespace {
-
-// Roles from the two role bits.
-bool isGiven(const G_ref* x)
-{
-    return x->given && !x->final;
-}
-bool isFinal(const G_ref* x)
-{
-    return x->final && !x->given;
-}
-bool isInitial(const G_ref* x)
-{
-    return x->given && x->final;
-}
-bool isNormal(const G_ref* x)
-{
-    return !x->given && !x->final;
-}
-
-} // namespace
 
 bool RefSearch::search(const G_refs& list)
 {

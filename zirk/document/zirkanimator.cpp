@@ -176,5 +176,7 @@ void zirkStopAnimations(ZirkDocument* doc, bool keepPlaces)
 
 bool zirkCanAnimatePoint(const ZirkDocument* doc)
 {
-    return doc && std::any_of(doc->selectedRefs.begin(), doc->selectedRefs.end(), &ZirkAnimation::animatable);
+    return doc
+        && std::any_of(doc->selection().refs().begin(), doc->selection().refs().end(),
+                       &ZirkAnimation::animatable);
 }

@@ -3,6 +3,7 @@
 
 #include "document/refsearch.h"
 #include "document/zirkanimator.h"
+#include "document/zirkpredicates.h"
 
 #include "graph/g_assert.h"
 #include "graph/g_kinds.h"
@@ -56,22 +57,22 @@ G_refs ofType(const G_refs& refs, int mask)
 void ZirkDocument::newSegment()
 {
     ZIRK_REQUIRE(canNewSegment);
-    selectOnly(chainOf(this, selectedRefs, G_SEGMENT, G_SEGMENT_TWO_POINTS));
+    mSelection.selectOnly(chainOf(this, mSelection.refs(), G_SEGMENT, G_SEGMENT_TWO_POINTS));
     emit documentChanged();
 }
 
 void ZirkDocument::newRay()
 {
     ZIRK_REQUIRE(canNewRay);
-    selectOnly(chainOf(this, selectedRefs, G_RAY, G_RAY_TWO_POINTS));
+    mSelection.selectOnly(chainOf(this, mSelection.refs(), G_RAY, G_RAY_TWO_POINTS));
     emit documentChanged();
 }
 
 void ZirkDocument::newLine()
 {
     ZIRK_REQUIRE(canNewLine);
-    const G_refs points = ofType(selectedRefs, G_POINT);
-    const G_refs straights = ofType(selectedRefs, G_STRAIGHT);
+    const G_refs points = ofType(mSelection.refs(), G_POINT);
+    const G_refs straights = ofType(mSelection.refs(), G_STRAIGHT);
     G_refs made;
     if (straights.isEmpty()) {
         made = chainOf(this, points, G_LINE, G_LINE_TWO_POINTS);
@@ -86,15 +87,15 @@ void ZirkDocument::newLine()
                 made.appendPlain(r);
         }
     }
-    selectOnly(made);
+    mSelection.selectOnly(made);
     emit documentChanged();
 }
 
 void ZirkDocument::newPerpendicular()
 {
     ZIRK_REQUIRE(canNewPerpendicular);
-    const G_refs points = ofType(selectedRefs, G_POINT);
-    const G_refs straights = ofType(selectedRefs, G_STRAIGHT);
+    const G_refs points = ofType(mSelection.refs(), G_POINT);
+    const G_refs straights = ofType(mSelection.refs(), G_STRAIGHT);
     G_refs made;
     if (straights.count() == 1) {
         for (G_ref* p : points) {
@@ -107,7 +108,7 @@ void ZirkDocument::newPerpendicular()
                 made.appendPlain(r);
         }
     }
-    selectOnly(made);
+    mSelection.selectOnly(made);
     emit documentChanged();
 }
 
@@ -115,11 +116,11 @@ void ZirkDocument::newMidpoint()
 {
     ZIRK_REQUIRE(canNewMidpoint);
     G_refs made;
-    for (G_ref* s : G_refs(selectedRefs)) {
+    for (G_ref* s : G_refs(mSelection.refs())) {
         if (G_ref* r = createRef(G_POINT, G_POINT_MIDPOINT, G_refs{s}))
             made.appendPlain(r);
     }
-    selectOnly(made);
+    mSelection.selectOnly(made);
     emit documentChanged();
 }
 
@@ -127,17 +128,17 @@ void ZirkDocument::newBisector()
 {
     ZIRK_REQUIRE(canNewBisector);
     G_refs made;
-    if (G_ref* r = createRef(G_RAY, G_RAY_BISECTOR, selectedRefs))
+    if (G_ref* r = createRef(G_RAY, G_RAY_BISECTOR, mSelection.refs()))
         made.appendPlain(r);
-    selectOnly(made);
+    mSelection.selectOnly(made);
     emit documentChanged();
 }
 
 void ZirkDocument::newCircle()
 {
     ZIRK_REQUIRE(canNewCircle);
-    G_ref* a = selectedRefs.at(0);
-    G_ref* b = selectedRefs.at(1);
+    G_ref* a = mSelection.refs().at(0);
+    G_ref* b = mSelection.refs().at(1);
     G_ref* made;
     if (a->type == G_POINT && b->type == G_POINT)
         made = createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, G_refs{a, b});
@@ -145,22 +146,22 @@ void ZirkDocument::newCircle()
         made = createRef(G_CIRCLE, G_CIRCLE_RADIUS, G_refs{a, b});
     else
         made = createRef(G_CIRCLE, G_CIRCLE_RADIUS, G_refs{b, a});
-    selectOnly(made ? G_refs{made} : G_refs());
+    mSelection.selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
 void ZirkDocument::newArc()
 {
     ZIRK_REQUIRE(canNewArc);
-    G_ref* made = createRef(G_ARC, G_ARC_THREE_POINTS, selectedRefs);
-    selectOnly(made ? G_refs{made} : G_refs());
+    G_ref* made = createRef(G_ARC, G_ARC_THREE_POINTS, mSelection.refs());
+    mSelection.selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
 void ZirkDocument::newIntersection()
 {
     ZIRK_REQUIRE(canNewIntersection);
-    const G_refs parents{selectedRefs.at(0), selectedRefs.at(1)};
+    const G_refs parents{mSelection.refs().at(0), mSelection.refs().at(1)};
     const bool straight = (parents.at(0)->type & G_STRAIGHT) && (parents.at(1)->type & G_STRAIGHT);
     G_refs made;
     G_ref* first = createRef(G_POINT, G_POINT_INTERSECTION1, parents);
@@ -174,14 +175,14 @@ void ZirkDocument::newIntersection()
                 made.appendPlain(r);
         }
     }
-    selectOnly(made);
+    mSelection.selectOnly(made);
     emit documentChanged();
 }
 
 void ZirkDocument::newEndpoints()
 {
     ZIRK_REQUIRE(canNewEndpoints);
-    G_ref* curve = selectedRefs.first();
+    G_ref* curve = mSelection.refs().first();
     G_refs made;
     if (G_ref* start = createRef(G_POINT, G_POINT_START, G_refs{curve}))
         made.appendPlain(start);
@@ -189,55 +190,55 @@ void ZirkDocument::newEndpoints()
         if (G_ref* end = createRef(G_POINT, G_POINT_END, G_refs{curve}))
             made.appendPlain(end);
     }
-    selectOnly(made);
+    mSelection.selectOnly(made);
     emit documentChanged();
 }
 
 void ZirkDocument::newCenterpoint()
 {
     ZIRK_REQUIRE(canNewCenterpoint);
-    G_ref* made = createRef(G_POINT, G_POINT_CENTRE, G_refs{selectedRefs.first()});
-    selectOnly(made ? G_refs{made} : G_refs());
+    G_ref* made = createRef(G_POINT, G_POINT_CENTRE, G_refs{mSelection.refs().first()});
+    mSelection.selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
 void ZirkDocument::newPolygon()
 {
     ZIRK_REQUIRE(canNewPolygon);
-    G_ref* made = createRef(G_POLYGON, G_POLYGON_VERTICES, selectedRefs);
-    selectOnly(made ? G_refs{made} : G_refs());
+    G_ref* made = createRef(G_POLYGON, G_POLYGON_VERTICES, mSelection.refs());
+    mSelection.selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
 void ZirkDocument::newArcSector()
 {
     ZIRK_REQUIRE(canNewArcSector);
-    G_ref* made = createRef(G_ARCSECTOR, G_FILLED_FROM_CURVE, G_refs{selectedRefs.first()});
-    selectOnly(made ? G_refs{made} : G_refs());
+    G_ref* made = createRef(G_ARCSECTOR, G_FILLED_FROM_CURVE, G_refs{mSelection.refs().first()});
+    mSelection.selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
 void ZirkDocument::newArcSegment()
 {
     ZIRK_REQUIRE(canNewArcSegment);
-    G_ref* made = createRef(G_ARCSEGMENT, G_FILLED_FROM_CURVE, G_refs{selectedRefs.first()});
-    selectOnly(made ? G_refs{made} : G_refs());
+    G_ref* made = createRef(G_ARCSEGMENT, G_FILLED_FROM_CURVE, G_refs{mSelection.refs().first()});
+    mSelection.selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
 void ZirkDocument::newCircleInterior()
 {
     ZIRK_REQUIRE(canNewCircleInterior);
-    G_ref* made = createRef(G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, G_refs{selectedRefs.first()});
-    selectOnly(made ? G_refs{made} : G_refs());
+    G_ref* made = createRef(G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, G_refs{mSelection.refs().first()});
+    mSelection.selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
 void ZirkDocument::newLocus()
 {
     ZIRK_REQUIRE(canNewLocus);
-    G_ref* a = selectedRefs.at(0);
-    G_ref* b = selectedRefs.at(1);
+    G_ref* a = mSelection.refs().at(0);
+    G_ref* b = mSelection.refs().at(1);
     // The driving point first; the predicate tried this order first too.
     bool aDrives = false;
     if (a->type == G_POINT && a->kind == G_POINT_ON_CURVE && (b->type & G_GEOMETRIC)) {
@@ -246,7 +247,7 @@ void ZirkDocument::newLocus()
     }
     const G_refs parents = aDrives ? G_refs{a, b} : G_refs{b, a};
     G_ref* made = createRef(G_LOCUS, G_LOCUS_TRACE, parents);
-    selectOnly(made && made->exists ? G_refs{made} : G_refs());
+    mSelection.selectOnly(made && made->exists ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
@@ -254,58 +255,58 @@ void ZirkDocument::newLocus()
 
 void ZirkDocument::measure(int kind, const G_refs& parents)
 {
-    G_ref* first = selectedRefs.first();
+    G_ref* first = mSelection.refs().first();
     G_ref* made = createRef(G_MEASURE, kind, parents);
     if (made && made->object) {
         made->object->translate(placementNear(first));
         keepInView(made, false);
     }
-    selectOnly(made ? G_refs{made} : G_refs());
+    mSelection.selectOnly(made ? G_refs{made} : G_refs());
     emit documentChanged();
 }
 
 void ZirkDocument::measureDistance()
 {
     ZIRK_REQUIRE(canMeasureDistance);
-    G_ref* a = selectedRefs.at(0);
-    G_ref* b = selectedRefs.at(1);
+    G_ref* a = mSelection.refs().at(0);
+    G_ref* b = mSelection.refs().at(1);
     measure(G_MEASURE_DISTANCE, a->type == G_POINT ? G_refs{a, b} : G_refs{b, a});
 }
 
 void ZirkDocument::measureLength()
 {
     ZIRK_REQUIRE(canMeasureLength);
-    measure(G_MEASURE_LENGTH, G_refs{selectedRefs.first()});
+    measure(G_MEASURE_LENGTH, G_refs{mSelection.refs().first()});
 }
 
 void ZirkDocument::measureRadius()
 {
     ZIRK_REQUIRE(canMeasureRadius);
-    measure(G_MEASURE_RADIUS, G_refs{selectedRefs.first()});
+    measure(G_MEASURE_RADIUS, G_refs{mSelection.refs().first()});
 }
 
 void ZirkDocument::measureAngle()
 {
     ZIRK_REQUIRE(canMeasureAngle);
-    measure(G_MEASURE_ANGLE, selectedRefs);
+    measure(G_MEASURE_ANGLE, mSelection.refs());
 }
 
 void ZirkDocument::measureRatio()
 {
     ZIRK_REQUIRE(canMeasureRatio);
-    measure(G_MEASURE_RATIO, G_refs{selectedRefs.at(0), selectedRefs.at(1)});
+    measure(G_MEASURE_RATIO, G_refs{mSelection.refs().at(0), mSelection.refs().at(1)});
 }
 
 void ZirkDocument::measureSlope()
 {
     ZIRK_REQUIRE(canMeasureSlope);
-    measure(G_MEASURE_SLOPE, G_refs{selectedRefs.first()});
+    measure(G_MEASURE_SLOPE, G_refs{mSelection.refs().first()});
 }
 
 void ZirkDocument::measureArea()
 {
     ZIRK_REQUIRE(canMeasureArea);
-    measure(G_MEASURE_AREA, G_refs{selectedRefs.first()});
+    measure(G_MEASURE_AREA, G_refs{mSelection.refs().first()});
 }
 
 // --- Transformations ----------------------------------------------------------
@@ -313,60 +314,56 @@ void ZirkDocument::measureArea()
 void ZirkDocument::transformChooseVector()
 {
     ZIRK_REQUIRE(canTransformChooseVector);
-    chosenVector = selectedRefs;
+    mSelection.chooseVector(mSelection.refs());
     emit documentChanged();
 }
 
 void ZirkDocument::transformChooseMirror()
 {
     ZIRK_REQUIRE(canTransformChooseMirror);
-    chosenMirror = selectedRefs;
+    mSelection.chooseMirror(mSelection.refs());
     emit documentChanged();
 }
 
 void ZirkDocument::transformChooseRatio()
 {
     ZIRK_REQUIRE(canTransformChooseRatio);
-    chosenRatio = selectedRefs;
+    mSelection.chooseRatio(mSelection.refs());
     emit documentChanged();
 }
 
 void ZirkDocument::transformChooseCenter()
 {
     ZIRK_REQUIRE(canTransformChooseCenter);
-    chosenCenter = selectedRefs;
+    mSelection.chooseCenter(mSelection.refs());
     emit documentChanged();
 }
 
 void ZirkDocument::transformChooseAngle()
 {
     ZIRK_REQUIRE(canTransformChooseAngle);
-    chosenAngle = selectedRefs;
+    mSelection.chooseAngle(mSelection.refs());
     emit documentChanged();
 }
 
 void ZirkDocument::transformClearChosen()
 {
     ZIRK_REQUIRE(canTransformClearChosen);
-    chosenVector.clear();
-    chosenRatio.clear();
-    chosenCenter.clear();
-    chosenAngle.clear();
-    chosenMirror.clear();
+    mSelection.clearChosen();
     emit documentChanged();
 }
 
 void ZirkDocument::transformSelection(int kind, const G_refs& extra)
 {
     G_refs made;
-    for (G_ref* source : G_refs(selectedRefs)) {
+    for (G_ref* source : G_refs(mSelection.refs())) {
         G_refs parents{source};
         for (G_ref* e : extra)
             parents.appendPlain(e);
         if (G_ref* r = createRef(source->type, kind, parents))
             made.appendPlain(r);
     }
-    selectOnly(made);
+    mSelection.selectOnly(made);
     emit documentChanged();
 }
 
@@ -385,23 +382,23 @@ G_refs joined(const G_refs& a, const G_refs& b)
 void ZirkDocument::transformTranslate()
 {
     ZIRK_REQUIRE(canTransformTranslate);
-    transformSelection(G_TRANSLATED, chosenVector);
+    transformSelection(G_TRANSLATED, mSelection.chosenVector());
 }
 
 void ZirkDocument::transformRotate()
 {
     ZIRK_REQUIRE(canTransformRotate);
-    transformSelection(G_ROTATED, joined(chosenCenter, chosenAngle));
+    transformSelection(G_ROTATED, joined(mSelection.chosenCenter(), mSelection.chosenAngle()));
 }
 
 void ZirkDocument::transformScale()
 {
     ZIRK_REQUIRE(canTransformScale);
-    transformSelection(G_SCALED, joined(chosenCenter, chosenRatio));
+    transformSelection(G_SCALED, joined(mSelection.chosenCenter(), mSelection.chosenRatio()));
 }
 
 void ZirkDocument::transformReflect()
 {
     ZIRK_REQUIRE(canTransformReflect);
-    transformSelection(G_REFLECTED, chosenMirror);
+    transformSelection(G_REFLECTED, mSelection.chosenMirror());
 }

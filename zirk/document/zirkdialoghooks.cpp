@@ -1,6 +1,7 @@
 #include "document/zirkdialoghooks.h"
 
 #include "document/zirkdocument.h"
+#include "document/zirkpredicates.h"
 
 #include "formula/formulachars.h"
 #include "graph/g_assert.h"
@@ -20,7 +21,7 @@ void ZirkDocument::measureCalculate()
     const auto& hook = zirkDialogHooks().calculate;
     if (!hook)
         return;
-    const G_refs referable = selectedRefs;
+    const G_refs referable = mSelection.refs();
     const QString initial = referable.count() == 1 ? QString(formulachars::referenceChar(0)) : QString();
     QString formula;
     G_refs parents;
@@ -35,7 +36,7 @@ void ZirkDocument::measureCalculate()
     }
     // The new calculation depends only on what its formula refers to; the
     // selection may have changed while the editor was open.
-    clearSelection();
+    mSelection.clear();
     createCalculation(formula, parents);
 }
 
@@ -45,12 +46,12 @@ void ZirkDocument::editChangeLabel()
     const auto& hook = zirkDialogHooks().changeLabel;
     if (!hook)
         return;
-    G_ref* ref = selectedRefs.first();
+    G_ref* ref = mSelection.refs().first();
     QString text;
     QPointer<ZirkDocument> self(this);
     if (!hook(this, ref, &text) || !self)
         return;
-    if (!canEditChangeLabel() || selectedRefs.first() != ref)
+    if (!canEditChangeLabel(mSelection) || mSelection.refs().first() != ref)
         return;
     changeLabel(text);
 }
@@ -59,7 +60,7 @@ void ZirkDocument::editChangeNumberOfSamples()
 {
     ZIRK_REQUIRE(canEditChangeNumberOfSamples);
     if (const auto& hook = zirkDialogHooks().changeNumberOfSamples)
-        hook(this, selectedRefs.first());
+        hook(this, mSelection.refs().first());
 }
 
 void ZirkDocument::editShowSelectionGroupDialog()

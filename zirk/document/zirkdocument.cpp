@@ -4,6 +4,7 @@
 #include "document/selectiongroup.h"
 #include "document/zirkanimator.h"
 #include "document/zirkfile.h"
+#include "document/zirkpredicates.h"
 #include "document/zirkpreferences.h"
 #include "document/zirkundo.h"
 #include "geometry/streamlimits.h"
@@ -78,12 +79,7 @@ void ZirkDocument::clearAll()
     if (allRefs.holdingRemovals())
         allRefs.releaseRemovals();
     allRefs.clear();
-    selectedRefs.clear();
-    chosenVector.clear();
-    chosenRatio.clear();
-    chosenCenter.clear();
-    chosenAngle.clear();
-    chosenMirror.clear();
+    mSelection.reset();
     // Nodes refer to each other only through lists they own; none is touched
     // by another's destructor, so any order will do.
     qDeleteAll(mOwned);
@@ -166,8 +162,7 @@ void ZirkDocument::addRef(G_ref* ref)
     }
     allRefs.appendPlain(ref);
     mRemovals.noteRestored(ref);
-    if (ref->selected)
-        selectedRefs.append(ref);
+    mSelection.adopt(ref);
     setModified(true);
 }
 
@@ -175,13 +170,7 @@ void ZirkDocument::delRef(G_ref* ref)
 {
     mRemovals.noteRemoval(allRefs, ref);
     allRefs.removeRef(ref);
-    if (ref->selected || selectedRefs.contains(ref))
-        selectedRefs.removeRef(ref);
-    ref->selected = false;
-    for (G_refs* chosen : {&chosenVector, &chosenRatio, &chosenCenter, &chosenAngle, &chosenMirror}) {
-        if (chosen->contains(ref))
-            chosen->clear();
-    }
+    mSelection.forget(ref);
     setModified(true);
 }
 
@@ -325,36 +314,6 @@ QString ZirkDocument::defaultLabel(G_ref* ref)
     }
 }
 
-// --- Selection ---------------------------------------------------------------
-
-void ZirkDocument::addSelection(G_ref* ref)
-{
-    if (ref->selected)
-        return;
-    ref->selected = true;
-    selectedRefs.appendPlain(ref);
-}
-
-void ZirkDocument::removeSelection(G_ref* ref)
-{
-    selectedRefs.removeRef(ref);
-    ref->selected = false;
-}
-
-void ZirkDocument::clearSelection()
-{
-    for (G_ref* ref : selectedRefs)
-        ref->selected = false;
-    selectedRefs.clear();
-}
-
-void ZirkDocument::selectOnly(const G_refs& refs)
-{
-    clearSelection();
-    for (G_ref* ref : refs)
-        addSelection(ref);
-}
-
 // --- Groups ----------------------------------------------------------------------
 
 SelectionGroup* ZirkDocument::addGroup(const QString& name)
@@ -366,10 +325,10 @@ SelectionGroup* ZirkDocument::addGroup(const QString& name)
 
 SelectionGroup* ZirkDocument::newGroup(const QString& name)
 {
-    if (selectedRefs.isEmpty())
+    if (mSelection.refs().isEmpty())
         return nullptr;
     SelectionGroup* group = addGroup(name);
-    for (G_ref* ref : selectedRefs)
+    for (G_ref* ref : mSelection.refs())
         group->addMember(ref);
     setModified(true);
     return group;
@@ -387,17 +346,17 @@ void ZirkDocument::selectGroups(int typeMask, const QList<SelectionGroup*>& grou
                                 bool add)
 {
     if (!add)
-        clearSelection();
+        mSelection.clear();
     for (G_ref* ref : allRefs) {
         if ((ref->type & typeMask) && (affectInvisible || ref->visible))
-            addSelection(ref);
+            mSelection.add(ref);
     }
     // Members in document order, so that the selection order does not depend
     // on how a set happens to hash.
     for (SelectionGroup* group : groups) {
         for (G_ref* ref : allRefs) {
             if (group->members.contains(ref) && !ref->deleted)
-                addSelection(ref);
+                mSelection.add(ref);
         }
     }
     emit documentChanged();
@@ -407,18 +366,37 @@ void ZirkDocument::deselectGroups(int typeMask, const QList<SelectionGroup*>& gr
 {
     for (G_ref* ref : allRefs) {
         if ((ref->type & typeMask) && (affectInvisible || ref->visible) && ref->selected)
-            removeSelection(ref);
+            mSelection.remove(ref);
     }
     for (SelectionGroup* group : groups) {
         for (G_ref* ref : allRefs) {
             if (group->members.contains(ref) && !ref->deleted && ref->selected)
-                removeSelection(ref);
+                mSelection.remove(ref);
         }
     }
     emit documentChanged();
 }
 
 // --- Undo and redo ---------------------------------------------------------------
+
+bool ZirkDocument::canEditUndo() const
+{
+    return !mUndo.isEmpty();
+}
+
+bool ZirkDocument::canEditRedo() const
+{
+    return !mRedo.isEmpty();
+}
+
+bool ZirkDocument::canEditShowHidden() const
+{
+    for (const G_ref* r : allRefs) {
+        if (!r->visible && r->type != G_LOOP)
+            return true;
+    }
+    return false;
+}
 
 void ZirkDocument::IChanged()
 {
@@ -455,7 +433,7 @@ void ZirkDocument::replay(QList<G_undoRecord*>& stack)
 
 void ZirkDocument::editUndo()
 {
-    ZIRK_REQUIRE(canEditUndo);
+    ZIRK_REQUIRE_MEMBER(canEditUndo);
     zirkStopAnimations(this);
     undoing = true;
     replay(mUndo);
@@ -468,7 +446,7 @@ void ZirkDocument::editUndo()
 
 void ZirkDocument::editRedo()
 {
-    ZIRK_REQUIRE(canEditRedo);
+    ZIRK_REQUIRE_MEMBER(canEditRedo);
     zirkStopAnimations(this, false);
     redoing = true;
     replay(mRedo);
@@ -484,7 +462,7 @@ void ZirkDocument::editDelete()
     ZIRK_REQUIRE(canEditDelete);
     zirkStopAnimations(this);
     G_refs doomed;
-    doomed.topologicalSort(selectedRefs);
+    doomed.topologicalSort(mSelection.refs());
     if (isConstruction()) {
         bool hasGiven = false;
         for (const G_ref* r : doomed)
@@ -508,7 +486,7 @@ void ZirkDocument::editDelete()
 
 void ZirkDocument::setLabelsVisible(int how)
 {
-    for (G_ref* ref : selectedRefs) {
+    for (G_ref* ref : mSelection.refs()) {
         if (!(ref->type & (G_POINT | G_CURVE)))
             continue;
         ref->labelVisible = how == 2 ? !ref->labelVisible : how == 1;
@@ -538,12 +516,12 @@ void ZirkDocument::editShowLabels()
 void ZirkDocument::editHide()
 {
     ZIRK_REQUIRE(canEditHide);
-    const G_refs selection = selectedRefs;
+    const G_refs selection = mSelection.refs();
     for (G_ref* ref : selection) {
         record(new ZirkUndoVisibility(ref));
         ref->visible = !ref->visible;
         if (!ref->visible)
-            removeSelection(ref);
+            mSelection.remove(ref);
     }
     emit documentChanged();
     setModified(true);
@@ -551,14 +529,14 @@ void ZirkDocument::editHide()
 
 void ZirkDocument::editShowHidden()
 {
-    ZIRK_REQUIRE(canEditShowHidden);
-    clearSelection();
+    ZIRK_REQUIRE_MEMBER(canEditShowHidden);
+    mSelection.clear();
     for (G_ref* ref : allRefs) {
         if (ref->visible || ref->type == G_LOOP)
             continue;
         record(new ZirkUndoVisibility(ref));
         ref->visible = true;
-        addSelection(ref);
+        mSelection.add(ref);
     }
     emit documentChanged();
     setModified(true);
@@ -567,7 +545,7 @@ void ZirkDocument::editShowHidden()
 void ZirkDocument::changeLabel(const QString& formulaText)
 {
     ZIRK_REQUIRE(canEditChangeLabel);
-    G_ref* ref = selectedRefs.first();
+    G_ref* ref = mSelection.refs().first();
     record(new ZirkUndoLabelText(ref, ref->label.text()));
     ref->label.setFormulaText(formulaText);
     emit documentChanged();

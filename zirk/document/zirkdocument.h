@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/zirkremovals.h"
+#include "document/zirkselection.h"
 #include "geometry/point.h"
 #include "graph/g_document.h"
 #include "graph/g_refs.h"
@@ -31,10 +32,11 @@ struct ZirkTransform
     double zoom = 1;
 };
 
-// The model of one sketch. It owns every node of its graph, the selection, the
-// objects chosen for transformations, the undo and redo stacks, the selection
-// groups and the style new objects get, and carries out every command of the
-// New, Edit, Measure and Transform menus.
+// The model of one sketch. It owns every node of its graph, the selection
+// with the objects chosen for transformations (ZirkSelection), the undo and
+// redo stacks, the selection groups and the style new objects get, and
+// carries out every command of the New, Edit, Measure and Transform menus
+// (which of them make sense: zirkpredicates.h).
 class ZirkDocument : public QObject, public G_document
 {
     Q_OBJECT
@@ -45,11 +47,11 @@ public:
 
     // --- What the graph needs of its document ------------------------------
     bool isConstruction() const override { return false; }
-    // Appends ref to allRefs (and to selectedRefs when selected); modified. A
-    // node that comes back through undo returns to the place it had.
+    // Appends ref to allRefs (and to the selection when selected); modified.
+    // A node that comes back through undo returns to the place it had.
     void addRef(G_ref* ref) override;
-    // Drops ref from allRefs, selectedRefs and every chosen list holding it;
-    // modified.
+    // Drops ref from allRefs, the selection and every chosen list holding
+    // it; modified.
     void delRef(G_ref* ref) override;
     // Whether a point may be pulled off its definition by reconstraining.
     virtual bool canReconstrain(G_ref* point);
@@ -82,17 +84,11 @@ public:
     bool undoing = false;
     bool redoing = false;
     G_refs allRefs;
-    G_refs selectedRefs;
-    G_refs chosenVector;
-    G_refs chosenRatio;
-    G_refs chosenCenter;
-    G_refs chosenAngle;
-    G_refs chosenMirror;
 
     // --- Selection -----------------------------------------------------------
-    void addSelection(G_ref* ref);
-    void removeSelection(G_ref* ref);
-    void clearSelection();
+    // What is selected and chosen; a command's predicate asks it.
+    ZirkSelection& selection() { return mSelection; }
+    const ZirkSelection& selection() const { return mSelection; }
     // Adds every existing, visible, unselected object whose geometry, mapped
     // to the widget, passes through rect.
     void selectInRect(const QRect& rect, const ZirkTransform& transform);
@@ -156,16 +152,6 @@ public:
     // parents that depend on it.
     bool editCalculation(G_ref* calculation, const QString& formula, const G_refs& parents);
 
-    // --- Styles (zirkstyles.cpp) ------------------------------------------------
-    // Each query answers for the selection, or for the style of new objects
-    // when nothing is selected; a mixed selection gives the value in brackets.
-    QColor currentColor();   // [invalid]
-    int currentPenStyle();   // [0]
-    int currentPenWidth();   // [-1]
-    int currentPointStyle(); // [0]
-    int currentFontSize();   // [-1]
-    QFont currentFont();     // [default QFont]
-
     // --- Groups --------------------------------------------------------------
     const QList<SelectionGroup*>& selectionGroups() const { return mGroups; }
     // A new group holding the selection, appended to the list; null (and
@@ -191,53 +177,11 @@ public:
     // notation) over parents, placed at random near the top left.
     G_ref* createCalculation(const QString& formula, const G_refs& parents);
 
-    // --- Predicates (they change nothing) ------------------------------------
+    // --- Predicates of the document's own state (they change nothing) --------
     bool canEditUndo() const;
     bool canEditRedo() const;
-    bool canEditDelete() const;
-    bool canEditToggleLabels() const;
-    bool canEditChangeLabel() const;
-    bool canEditHide() const;
+    // Whether some object other than a recursion placeholder is hidden.
     bool canEditShowHidden() const;
-    bool canEditChangeColor() const;
-    bool canEditChangeLinestyle() const;
-    bool canEditChangePointstyle() const;
-    bool canEditChangeFont() const;
-    bool canEditChangeNumberOfSamples() const;
-    bool canNewSegment() const;
-    bool canNewRay() const;
-    bool canNewMidpoint() const;
-    bool canNewLine() const;
-    bool canNewPerpendicular() const;
-    bool canNewCircle() const;
-    bool canNewArc() const;
-    bool canNewBisector() const;
-    bool canNewLocus() const;
-    bool canNewEndpoints() const;
-    bool canNewCenterpoint() const;
-    bool canNewIntersection() const;
-    bool canNewPolygon() const;
-    bool canNewArcSector() const;
-    bool canNewArcSegment() const;
-    bool canNewCircleInterior() const;
-    bool canMeasureDistance() const;
-    bool canMeasureLength() const;
-    bool canMeasureRadius() const;
-    bool canMeasureAngle() const;
-    bool canMeasureRatio() const;
-    bool canMeasureSlope() const;
-    bool canMeasureArea() const;
-    bool canMeasureCalculate() const;
-    bool canTransformChooseVector() const;
-    bool canTransformChooseMirror() const;
-    bool canTransformChooseCenter() const;
-    bool canTransformChooseAngle() const;
-    bool canTransformChooseRatio() const;
-    bool canTransformClearChosen() const;
-    bool canTransformTranslate() const;
-    bool canTransformReflect() const;
-    bool canTransformScale() const;
-    bool canTransformRotate() const;
     // The construction at index which of the open constructions can be
     // played on the selection.
     bool canPlay(int which) const;
@@ -252,6 +196,8 @@ public:
     void setRecording(bool on) { mRecording = on; }
 
 public slots:
+    // One style property on every selected object, or on the style of new
+    // objects when nothing is selected (what there is: zirkstyles.h).
     void setColor(const QColor& color);
     void setPenStyle(int style);
     void setPenWidth(int width);
@@ -332,8 +278,6 @@ public:
     // A new node of the document, defined and labelled; null when the type
     // has no object class.
     G_ref* createRef(int type, int kind, const G_refs& parents);
-    // Replaces the selection by refs.
-    void selectOnly(const G_refs& refs);
 
 private:
     // Where a new measurement of ref goes: beside what it measures, at random.
@@ -381,6 +325,7 @@ private:
 
     // Where removed nodes stood, so that undo puts them back in place.
     ZirkRemovals mRemovals;
+    ZirkSelection mSelection;
 };
 
 // The centre a text of the given size (pixels) gets so that, drawn at
@@ -388,13 +333,3 @@ private:
 // centre itself when it already does, else the nearest such place.
 G_point zirkKeepTextInView(const G_point& centre, const QSize& text, const ZirkTransform& transform,
                            const QSize& view);
-
-// Reports a command called while its predicate is false, in the form of the
-// internal consistency warnings.
-#define ZIRK_REQUIRE(predicate)                                                                              \
-    do {                                                                                                     \
-        if (!(predicate())) {                                                                                \
-            G_assertFailed(#predicate "()", "menu", __LINE__);                                               \
-            return;                                                                                          \
-        }                                                                                                    \
-    } while (0)

@@ -77,7 +77,7 @@ void ZirkGesture::pressLeft(const QPoint& at, bool shift, bool control, const Zi
             mGrabOffset = centre - G_point(at.x(), at.y());
         } else {
             if (!shift)
-                doc->clearSelection();
+                doc->selection().clear();
             mState = RubberBand;
             doc->commit();
         }
@@ -85,11 +85,11 @@ void ZirkGesture::pressLeft(const QPoint& at, bool shift, bool control, const Zi
     }
     if (G_ref* c = ZirkDocument::chooseHit(hits, shift)) {
         if (!shift)
-            doc->clearSelection();
+            doc->selection().clear();
         if (c->selected)
-            doc->removeSelection(c);
+            doc->selection().remove(c);
         else
-            doc->addSelection(c);
+            doc->selection().add(c);
         doc->commit();
     }
     mState = shift ? Idle : Moving;
@@ -98,15 +98,15 @@ void ZirkGesture::pressLeft(const QPoint& at, bool shift, bool control, const Zi
 void ZirkGesture::pressRight(const QPoint& at, bool shift, const ZirkTransform& transform)
 {
     ZirkDocument* doc = mDoc;
-    const G_refs before = doc->selectedRefs;
+    const G_refs before = doc->selection().refs();
     if (!shift)
-        doc->clearSelection();
+        doc->selection().clear();
     mMade = doc->createPointAt(at, transform);
     if (!mMade) {
         // Nothing made (more than two objects or a non-curve under the
         // mouse, or no intersection near): the selection stays.
         for (G_ref* r : before)
-            doc->addSelection(r);
+            doc->selection().add(r);
         return;
     }
     if (mSnap && mMade->kind == G_POINT_FREE) {
@@ -159,19 +159,19 @@ bool ZirkGesture::moveSelection(const QPoint& at, const ZirkTransform& transform
     ZirkDocument* doc = mDoc;
     if (!mCollected) {
         mCollected = true;
-        if (doc->selectedRefs.isEmpty())
+        if (doc->selection().refs().isEmpty())
             return false;
         // A running point taken by the mouse stops running (every animation
         // ends, as one undo step) and follows the mouse instead.
         if (const ZirkAnimator* a = ZirkAnimator::find(doc)) {
-            for (const G_ref* r : doc->selectedRefs) {
+            for (const G_ref* r : doc->selection().refs()) {
                 if (a->isAnimated(r)) {
                     zirkStopAnimations(doc);
                     break;
                 }
             }
         }
-        mMovement = solveDrag(doc->selectedRefs);
+        mMovement = solveDrag(doc->selection().refs());
         G_refs roots;
         for (auto it = mMovement.cbegin(); it != mMovement.cend(); ++it)
             roots.append(it.key());

@@ -300,6 +300,11 @@ void ZirkDocument::drawChosenMarks(QPainter& painter)
     painter.setBrush(Qt::NoBrush);
     QPen pen(QColor(255, 255, 0), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
+    const G_refs& chosenVector = mSelection.chosenVector();
+    const G_refs& chosenMirror = mSelection.chosenMirror();
+    const G_refs& chosenCenter = mSelection.chosenCenter();
+    const G_refs& chosenAngle = mSelection.chosenAngle();
+    const G_refs& chosenRatio = mSelection.chosenRatio();
 
     if (chosenVector.count() == 2 && allShown(chosenVector)) {
         const G_point a = chosenVector.at(0)->object->getPoint();
@@ -343,7 +348,7 @@ void ZirkDocument::paint(QPainter& painter, const ZirkTransform& transform, cons
 {
     ZirkMappedToView mapped(allRefs, transform);
     drawChosenMarks(painter);
-    paintRefs(painter, settings, allRefs, selectedRefs);
+    paintRefs(painter, settings, allRefs, mSelection.refs());
 }
 
 // ------------------------------------------------------------ painting in bands
@@ -558,7 +563,7 @@ bool ZirkDocument::paintOnTop(QPainter& painter, const ZirkTransform& transform,
 {
     if (!added || allRefs.isEmpty() || allRefs.last() != added || added->type != G_POINT || !shown(added))
         return false;
-    if (added->selected && (selectedRefs.isEmpty() || selectedRefs.last() != added))
+    if (added->selected && (mSelection.refs().isEmpty() || mSelection.refs().last() != added))
         return false;
     // Labels are drawn over every point: one over the new point would
     // cover it in the whole picture.
@@ -591,7 +596,7 @@ void ZirkDocument::paintExcept(QPainter& painter, const ZirkTransform& transform
         if (!skip.contains(r))
             rest.appendPlain(r);
     }
-    for (G_ref* r : selectedRefs) {
+    for (G_ref* r : mSelection.refs()) {
         if (!skip.contains(r))
             selection.appendPlain(r);
     }
@@ -603,12 +608,12 @@ QRect ZirkDocument::paintOnly(QPainter& painter, const ZirkTransform& transform,
                               const G_paintSettings& settings, const G_refs& moving)
 {
     G_refs selection;
-    if (!selectedRefs.isEmpty()) {
+    if (!mSelection.refs().isEmpty()) {
         QSet<const G_ref*> inMoving;
         inMoving.reserve(moving.count());
         for (const G_ref* r : moving)
             inMoving.insert(r);
-        for (G_ref* r : selectedRefs) {
+        for (G_ref* r : mSelection.refs()) {
             if (inMoving.contains(r))
                 selection.appendPlain(r);
         }
@@ -616,7 +621,9 @@ QRect ZirkDocument::paintOnly(QPainter& painter, const ZirkTransform& transform,
     // The marks may hang on objects outside the moving set.
     ZirkMappedToView mapped(moving, transform);
     G_refs chosen;
-    for (const G_refs* list : {&chosenVector, &chosenMirror, &chosenCenter, &chosenAngle, &chosenRatio}) {
+    for (const G_refs* list :
+         {&mSelection.chosenVector(), &mSelection.chosenMirror(), &mSelection.chosenCenter(),
+          &mSelection.chosenAngle(), &mSelection.chosenRatio()}) {
         for (G_ref* r : *list) {
             if (!moving.contains(r) && !chosen.contains(r))
                 chosen.appendPlain(r);
@@ -632,7 +639,9 @@ QRect ZirkDocument::paintOnly(QPainter& painter, const ZirkTransform& transform,
     // their extents give, and the marks hang on anything: then everywhere.
     const QRect everywhere = painter.window();
     bool marks = false;
-    for (const G_refs* list : {&chosenVector, &chosenMirror, &chosenCenter, &chosenAngle, &chosenRatio})
+    for (const G_refs* list :
+         {&mSelection.chosenVector(), &mSelection.chosenMirror(), &mSelection.chosenCenter(),
+          &mSelection.chosenAngle(), &mSelection.chosenRatio()})
         marks = marks || !list->isEmpty();
     if (marks)
         return everywhere;

@@ -4,6 +4,7 @@
 
 #include "document/zirkdialoghooks.h"
 #include "document/zirkpainting.h"
+#include "document/zirkpredicates.h"
 
 #include "graph/g_assert.h"
 #include "graph/g_hittest.h"
@@ -86,7 +87,7 @@ void ZirkDocument::selectInRect(const QRect& rect, const ZirkTransform& transfor
     }
     for (G_ref* r : inside) {
         if (!r->selected)
-            addSelection(r);
+            mSelection.add(r);
     }
 }
 
@@ -104,7 +105,7 @@ QRect ZirkDocument::boundingRect() const
 
 G_ref* ZirkDocument::createCalculation(const QString& formula, const G_refs& parents)
 {
-    if (!canMeasureCalculate()) {
+    if (!canMeasureCalculate(mSelection)) {
         G_assertFailed("canMeasureCalculate()", "menu", __LINE__);
         return nullptr;
     }
@@ -117,7 +118,7 @@ G_ref* ZirkDocument::createCalculation(const QString& formula, const G_refs& par
     const int x = std::rand() % 300 + 100;
     calc->object->translate(G_point(x, y));
     keepInView(calc, true);
-    selectOnly(G_refs{calc});
+    mSelection.selectOnly(G_refs{calc});
     emit documentChanged();
     return calc;
 }

@@ -508,7 +508,7 @@ QString recursionStatus(qint64 count)
 bool ZirkDocument::canPlay(int which) const
 {
     const QList<ZirkConstruction*>& list = ZirkConstruction::openConstructions();
-    return which >= 0 && which < list.size() && matches(list.at(which), selectedRefs);
+    return which >= 0 && which < list.size() && matches(list.at(which), mSelection.refs());
 }
 
 void ZirkDocument::doPlay(int which)
@@ -529,10 +529,10 @@ void ZirkDocument::doPlay(int which, const ZirkPlayOptions& options)
         if (depth < 0)
             return;
     }
-    const G_refs selection = selectedRefs;
+    const G_refs selection = mSelection.refs();
     zirkStopAnimations(this);
     emit documentChanged();
     play(construction, selection, this, depth, options);
-    clearSelection();
+    mSelection.clear();
     emit documentChanged();
 }

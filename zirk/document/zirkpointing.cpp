@@ -139,7 +139,7 @@ G_ref* ZirkDocument::createPointAt(const QPoint& position, const ZirkTransform& 
             p->point = zirkToWorld(transform, press);
     }
     made->update();
-    addSelection(made);
+    mSelection.add(made);
     return made;
 }
 

@@ -1,173 +1,130 @@
-// Which commands make sense for the current selection and state. Predicates
-// look and never touch: no selection, object or undo record changes.
+// Which commands make sense for the current selection and chosen objects.
+// Predicates look and never touch: no selection, object or undo record
+// changes.
+#include "document/zirkpredicates.h"
+
 #include "document/refsearch.h"
-#include "document/zirkdocument.h"
 
 #include "graph/g_kinds.h"
 #include "graph/g_ref.h"
 
 namespace {
 
-bool allIn(const G_refs& refs, int mask)
+bool oneOf(const ZirkSelection& selection, int mask)
 {
-    for (const G_ref* r : refs) {
-        if (!(r->type & mask))
-            return false;
-    }
-    return true;
+    return selection.count() == 1 && (selection.refs().first()->type & mask);
 }
 
-bool someIn(const G_refs& refs, int mask)
+bool nOf(const ZirkSelection& selection, int n, int mask)
 {
-    for (const G_ref* r : refs) {
-        if (r->type & mask)
-            return true;
-    }
-    return false;
-}
-
-int countIn(const G_refs& refs, int mask)
-{
-    int n = 0;
-    for (const G_ref* r : refs) {
-        if (r->type & mask)
-            ++n;
-    }
-    return n;
-}
-
-bool oneOf(const G_refs& refs, int mask)
-{
-    return refs.count() == 1 && (refs.first()->type & mask);
-}
-
-bool nOf(const G_refs& refs, int n, int mask)
-{
-    return refs.count() == n && allIn(refs, mask);
+    return selection.count() == n && selection.allOf(mask);
 }
 
 } // namespace
 
-bool ZirkDocument::canEditUndo() const
+bool canEditDelete(const ZirkSelection& selection)
 {
-    return !mUndo.isEmpty();
-}
-bool ZirkDocument::canEditRedo() const
-{
-    return !mRedo.isEmpty();
-}
-bool ZirkDocument::canEditDelete() const
-{
-    return selectedRefs.count() >= 1;
+    return selection.count() >= 1;
 }
 
-bool ZirkDocument::canEditToggleLabels() const
+bool canEditToggleLabels(const ZirkSelection& selection)
 {
-    return someIn(selectedRefs, G_POINT | G_CURVE);
+    return selection.anyOf(G_POINT | G_CURVE);
 }
 
-bool ZirkDocument::canEditChangeLabel() const
+bool canEditChangeLabel(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_POINT | G_CURVE);
+    return oneOf(selection, G_POINT | G_CURVE);
 }
 
-bool ZirkDocument::canEditHide() const
+bool canEditHide(const ZirkSelection& selection)
 {
-    return selectedRefs.count() >= 1 && !someIn(selectedRefs, G_LOOP);
+    return selection.count() >= 1 && !selection.anyOf(G_LOOP);
 }
 
-bool ZirkDocument::canEditShowHidden() const
+bool canEditChangeColor(const ZirkSelection& selection)
 {
-    for (const G_ref* r : allRefs) {
-        if (!r->visible && r->type != G_LOOP)
-            return true;
-    }
-    return false;
+    return selection.isEmpty() || selection.allOf(0x3FFF);
 }
 
-bool ZirkDocument::canEditChangeColor() const
+bool canEditChangeLinestyle(const ZirkSelection& selection)
 {
-    return selectedRefs.isEmpty() || allIn(selectedRefs, 0x3FFF);
+    return selection.isEmpty() || selection.allOf(G_CURVE | G_LOCUS);
 }
 
-bool ZirkDocument::canEditChangeLinestyle() const
+bool canEditChangePointstyle(const ZirkSelection& selection)
 {
-    return selectedRefs.isEmpty() || allIn(selectedRefs, G_CURVE | G_LOCUS);
+    return selection.isEmpty() || selection.allOf(G_POINT);
 }
 
-bool ZirkDocument::canEditChangePointstyle() const
+bool canEditChangeFont(const ZirkSelection& selection)
 {
-    return selectedRefs.isEmpty() || allIn(selectedRefs, G_POINT);
+    return selection.isEmpty() || selection.allOf(G_POINT | G_CURVE | G_TEXT);
 }
 
-bool ZirkDocument::canEditChangeFont() const
+bool canEditChangeNumberOfSamples(const ZirkSelection& selection)
 {
-    return selectedRefs.isEmpty() || allIn(selectedRefs, G_POINT | G_CURVE | G_TEXT);
+    return oneOf(selection, G_LOCUS) && selection.refs().first()->kind == G_LOCUS_TRACE;
 }
 
-bool ZirkDocument::canEditChangeNumberOfSamples() const
+bool canNewSegment(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_LOCUS) && selectedRefs.first()->kind == G_LOCUS_TRACE;
+    return selection.count() >= 2 && selection.allOf(G_POINT);
 }
 
-bool ZirkDocument::canNewSegment() const
+bool canNewRay(const ZirkSelection& selection)
 {
-    return selectedRefs.count() >= 2 && allIn(selectedRefs, G_POINT);
+    return canNewSegment(selection);
 }
 
-bool ZirkDocument::canNewRay() const
+bool canNewMidpoint(const ZirkSelection& selection)
 {
-    return canNewSegment();
+    return selection.count() >= 1 && selection.allOf(G_SEGMENT);
 }
 
-bool ZirkDocument::canNewMidpoint() const
+bool canNewLine(const ZirkSelection& selection)
 {
-    return selectedRefs.count() >= 1 && allIn(selectedRefs, G_SEGMENT);
-}
-
-bool ZirkDocument::canNewLine() const
-{
-    if (selectedRefs.count() < 2 || !allIn(selectedRefs, G_POINT | G_STRAIGHT))
+    if (selection.count() < 2 || !selection.allOf(G_POINT | G_STRAIGHT))
         return false;
-    const int k = countIn(selectedRefs, G_STRAIGHT);
-    const int j = countIn(selectedRefs, G_POINT);
+    const int k = selection.countOf(G_STRAIGHT);
+    const int j = selection.countOf(G_POINT);
     return (k == 0 && j >= 2) || (k == 1 && j >= 1) || (k >= 2 && j == 1);
 }
 
-bool ZirkDocument::canNewPerpendicular() const
+bool canNewPerpendicular(const ZirkSelection& selection)
 {
-    if (selectedRefs.count() < 2 || !allIn(selectedRefs, G_POINT | G_STRAIGHT))
+    if (selection.count() < 2 || !selection.allOf(G_POINT | G_STRAIGHT))
         return false;
-    const int k = countIn(selectedRefs, G_STRAIGHT);
-    const int j = countIn(selectedRefs, G_POINT);
+    const int k = selection.countOf(G_STRAIGHT);
+    const int j = selection.countOf(G_POINT);
     return (k == 1 && j >= 1) || (k >= 2 && j == 1);
 }
 
-bool ZirkDocument::canNewCircle() const
+bool canNewCircle(const ZirkSelection& selection)
 {
-    if (selectedRefs.count() != 2)
+    if (selection.count() != 2)
         return false;
-    const int a = selectedRefs.at(0)->type;
-    const int b = selectedRefs.at(1)->type;
+    const int a = selection.refs().at(0)->type;
+    const int b = selection.refs().at(1)->type;
     return (a == G_POINT && b == G_POINT) || (a == G_POINT && b == G_SEGMENT)
         || (a == G_SEGMENT && b == G_POINT);
 }
 
-bool ZirkDocument::canNewArc() const
+bool canNewArc(const ZirkSelection& selection)
 {
-    return nOf(selectedRefs, 3, G_POINT);
+    return nOf(selection, 3, G_POINT);
 }
-bool ZirkDocument::canNewBisector() const
+bool canNewBisector(const ZirkSelection& selection)
 {
-    return nOf(selectedRefs, 3, G_POINT);
+    return nOf(selection, 3, G_POINT);
 }
 
-bool ZirkDocument::canNewLocus() const
+bool canNewLocus(const ZirkSelection& selection)
 {
-    if (selectedRefs.count() != 2)
+    if (selection.count() != 2)
         return false;
-    G_ref* a = selectedRefs.at(0);
-    G_ref* b = selectedRefs.at(1);
+    G_ref* a = selection.refs().at(0);
+    G_ref* b = selection.refs().at(1);
     auto drives = [](const G_ref* r) { return r->type == G_POINT && r->kind == G_POINT_ON_CURVE; };
     if (drives(a) && (b->type & G_GEOMETRIC)) {
         DependsOnSearch search(b);
@@ -181,129 +138,128 @@ bool ZirkDocument::canNewLocus() const
     return false;
 }
 
-bool ZirkDocument::canNewEndpoints() const
+bool canNewEndpoints(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_SEGMENT | G_RAY | G_ARC);
+    return oneOf(selection, G_SEGMENT | G_RAY | G_ARC);
 }
 
-bool ZirkDocument::canNewCenterpoint() const
+bool canNewCenterpoint(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_CIRCLE | G_ARC);
+    return oneOf(selection, G_CIRCLE | G_ARC);
 }
-bool ZirkDocument::canNewIntersection() const
+bool canNewIntersection(const ZirkSelection& selection)
 {
-    return nOf(selectedRefs, 2, G_CURVE);
-}
-
-bool ZirkDocument::canNewPolygon() const
-{
-    return selectedRefs.count() >= 3 && allIn(selectedRefs, G_POINT);
+    return nOf(selection, 2, G_CURVE);
 }
 
-bool ZirkDocument::canNewArcSector() const
+bool canNewPolygon(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_ARC);
-}
-bool ZirkDocument::canNewArcSegment() const
-{
-    return canNewArcSector();
-}
-bool ZirkDocument::canNewCircleInterior() const
-{
-    return oneOf(selectedRefs, G_CIRCLE);
+    return selection.count() >= 3 && selection.allOf(G_POINT);
 }
 
-bool ZirkDocument::canMeasureDistance() const
+bool canNewArcSector(const ZirkSelection& selection)
 {
-    if (selectedRefs.count() != 2)
+    return oneOf(selection, G_ARC);
+}
+bool canNewArcSegment(const ZirkSelection& selection)
+{
+    return canNewArcSector(selection);
+}
+bool canNewCircleInterior(const ZirkSelection& selection)
+{
+    return oneOf(selection, G_CIRCLE);
+}
+
+bool canMeasureDistance(const ZirkSelection& selection)
+{
+    if (selection.count() != 2)
         return false;
-    const int a = selectedRefs.at(0)->type;
-    const int b = selectedRefs.at(1)->type;
+    const int a = selection.refs().at(0)->type;
+    const int b = selection.refs().at(1)->type;
     if (a != G_POINT && b != G_POINT)
         return false;
     return a == b || (a & G_CURVE) || (b & G_CURVE);
 }
 
-bool ZirkDocument::canMeasureLength() const
+bool canMeasureLength(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_SEGMENT | G_CIRCLE | G_ARC);
+    return oneOf(selection, G_SEGMENT | G_CIRCLE | G_ARC);
 }
 
-bool ZirkDocument::canMeasureRadius() const
+bool canMeasureRadius(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_CIRCLE | G_ARC);
+    return oneOf(selection, G_CIRCLE | G_ARC);
 }
 
-bool ZirkDocument::canMeasureAngle() const
+bool canMeasureAngle(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_ARC) || nOf(selectedRefs, 3, G_POINT);
+    return oneOf(selection, G_ARC) || nOf(selection, 3, G_POINT);
 }
 
-bool ZirkDocument::canMeasureRatio() const
+bool canMeasureRatio(const ZirkSelection& selection)
 {
-    return nOf(selectedRefs, 2, G_SEGMENT);
+    return nOf(selection, 2, G_SEGMENT);
 }
-bool ZirkDocument::canMeasureSlope() const
+bool canMeasureSlope(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_STRAIGHT);
+    return oneOf(selection, G_STRAIGHT);
 }
-bool ZirkDocument::canMeasureArea() const
+bool canMeasureArea(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_FILLED);
-}
-
-bool ZirkDocument::canMeasureCalculate() const
-{
-    return selectedRefs.isEmpty() || oneOf(selectedRefs, G_VALUE);
+    return oneOf(selection, G_FILLED);
 }
 
-bool ZirkDocument::canTransformChooseVector() const
+bool canMeasureCalculate(const ZirkSelection& selection)
 {
-    return nOf(selectedRefs, 2, G_POINT);
-}
-bool ZirkDocument::canTransformChooseMirror() const
-{
-    return canMeasureSlope();
-}
-bool ZirkDocument::canTransformChooseCenter() const
-{
-    return oneOf(selectedRefs, G_POINT);
+    return selection.isEmpty() || oneOf(selection, G_VALUE);
 }
 
-bool ZirkDocument::canTransformChooseAngle() const
+bool canTransformChooseVector(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_VALUE) || nOf(selectedRefs, 3, G_POINT);
+    return nOf(selection, 2, G_POINT);
+}
+bool canTransformChooseMirror(const ZirkSelection& selection)
+{
+    return canMeasureSlope(selection);
+}
+bool canTransformChooseCenter(const ZirkSelection& selection)
+{
+    return oneOf(selection, G_POINT);
 }
 
-bool ZirkDocument::canTransformChooseRatio() const
+bool canTransformChooseAngle(const ZirkSelection& selection)
 {
-    return oneOf(selectedRefs, G_VALUE) || nOf(selectedRefs, 2, G_SEGMENT);
+    return oneOf(selection, G_VALUE) || nOf(selection, 3, G_POINT);
 }
 
-bool ZirkDocument::canTransformClearChosen() const
+bool canTransformChooseRatio(const ZirkSelection& selection)
 {
-    return !chosenVector.isEmpty() || !chosenRatio.isEmpty() || !chosenCenter.isEmpty()
-        || !chosenAngle.isEmpty() || !chosenMirror.isEmpty();
+    return oneOf(selection, G_VALUE) || nOf(selection, 2, G_SEGMENT);
 }
 
-bool ZirkDocument::canTransformTranslate() const
+bool canTransformClearChosen(const ZirkSelection& selection)
 {
-    return !chosenVector.isEmpty() && selectedRefs.count() >= 1 && allIn(selectedRefs, G_GEOMETRIC);
+    return selection.hasChosen();
 }
 
-bool ZirkDocument::canTransformReflect() const
+bool canTransformTranslate(const ZirkSelection& selection)
 {
-    return !chosenMirror.isEmpty() && selectedRefs.count() >= 1 && allIn(selectedRefs, G_GEOMETRIC);
+    return !selection.chosenVector().isEmpty() && selection.count() >= 1 && selection.allOf(G_GEOMETRIC);
 }
 
-bool ZirkDocument::canTransformScale() const
+bool canTransformReflect(const ZirkSelection& selection)
 {
-    return !chosenCenter.isEmpty() && !chosenRatio.isEmpty() && selectedRefs.count() >= 1
-        && allIn(selectedRefs, G_GEOMETRIC);
+    return !selection.chosenMirror().isEmpty() && selection.count() >= 1 && selection.allOf(G_GEOMETRIC);
 }
 
-bool ZirkDocument::canTransformRotate() const
+bool canTransformScale(const ZirkSelection& selection)
 {
-    return !chosenCenter.isEmpty() && !chosenAngle.isEmpty() && selectedRefs.count() >= 1
-        && allIn(selectedRefs, G_GEOMETRIC);
+    return !selection.chosenCenter().isEmpty() && !selection.chosenRatio().isEmpty() && selection.count() >= 1
+        && selection.allOf(G_GEOMETRIC);
+}
+
+bool canTransformRotate(const ZirkSelection& selection)
+{
+    return !selection.chosenCenter().isEmpty() && !selection.chosenAngle().isEmpty() && selection.count() >= 1
+        && selection.allOf(G_GEOMETRIC);
 }

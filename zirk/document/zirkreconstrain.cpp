@@ -50,8 +50,8 @@ bool ZirkReconstrainDrag::begin(ZirkDocument* doc, G_ref* point)
     }
     point->update();
     mDependants.topologicalSort(G_refs{point});
-    doc->clearSelection();
-    doc->addSelection(point);
+    doc->selection().clear();
+    doc->selection().add(point);
     emit doc->documentChanged();
     return true;
 }

@@ -4,6 +4,8 @@
 #include "document/refsearch.h"
 #include "document/zirkconstruction.h"
 #include "document/zirkplay.h"
+#include "document/zirkpredicates.h"
+#include "document/zirkroles.h"
 
 #include "graph/g_assert.h"
 #include "graph/g_kinds.h"
@@ -14,23 +16,6 @@
 #include <vector>
 
 namespace {
-
-bool isGiven(const G_ref* x)
-{
-    return x->given && !x->final;
-}
-bool isFinal(const G_ref* x)
-{
-    return x->final && !x->given;
-}
-bool isInitial(const G_ref* x)
-{
-    return x->given && x->final;
-}
-bool isNormal(const G_ref* x)
-{
-    return !x->given && !x->final;
-}
 
 QList<ZirkConstruction*>& openList()
 {
@@ -187,7 +172,7 @@ bool ZirkConstruction::passesLocusCheck(G_ref* x) const
 bool ZirkConstruction::canConstructionMakeNormal() const
 {
     bool someNotNormal = false;
-    for (const G_ref* x : selectedRefs) {
+    for (const G_ref* x : selection().refs()) {
         if (!passesRoleChangeCheck(x))
             return false;
         someNotNormal = someNotNormal || !isNormal(x);
@@ -198,7 +183,7 @@ bool ZirkConstruction::canConstructionMakeNormal() const
 bool ZirkConstruction::canConstructionMakeGiven() const
 {
     bool someNotGiven = false;
-    for (G_ref* x : selectedRefs) {
+    for (G_ref* x : selection().refs()) {
         if (isGiven(x))
             continue;
         someNotGiven = true;
@@ -214,7 +199,7 @@ bool ZirkConstruction::canConstructionMakeGiven() const
 bool ZirkConstruction::canConstructionMakeFinal() const
 {
     bool someNotFinal = false;
-    for (G_ref* x : selectedRefs) {
+    for (G_ref* x : selection().refs()) {
         if (isFinal(x))
             continue;
         someNotFinal = true;
@@ -235,7 +220,7 @@ bool ZirkConstruction::canConstructionMakeFinal() const
 bool ZirkConstruction::canConstructionMakeInitial() const
 {
     bool someNotInitial = false;
-    for (G_ref* x : selectedRefs) {
+    for (G_ref* x : selection().refs()) {
         if (isInitial(x))
             continue;
         someNotInitial = true;
@@ -260,7 +245,7 @@ bool ZirkConstruction::canConstructionMakeInitial() const
 
 bool ZirkConstruction::canConstructionRecurse() const
 {
-    for (G_ref* x : selectedRefs) {
+    for (G_ref* x : selection().refs()) {
         FinalAboveStrictSearch finalAbove;
         if (finalAbove.search(G_refs{x}))
             return false;
@@ -270,63 +255,64 @@ bool ZirkConstruction::canConstructionRecurse() const
                 return false;
         }
     }
-    return selectedRefs.count() >= 1 && matches(const_cast<ZirkConstruction*>(this), selectedRefs);
+    return selection().refs().count() >= 1
+        && matches(const_cast<ZirkConstruction*>(this), selection().refs());
 }
 
 // --- Commands ----------------------------------------------------------------------
 
 void ZirkConstruction::constructionMakeNormal()
 {
-    ZIRK_REQUIRE(canConstructionMakeNormal);
-    const G_refs selection = selectedRefs;
-    for (G_ref* r : selection)
+    ZIRK_REQUIRE_MEMBER(canConstructionMakeNormal);
+    const G_refs selected = selection().refs();
+    for (G_ref* r : selected)
         makeNormal(r);
     emit documentChanged();
 }
 
 void ZirkConstruction::constructionMakeGiven()
 {
-    ZIRK_REQUIRE(canConstructionMakeGiven);
-    const G_refs selection = selectedRefs;
-    for (G_ref* r : selection)
+    ZIRK_REQUIRE_MEMBER(canConstructionMakeGiven);
+    const G_refs selected = selection().refs();
+    for (G_ref* r : selected)
         makeGiven(r, -1);
     emit documentChanged();
 }
 
 void ZirkConstruction::constructionMakeFinal()
 {
-    ZIRK_REQUIRE(canConstructionMakeFinal);
-    const G_refs selection = selectedRefs;
-    for (G_ref* r : selection)
+    ZIRK_REQUIRE_MEMBER(canConstructionMakeFinal);
+    const G_refs selected = selection().refs();
+    for (G_ref* r : selected)
         makeFinal(r);
     emit documentChanged();
 }
 
 void ZirkConstruction::constructionMakeInitial()
 {
-    ZIRK_REQUIRE(canConstructionMakeInitial);
-    const G_refs selection = selectedRefs;
-    for (G_ref* r : selection)
+    ZIRK_REQUIRE_MEMBER(canConstructionMakeInitial);
+    const G_refs selected = selection().refs();
+    for (G_ref* r : selected)
         makeInitial(r);
     emit documentChanged();
 }
 
 void ZirkConstruction::constructionRecurse()
 {
-    ZIRK_REQUIRE(canConstructionRecurse);
+    ZIRK_REQUIRE_MEMBER(canConstructionRecurse);
     QList<int> perm;
-    if (!matchGivens(selectedRefs, givenMasks(this), &perm)) {
+    if (!matchGivens(selection().refs(), givenMasks(this), &perm)) {
         G_assertFailed("tmp", "ZirkConstruction", __LINE__);
         return;
     }
     G_refs parents;
     for (int i = 0; i < perm.size(); ++i)
-        parents.appendPlain(selectedRefs.at(perm.at(i)));
+        parents.appendPlain(selection().refs().at(perm.at(i)));
     G_ref* loop = createRef(G_LOOP, 0, parents);
     if (!loop)
         return;
     loop->label.setFormulaText(QString());
-    selectOnly(G_refs{loop});
+    selection().selectOnly(G_refs{loop});
     emit documentChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "document/zirksentences.h"
 
 #include "document/zirkconstruction.h"
+#include "document/zirkroles.h"
 #include "formula/formulachars.h"
 #include "graph/g_kinds.h"
 #include "graph/g_ref.h"
@@ -60,19 +61,6 @@ public:
     }
     G_refs refs;
 };
-
-bool isGiven(const G_ref* r)
-{
-    return r->given && !r->final;
-}
-bool isFinal(const G_ref* r)
-{
-    return r->final && !r->given;
-}
-bool isInitial(const G_ref* r)
-{
-    return r->given && r->final;
-}
 
 QString fill(QString text, std::initializer_list<QString> args)
 {

@@ -1,6 +1,9 @@
 // Style operations: what the selection (or the style of new objects) has, and
 // changing one property of it.
+#include "document/zirkstyles.h"
+
 #include "document/zirkdocument.h"
+#include "document/zirkpredicates.h"
 
 #include "geometry/drawstyle.h"
 #include "graph/g_assert.h"
@@ -9,87 +12,72 @@
 
 namespace {
 
-// One answer for all selected objects, or the mixed answer.
-template<class Read, class T> T commonValue(const G_refs& refs, Read read, T mixed)
+// Reports a query its menu's predicate does not allow, as a command would.
+void expectAllowed(bool allowed, const char* predicate, int line)
 {
-    bool first = true;
-    T value = mixed;
-    for (const G_ref* ref : refs) {
-        const T v = read(ref);
-        if (first) {
-            value = v;
-            first = false;
-        } else if (!(v == value)) {
+    if (!allowed)
+        G_assertFailed(predicate, "menu", line);
+}
+
+// read(style, type) for every selected object, when they all agree (else
+// mixed), or for the style of new objects when nothing is selected.
+template<class Read, class T> T current(const ZirkDocument& document, Read read, T mixed)
+{
+    const G_refs& selected = document.selection().refs();
+    if (selected.isEmpty())
+        return read(*document.currentDrawstyle(), 0);
+    const T value = read(*selected.first()->drawstyle, selected.first()->type);
+    for (const G_ref* ref : selected) {
+        if (!(read(*ref->drawstyle, ref->type) == value))
             return mixed;
-        }
     }
     return value;
 }
 
-QColor colorOf(const G_ref* ref)
-{
-    return (ref->type & G_FILLED) ? ref->drawstyle->brush.color() : ref->drawstyle->pen.color();
-}
-
 } // namespace
 
-QColor ZirkDocument::currentColor()
+QColor currentColor(const ZirkDocument& document)
 {
-    if (!canEditChangeColor())
-        G_assertFailed("canEditChangeColor()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->pen.color();
-    return commonValue(selectedRefs, colorOf, QColor());
+    expectAllowed(canEditChangeColor(document.selection()), "canEditChangeColor()", __LINE__);
+    return current(
+        document,
+        [](const G_drawstyle& s, int type) { return (type & G_FILLED) ? s.brush.color() : s.pen.color(); },
+        QColor());
 }
 
-int ZirkDocument::currentPenStyle()
+int currentPenStyle(const ZirkDocument& document)
 {
-    if (!canEditChangeLinestyle())
-        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return int(mDrawstyle->pen.style());
-    return commonValue(
-        selectedRefs, [](const G_ref* r) { return int(r->drawstyle->pen.style()); }, 0);
+    expectAllowed(canEditChangeLinestyle(document.selection()), "canEditChangeLinestyle()", __LINE__);
+    return current(
+        document, [](const G_drawstyle& s, int) { return int(s.pen.style()); }, 0);
 }
 
-int ZirkDocument::currentPenWidth()
+int currentPenWidth(const ZirkDocument& document)
 {
-    if (!canEditChangeLinestyle())
-        G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->pen.width();
-    return commonValue(
-        selectedRefs, [](const G_ref* r) { return r->drawstyle->pen.width(); }, -1);
+    expectAllowed(canEditChangeLinestyle(document.selection()), "canEditChangeLinestyle()", __LINE__);
+    return current(
+        document, [](const G_drawstyle& s, int) { return s.pen.width(); }, -1);
 }
 
-int ZirkDocument::currentPointStyle()
+int currentPointStyle(const ZirkDocument& document)
 {
-    if (!canEditChangePointstyle())
-        G_assertFailed("canEditChangePointstyle()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->pointStyle;
-    return commonValue(
-        selectedRefs, [](const G_ref* r) { return r->drawstyle->pointStyle; }, 0);
+    expectAllowed(canEditChangePointstyle(document.selection()), "canEditChangePointstyle()", __LINE__);
+    return current(
+        document, [](const G_drawstyle& s, int) { return s.pointStyle; }, 0);
 }
 
-int ZirkDocument::currentFontSize()
+int currentFontSize(const ZirkDocument& document)
 {
-    if (!canEditChangeFont())
-        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->font.pointSize();
-    return commonValue(
-        selectedRefs, [](const G_ref* r) { return r->drawstyle->font.pointSize(); }, -1);
+    expectAllowed(canEditChangeFont(document.selection()), "canEditChangeFont()", __LINE__);
+    return current(
+        document, [](const G_drawstyle& s, int) { return s.font.pointSize(); }, -1);
 }
 
-QFont ZirkDocument::currentFont()
+QFont currentFont(const ZirkDocument& document)
 {
-    if (!canEditChangeFont())
-        G_assertFailed("canEditChangeFont()", "menu", __LINE__);
-    if (selectedRefs.isEmpty())
-        return mDrawstyle->font;
-    return commonValue(
-        selectedRefs, [](const G_ref* r) { return r->drawstyle->font; }, QFont());
+    expectAllowed(canEditChangeFont(document.selection()), "canEditChangeFont()", __LINE__);
+    return current(
+        document, [](const G_drawstyle& s, int) { return s.font; }, QFont());
 }
 
 template<class Change> void ZirkDocument::changeStyle(Change change)
@@ -102,13 +90,13 @@ template<class Change> void ZirkDocument::changeStyle(Change change)
         change(pointStyle, font, pen, brush);
         return G_drawstyle::match(pointStyle, &font, &pen, &brush);
     };
-    if (selectedRefs.isEmpty()) {
+    if (mSelection.refs().isEmpty()) {
         G_drawstyle* s = restyled(mDrawstyle);
         mDrawstyle->release();
         mDrawstyle = s;
         return;
     }
-    for (G_ref* ref : selectedRefs)
+    for (G_ref* ref : mSelection.refs())
         ref->setDrawstyle(restyled(ref->drawstyle));
     emit documentChanged();
     setModified(true);
@@ -116,7 +104,7 @@ template<class Change> void ZirkDocument::changeStyle(Change change)
 
 void ZirkDocument::setColor(const QColor& color)
 {
-    if (!canEditChangeColor())
+    if (!canEditChangeColor(mSelection))
         G_assertFailed("canEditChangeColor()", "menu", __LINE__);
     changeStyle([&color](int&, QFont&, QPen& pen, QBrush& brush) {
         pen.setColor(color);
@@ -126,35 +114,35 @@ void ZirkDocument::setColor(const QColor& color)
 
 void ZirkDocument::setPenStyle(int style)
 {
-    if (!canEditChangeLinestyle())
+    if (!canEditChangeLinestyle(mSelection))
         G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
     changeStyle([style](int&, QFont&, QPen& pen, QBrush&) { pen.setStyle(Qt::PenStyle(style)); });
 }
 
 void ZirkDocument::setPenWidth(int width)
 {
-    if (!canEditChangeLinestyle())
+    if (!canEditChangeLinestyle(mSelection))
         G_assertFailed("canEditChangeLinestyle()", "menu", __LINE__);
     changeStyle([width](int&, QFont&, QPen& pen, QBrush&) { pen.setWidth(width); });
 }
 
 void ZirkDocument::setPointStyle(int style)
 {
-    if (!canEditChangePointstyle())
+    if (!canEditChangePointstyle(mSelection))
         G_assertFailed("canEditChangePointstyle()", "menu", __LINE__);
     changeStyle([style](int& pointStyle, QFont&, QPen&, QBrush&) { pointStyle = style; });
 }
 
 void ZirkDocument::setFontSize(int size)
 {
-    if (!canEditChangeFont())
+    if (!canEditChangeFont(mSelection))
         G_assertFailed("canEditChangeFont()", "menu", __LINE__);
     changeStyle([size](int&, QFont& font, QPen&, QBrush&) { font.setPointSize(size); });
 }
 
 void ZirkDocument::setFont(const QFont& newFont)
 {
-    if (!canEditChangeFont())
+    if (!canEditChangeFont(mSelection))
         G_assertFailed("canEditChangeFont()", "menu", __LINE__);
     changeStyle([&newFont](int&, QFont& font, QPen&, QBrush&) { font = newFont; });
 }

@@ -181,5 +181,7 @@ void zirkDrawTraces(const ZirkDocument* doc, QPainter& painter, const ZirkTransf
 
 bool zirkCanTrace(const ZirkDocument* doc)
 {
-    return doc && std::any_of(doc->selectedRefs.begin(), doc->selectedRefs.end(), &ZirkTraceLayer::traceable);
+    return doc
+        && std::any_of(doc->selection().refs().begin(), doc->selection().refs().end(),
+                       &ZirkTraceLayer::traceable);
 }

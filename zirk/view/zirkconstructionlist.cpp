@@ -139,7 +139,7 @@ void ZirkConstructionList::scrollToSelection()
 {
     if (mTimer.isActive() || !mDocument)
         return;
-    const G_refs& selected = mDocument->selectedRefs;
+    const G_refs& selected = mDocument->selection().refs();
     if (selected.isEmpty()) {
         mRemembered = nullptr;
         return;
@@ -223,18 +223,18 @@ void ZirkConstructionList::mousePressEvent(QMouseEvent* event)
         return;
     const int y = int(event->position().y());
     if (!(event->modifiers() & Qt::ShiftModifier))
-        doc->clearSelection();
+        doc->selection().clear();
     const int hit = rowAt(y);
     if (hit >= 0 && hit < doc->allRefs.count()) {
         G_ref* r = doc->allRefs.at(hit);
         if (r->selected)
-            doc->removeSelection(r);
+            doc->selection().remove(r);
         else
-            doc->addSelection(r);
+            doc->selection().add(r);
     }
     const bool below = mRowBottoms.isEmpty() || y > mRowBottoms.last();
     mAnchor = below ? doc->allRefs.count() - 1 : std::max(hit, 0);
-    mSnapshot = doc->selectedRefs;
+    mSnapshot = doc->selection().refs();
     mSelecting = true;
     emit doc->documentChanged();
 }
@@ -273,17 +273,17 @@ void ZirkConstructionList::mouseMoveEvent(QMouseEvent* event)
 void ZirkConstructionList::extendSelection(int target)
 {
     ZirkConstruction* doc = mDocument;
-    const G_refs selected = doc->selectedRefs;
+    const G_refs selected = doc->selection().refs();
     for (G_ref* r : selected) {
         if (!mSnapshot.contains(r))
-            doc->removeSelection(r);
+            doc->selection().remove(r);
     }
     const int anchor = std::clamp(mAnchor, 0, doc->allRefs.count() - 1);
     const int step = target >= anchor ? 1 : -1;
     for (int i = anchor;; i += step) {
         G_ref* r = doc->allRefs.at(i);
         if (!mSnapshot.contains(r))
-            doc->addSelection(r);
+            doc->selection().add(r);
         if (i == target)
             break;
     }

@@ -4,6 +4,7 @@
 #include "document/zirkconstruction.h"
 #include "document/zirkpainting.h"
 #include "document/zirkplay.h"
+#include "document/zirkpredicates.h"
 #include "document/zirkpreferences.h"
 #include "formula/kformula.h"
 #include "geometry/paint.h"
@@ -325,7 +326,7 @@ void ZirkView::redrawBuffer()
                 && !mGesture.dependantsCollected()))
             emit updateMenus();
     }
-    const bool anySelected = mDocument && !mDocument->selectedRefs.isEmpty();
+    const bool anySelected = mDocument && !mDocument->selection().refs().isEmpty();
     if (state().paintSettings.selectDisplay == G_paintSettings::BlinkingSelect) {
         if (!anySelected)
             mBlinkTimer.stop();
@@ -399,11 +400,11 @@ void ZirkView::paintDragFrame(const G_refs& movingSet, bool animated)
     mStaticAnimated = animated;
     // Blinking colours change from frame to frame: the whole selection is
     // drawn with the frame then.
-    if (settings.selectDisplay == G_paintSettings::BlinkingSelect && !doc->selectedRefs.isEmpty()) {
+    if (settings.selectDisplay == G_paintSettings::BlinkingSelect && !doc->selection().refs().isEmpty()) {
         QSet<const G_ref*> in;
         for (const G_ref* r : moving)
             in.insert(r);
-        for (G_ref* r : doc->selectedRefs) {
+        for (G_ref* r : doc->selection().refs()) {
             if (!in.contains(r))
                 moving.appendPlain(r);
         }
@@ -689,7 +690,7 @@ void ZirkView::viewAnimatePoint()
             connect(a, &ZirkAnimator::runningChanged, v, &ZirkView::animationRunning, Qt::UniqueConnection);
     }
     const QRectF area = visibleWorldRect();
-    for (G_ref* r : mDocument->selectedRefs)
+    for (G_ref* r : mDocument->selection().refs())
         a->animate(r, area, animationPixelsPerSecond / mZoom);
     if (a->isRunning())
         showSpeed();
@@ -736,7 +737,7 @@ bool ZirkView::tracingSelection() const
     if (!mDocument)
         return false;
     bool any = false;
-    for (const G_ref* r : mDocument->selectedRefs) {
+    for (const G_ref* r : mDocument->selection().refs()) {
         if (!ZirkTraceLayer::traceable(r))
             continue;
         if (!mTraces.isTraced(r))
@@ -750,7 +751,7 @@ void ZirkView::viewTrace()
 {
     if (!mDocument)
         return;
-    mTraces.setTraced(mDocument->selectedRefs, !tracingSelection());
+    mTraces.setTraced(mDocument->selection().refs(), !tracingSelection());
     // Where they are now is where their traces begin.
     stampTraces();
     emit updateMenus();
@@ -823,7 +824,7 @@ void ZirkView::updateStatusAt(const QPoint& at, Qt::KeyboardModifiers modifiers)
                 text = tr("Select %1 %2").arg(type, name);
             else if (c->selected)
                 text = tr("Deselect %1 %2").arg(type, name);
-            else if (mDocument->selectedRefs.isEmpty())
+            else if (mDocument->selection().refs().isEmpty())
                 text = tr("Select %1 %2").arg(type, name);
             else
                 text = tr("Also select %1 %2").arg(type, name);
@@ -860,7 +861,8 @@ void ZirkView::mousePressEvent(QMouseEvent* event)
         const bool control = event->modifiers() & Qt::ControlModifier;
         // A point made while nothing else changes its look is drawn over
         // the picture as it is.
-        mPointFrame = event->button() == Qt::RightButton && (shift || mDocument->selectedRefs.isEmpty());
+        mPointFrame =
+            event->button() == Qt::RightButton && (shift || mDocument->selection().refs().isEmpty());
         mState = mGesture.begin(mPress, event->button(), event->modifiers(), transform());
         mPointFrame = false;
         if (event->button() == Qt::RightButton) {
@@ -993,9 +995,9 @@ void ZirkView::mouseDoubleClickEvent(QMouseEvent* event)
         const G_refs labels = labelsAt(at);
         if (labels.isEmpty())
             return;
-        doc->selectOnly(G_refs{labels.at(0)});
+        doc->selection().selectOnly(G_refs{labels.at(0)});
         emit doc->documentChanged();
-        if (doc->canEditChangeLabel())
+        if (canEditChangeLabel(doc->selection()))
             doc->editChangeLabel();
         return;
     }
@@ -1007,14 +1009,14 @@ void ZirkView::mouseDoubleClickEvent(QMouseEvent* event)
         if (calc && hooks().editCalculation && hooks().editCalculation(this, h, &formula, &parents))
             doc->editCalculation(h, formula, parents);
     } else if (h->type == G_MEASURE) {
-        doc->selectOnly(G_refs{h});
+        doc->selection().selectOnly(G_refs{h});
         emit doc->documentChanged();
-        if (doc->canMeasureCalculate())
+        if (canMeasureCalculate(doc->selection()))
             doc->measureCalculate();
     } else if (h->type == G_LOCUS && h->kind == G_LOCUS_TRACE) {
-        doc->selectOnly(G_refs{h});
+        doc->selection().selectOnly(G_refs{h});
         emit doc->documentChanged();
-        if (doc->canEditChangeNumberOfSamples())
+        if (canEditChangeNumberOfSamples(doc->selection()))
             doc->editChangeNumberOfSamples();
     }
 }

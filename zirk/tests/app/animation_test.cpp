@@ -38,7 +38,7 @@ struct Sketch
     {
         w->show();
         doc->commit();
-        doc->clearSelection();
+        doc->selection().clear();
         w->updateMenus();
     }
     QAction* action(const char* slot) { return entry(w, slot)->action(); }
@@ -56,10 +56,10 @@ TEST_F(AppTest, AnimatePointFollowsTheSelectionAndStopsOnEscape)
     EXPECT_FALSE(animate->icon().isNull());
     // Nothing or a free point selected: off.
     EXPECT_FALSE(animate->isEnabled());
-    k.doc->selectOnly({k.a});
+    k.doc->selection().selectOnly({k.a});
     k.w->updateMenus();
     EXPECT_FALSE(animate->isEnabled());
-    k.doc->selectOnly({k.p});
+    k.doc->selection().selectOnly({k.p});
     k.w->updateMenus();
     ASSERT_TRUE(animate->isEnabled());
     EXPECT_FALSE(animate->isChecked());
@@ -69,7 +69,7 @@ TEST_F(AppTest, AnimatePointFollowsTheSelectionAndStopsOnEscape)
     EXPECT_TRUE(k.w->view()->animating());
     EXPECT_TRUE(animate->isChecked());
     // Still on to be unchecked when the selection moves elsewhere.
-    k.doc->selectOnly({k.a});
+    k.doc->selection().selectOnly({k.a});
     k.w->updateMenus();
     EXPECT_TRUE(animate->isEnabled());
     EXPECT_TRUE(animate->isChecked());
@@ -89,7 +89,7 @@ TEST_F(AppTest, UncheckingAnimatePointStopsEveryAnimation)
 {
     Sketch k;
     G_ref* q = make(*k.doc, G_POINT, G_POINT_ON_CURVE, {k.s});
-    k.doc->selectOnly({k.p, q});
+    k.doc->selection().selectOnly({k.p, q});
     k.w->updateMenus();
     QAction* animate = k.action("viewAnimatePoint()");
     animate->trigger();
@@ -127,7 +127,7 @@ TEST_F(AppTest, TraceIsCheckedForTracedSelectionsAndClearTracesEmptiesTheLayer)
     ASSERT_TRUE(trace && clear);
     EXPECT_EQ(trace->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
     EXPECT_FALSE(trace->isEnabled());
-    k.doc->selectOnly({k.p, k.s});
+    k.doc->selection().selectOnly({k.p, k.s});
     k.w->updateMenus();
     ASSERT_TRUE(trace->isEnabled());
     EXPECT_FALSE(trace->isChecked());
@@ -138,7 +138,7 @@ TEST_F(AppTest, TraceIsCheckedForTracedSelectionsAndClearTracesEmptiesTheLayer)
     EXPECT_TRUE(layer.isTraced(k.s));
     EXPECT_FALSE(layer.isEmpty());
     // A selection with an untraced point: unchecked; checking traces it too.
-    k.doc->selectOnly({k.p, k.a});
+    k.doc->selection().selectOnly({k.p, k.a});
     k.w->updateMenus();
     EXPECT_FALSE(trace->isChecked());
     trace->trigger();

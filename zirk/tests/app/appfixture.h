@@ -47,9 +47,9 @@ inline void writeConstruction(const QString& path, int givens)
     G_refs points;
     for (int i = 0; i < givens; ++i)
         points.append(freePoint(c, 50 + 60 * i, 80 + 40 * (i % 2)));
-    c.selectOnly(points);
+    c.selection().selectOnly(points);
     c.constructionMakeGiven();
-    c.selectOnly({points.at(0), points.at(1)});
+    c.selection().selectOnly({points.at(0), points.at(1)});
     c.newSegment();
     c.constructionMakeFinal();
     ASSERT_TRUE(saveZirkFile(c, path));

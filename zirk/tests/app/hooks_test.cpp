@@ -30,7 +30,7 @@ TEST_F(AppTest, ChangeLabelAsksThroughTheAnswerer)
     w->show();
     ZirkDocument* doc = w->document();
     G_ref* p = freePoint(*doc, 40, 40);
-    doc->selectOnly({p});
+    doc->selection().selectOnly({p});
     w->updateMenus();
     asker.dialogs.enqueue([](QDialog* d) {
         auto* dialog = qobject_cast<ZirkLabelDialog*>(d);
@@ -58,7 +58,7 @@ TEST_F(AppTest, CalculateAsksThroughTheAnswererAndMakesTheCalculation)
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();
-    doc->clearSelection();
+    doc->selection().clear();
     w->updateMenus();
     asker.dialogs.enqueue([](QDialog* d) {
         auto* editor = qobject_cast<ZirkCalculateEditor*>(d);

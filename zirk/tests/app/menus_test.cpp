@@ -2,6 +2,8 @@
 #include "tests/app/appfixture.h"
 
 #include "document/zirkanimator.h"
+#include "document/zirkpredicates.h"
+#include "document/zirkstyles.h"
 #include "document/zirktrace.h"
 
 #include "tests/support/warningcatcher.h"
@@ -14,11 +16,17 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <functional>
 #include <map>
 
 namespace {
 
-using Pred = bool (ZirkDocument::*)() const;
+using Pred = std::function<bool(const ZirkDocument&)>;
+
+Pred onSelection(bool (*predicate)(const ZirkSelection&))
+{
+    return [predicate](const ZirkDocument& d) { return predicate(d.selection()); };
+}
 
 // The predicate that must enable each document command, written out here
 // independently of the menu tables.
@@ -27,55 +35,55 @@ const std::map<std::string, Pred>& predicates()
     static const std::map<std::string, Pred> table = {
         {"editUndo()", &ZirkDocument::canEditUndo},
         {"editRedo()", &ZirkDocument::canEditRedo},
-        {"editDelete()", &ZirkDocument::canEditDelete},
-        {"editToggleLabels()", &ZirkDocument::canEditToggleLabels},
-        {"editHideLabels()", &ZirkDocument::canEditToggleLabels},
-        {"editShowLabels()", &ZirkDocument::canEditToggleLabels},
-        {"editChangeLabel()", &ZirkDocument::canEditChangeLabel},
-        {"editHide()", &ZirkDocument::canEditHide},
+        {"editDelete()", onSelection(canEditDelete)},
+        {"editToggleLabels()", onSelection(canEditToggleLabels)},
+        {"editHideLabels()", onSelection(canEditToggleLabels)},
+        {"editShowLabels()", onSelection(canEditToggleLabels)},
+        {"editChangeLabel()", onSelection(canEditChangeLabel)},
+        {"editHide()", onSelection(canEditHide)},
         {"editShowHidden()", &ZirkDocument::canEditShowHidden},
-        {"editChangeNumberOfSamples()", &ZirkDocument::canEditChangeNumberOfSamples},
-        {"newIntersection()", &ZirkDocument::canNewIntersection},
-        {"newSegment()", &ZirkDocument::canNewSegment},
-        {"newMidpoint()", &ZirkDocument::canNewMidpoint},
-        {"newRay()", &ZirkDocument::canNewRay},
-        {"newLine()", &ZirkDocument::canNewLine},
-        {"newPerpendicular()", &ZirkDocument::canNewPerpendicular},
-        {"newCircle()", &ZirkDocument::canNewCircle},
-        {"newArc()", &ZirkDocument::canNewArc},
-        {"newBisector()", &ZirkDocument::canNewBisector},
-        {"newLocus()", &ZirkDocument::canNewLocus},
-        {"newEndpoints()", &ZirkDocument::canNewEndpoints},
-        {"newCenterpoint()", &ZirkDocument::canNewCenterpoint},
-        {"newPolygon()", &ZirkDocument::canNewPolygon},
-        {"newArcSector()", &ZirkDocument::canNewArcSector},
-        {"newArcSegment()", &ZirkDocument::canNewArcSegment},
-        {"newCircleInterior()", &ZirkDocument::canNewCircleInterior},
-        {"measureDistance()", &ZirkDocument::canMeasureDistance},
-        {"measureLength()", &ZirkDocument::canMeasureLength},
-        {"measureRadius()", &ZirkDocument::canMeasureRadius},
-        {"measureAngle()", &ZirkDocument::canMeasureAngle},
-        {"measureRatio()", &ZirkDocument::canMeasureRatio},
-        {"measureSlope()", &ZirkDocument::canMeasureSlope},
-        {"measureArea()", &ZirkDocument::canMeasureArea},
-        {"measureCalculate()", &ZirkDocument::canMeasureCalculate},
-        {"transformChooseVector()", &ZirkDocument::canTransformChooseVector},
-        {"transformChooseMirror()", &ZirkDocument::canTransformChooseMirror},
-        {"transformChooseCenter()", &ZirkDocument::canTransformChooseCenter},
-        {"transformChooseAngle()", &ZirkDocument::canTransformChooseAngle},
-        {"transformChooseRatio()", &ZirkDocument::canTransformChooseRatio},
-        {"transformClearChosen()", &ZirkDocument::canTransformClearChosen},
-        {"transformTranslate()", &ZirkDocument::canTransformTranslate},
-        {"transformReflect()", &ZirkDocument::canTransformReflect},
-        {"transformScale()", &ZirkDocument::canTransformScale},
-        {"transformRotate()", &ZirkDocument::canTransformRotate},
-        {"editColorBlack()", &ZirkDocument::canEditChangeColor},
-        {"editColorOther()", &ZirkDocument::canEditChangeColor},
-        {"editLinestyleDashed()", &ZirkDocument::canEditChangeLinestyle},
-        {"editLinestyleThick()", &ZirkDocument::canEditChangeLinestyle},
-        {"editPointstyleSmallcircle()", &ZirkDocument::canEditChangePointstyle},
-        {"editFont(int)", &ZirkDocument::canEditChangeFont},
-        {"editFontFont()", &ZirkDocument::canEditChangeFont},
+        {"editChangeNumberOfSamples()", onSelection(canEditChangeNumberOfSamples)},
+        {"newIntersection()", onSelection(canNewIntersection)},
+        {"newSegment()", onSelection(canNewSegment)},
+        {"newMidpoint()", onSelection(canNewMidpoint)},
+        {"newRay()", onSelection(canNewRay)},
+        {"newLine()", onSelection(canNewLine)},
+        {"newPerpendicular()", onSelection(canNewPerpendicular)},
+        {"newCircle()", onSelection(canNewCircle)},
+        {"newArc()", onSelection(canNewArc)},
+        {"newBisector()", onSelection(canNewBisector)},
+        {"newLocus()", onSelection(canNewLocus)},
+        {"newEndpoints()", onSelection(canNewEndpoints)},
+        {"newCenterpoint()", onSelection(canNewCenterpoint)},
+        {"newPolygon()", onSelection(canNewPolygon)},
+        {"newArcSector()", onSelection(canNewArcSector)},
+        {"newArcSegment()", onSelection(canNewArcSegment)},
+        {"newCircleInterior()", onSelection(canNewCircleInterior)},
+        {"measureDistance()", onSelection(canMeasureDistance)},
+        {"measureLength()", onSelection(canMeasureLength)},
+        {"measureRadius()", onSelection(canMeasureRadius)},
+        {"measureAngle()", onSelection(canMeasureAngle)},
+        {"measureRatio()", onSelection(canMeasureRatio)},
+        {"measureSlope()", onSelection(canMeasureSlope)},
+        {"measureArea()", onSelection(canMeasureArea)},
+        {"measureCalculate()", onSelection(canMeasureCalculate)},
+        {"transformChooseVector()", onSelection(canTransformChooseVector)},
+        {"transformChooseMirror()", onSelection(canTransformChooseMirror)},
+        {"transformChooseCenter()", onSelection(canTransformChooseCenter)},
+        {"transformChooseAngle()", onSelection(canTransformChooseAngle)},
+        {"transformChooseRatio()", onSelection(canTransformChooseRatio)},
+        {"transformClearChosen()", onSelection(canTransformClearChosen)},
+        {"transformTranslate()", onSelection(canTransformTranslate)},
+        {"transformReflect()", onSelection(canTransformReflect)},
+        {"transformScale()", onSelection(canTransformScale)},
+        {"transformRotate()", onSelection(canTransformRotate)},
+        {"editColorBlack()", onSelection(canEditChangeColor)},
+        {"editColorOther()", onSelection(canEditChangeColor)},
+        {"editLinestyleDashed()", onSelection(canEditChangeLinestyle)},
+        {"editLinestyleThick()", onSelection(canEditChangeLinestyle)},
+        {"editPointstyleSmallcircle()", onSelection(canEditChangePointstyle)},
+        {"editFont(int)", onSelection(canEditChangeFont)},
+        {"editFontFont()", onSelection(canEditChangeFont)},
     };
     return table;
 }
@@ -109,7 +117,7 @@ const QList<Fixture>& fixtures()
         {"nothing",
          [](ZirkDocument& d) {
              pt(d, 1, 1);
-             d.clearSelection();
+             d.selection().clear();
          },
          {{"newSegment()", "&Segment"},
           {"newLine()", "&Line"},
@@ -118,7 +126,7 @@ const QList<Fixture>& fixtures()
           {"measureLength()", "&Length"}}},
         {"twoPoints",
          [](ZirkDocument& d) {
-             d.selectOnly({pt(d, 1, 1), pt(d, 50, 9)});
+             d.selection().selectOnly({pt(d, 1, 1), pt(d, 50, 9)});
          },
          {{"newSegment()", "&Segment"},
           {"newRay()", "&Ray"},
@@ -131,7 +139,7 @@ const QList<Fixture>& fixtures()
           {"newCircle()", "&Circle By Center And Point"}}},
         {"threePoints",
          [](ZirkDocument& d) {
-             d.selectOnly({pt(d, 1, 1), pt(d, 50, 9), pt(d, 20, 70)});
+             d.selection().selectOnly({pt(d, 1, 1), pt(d, 50, 9), pt(d, 20, 70)});
          },
          {{"newSegment()", "&Segments"},
           {"newRay()", "&Rays"},
@@ -143,14 +151,14 @@ const QList<Fixture>& fixtures()
           {"editShowLabels()", "Show Labels"},
           {"editHide()", "&Hide Objects"}}},
         {"onePoint",
-         [](ZirkDocument& d) { d.selectOnly({pt(d, 1, 1)}); },
+         [](ZirkDocument& d) { d.selection().selectOnly({pt(d, 1, 1)}); },
          {{"editDelete()", "&Delete Object"}, {"editShowLabels()", "Show Label"}}},
         {"segmentAndPoint",
          [](ZirkDocument& d) {
              G_ref* a = pt(d, 1, 1);
              G_ref* b = pt(d, 90, 1);
              G_ref* s = make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
-             d.selectOnly({s, pt(d, 30, 40)});
+             d.selection().selectOnly({s, pt(d, 30, 40)});
          },
          {{"newLine()", "Parallel &Line"},
           {"newCircle()", "&Circle By Center And Radius"},
@@ -165,8 +173,8 @@ const QList<Fixture>& fixtures()
              G_ref* a = pt(d, 1, 1);
              G_ref* b = pt(d, 90, 1);
              G_ref* c = pt(d, 9, 60);
-             d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
-                           make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c}), pt(d, 30, 40)});
+             d.selection().selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
+                                       make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c}), pt(d, 30, 40)});
          },
          {{"newLine()", "Parallel &Lines"},
           {"newPerpendicular()", "&Perpendicular Lines"},
@@ -181,8 +189,8 @@ const QList<Fixture>& fixtures()
              G_ref* a = pt(d, 1, 1);
              G_ref* b = pt(d, 90, 1);
              G_ref* c = pt(d, 9, 60);
-             d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
-                           make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c})});
+             d.selection().selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}),
+                                       make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {b, c})});
          },
          {{"newMidpoint()", "&Midpoints"},
           {"measureRatio()", "Ra&tio"},
@@ -194,13 +202,15 @@ const QList<Fixture>& fixtures()
           {"editHide()", "&Hide Objects"}}},
         {"circle",
          [](ZirkDocument& d) {
-             d.selectOnly({make(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)})});
+             d.selection().selectOnly(
+                 {make(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)})});
          },
          {{"measureLength()", "C&ircumference"}}},
         {"circleAndSegment",
          [](ZirkDocument& d) {
              G_ref* c = make(d, G_CIRCLE, G_CIRCLE_TWO_POINTS, {pt(d, 50, 50), pt(d, 90, 50)});
-             d.selectOnly({c, make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {pt(d, 0, 0), pt(d, 99, 99)})});
+             d.selection().selectOnly(
+                 {c, make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {pt(d, 0, 0), pt(d, 99, 99)})});
          },
          {{"newIntersection()", "&Intersection Points"},
           {"editDelete()", "&Delete Objects"},
@@ -210,21 +220,22 @@ const QList<Fixture>& fixtures()
           {"editHide()", "&Hide Objects"}}},
         {"arc",
          [](ZirkDocument& d) {
-             d.selectOnly({make(d, G_ARC, G_ARC_THREE_POINTS, {pt(d, 0, 50), pt(d, 50, 0), pt(d, 100, 50)})});
+             d.selection().selectOnly(
+                 {make(d, G_ARC, G_ARC_THREE_POINTS, {pt(d, 0, 50), pt(d, 50, 0), pt(d, 100, 50)})});
          },
          {{"measureLength()", "Arc &Length"}, {"newEndpoints()", "Endpoints"}}},
         {"ray",
          [](ZirkDocument& d) {
-             d.selectOnly({make(d, G_RAY, G_RAY_TWO_POINTS, {pt(d, 0, 50), pt(d, 50, 0)})});
+             d.selection().selectOnly({make(d, G_RAY, G_RAY_TWO_POINTS, {pt(d, 0, 50), pt(d, 50, 0)})});
          },
          {{"newEndpoints()", "Endpoint"}, {"measureSlope()", "&Slope"}}},
         {"segmentsChosen",
          [](ZirkDocument& d) {
              G_ref* a = pt(d, 1, 1);
              G_ref* b = pt(d, 90, 1);
-             d.selectOnly({a, b});
+             d.selection().selectOnly({a, b});
              d.transformChooseVector();
-             d.selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
+             d.selection().selectOnly({make(d, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
          },
          {{"transformTranslate()", "&Translate"}}},
     };
@@ -235,13 +246,13 @@ const QList<Fixture>& fixtures()
 Pred stylePredicate(const std::string& slot)
 {
     if (slot.rfind("editColor", 0) == 0)
-        return &ZirkDocument::canEditChangeColor;
+        return onSelection(canEditChangeColor);
     if (slot.rfind("editLinestyle", 0) == 0)
-        return &ZirkDocument::canEditChangeLinestyle;
+        return onSelection(canEditChangeLinestyle);
     if (slot.rfind("editPointstyle", 0) == 0)
-        return &ZirkDocument::canEditChangePointstyle;
+        return onSelection(canEditChangePointstyle);
     if (slot.rfind("editFont", 0) == 0)
-        return &ZirkDocument::canEditChangeFont;
+        return onSelection(canEditChangeFont);
     return nullptr;
 }
 
@@ -275,7 +286,7 @@ TEST_P(MenuTable, EveryActionFollowsItsPredicateWithItsExactText)
         const Pred style = stylePredicate(slot);
         const auto v = viewPredicates().find(slot);
         if (p != predicates().end() || style) {
-            EXPECT_EQ(a->isEnabled(), (doc->*(style ? style : p->second))()) << f.name << " " << slot;
+            EXPECT_EQ(a->isEnabled(), (style ? style : p->second)(*doc)) << f.name << " " << slot;
             ++checkedPredicates;
         } else if (v != viewPredicates().end()) {
             EXPECT_EQ(a->isEnabled(), v->second(doc)) << f.name << " " << slot;
@@ -383,7 +394,7 @@ TEST_F(AppTest, AltRMakesARayInAConstructionWindow)
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     ZirkDocument* doc = w->document();
-    doc->selectOnly({pt(*doc, 10, 10), pt(*doc, 80, 30)});
+    doc->selection().selectOnly({pt(*doc, 10, 10), pt(*doc, 80, 30)});
     w->updateMenus();
     QTest::keyClick(w, Qt::Key_R, Qt::AltModifier);
     ASSERT_EQ(doc->allRefs.count(), 3);
@@ -396,7 +407,7 @@ TEST_F(AppTest, CheckedStatesFollowTheSelectionStyle)
     w->show();
     ZirkDocument* doc = w->document();
     G_ref* a = pt(*doc, 10, 10);
-    doc->selectOnly({a});
+    doc->selection().selectOnly({a});
     w->editColorRed();
     w->editPointstyleSmallcircle();
     auto checkedSlots = [w] {
@@ -410,7 +421,7 @@ TEST_F(AppTest, CheckedStatesFollowTheSelectionStyle)
         return out;
     };
     // Labels of new objects start at the default size of 20 points.
-    ASSERT_EQ(doc->currentFontSize(), 20);
+    ASSERT_EQ(currentFontSize(*doc), 20);
     EXPECT_EQ(checkedSlots(),
               QStringList({"editColorRed()", "editFont(int)20", "editPointstyleSmallcircle()"}));
     // A colour of no entry checks Other.
@@ -434,7 +445,7 @@ TEST_F(AppTest, StyleQueriesAreNotMadeForSelectionsTheyDoNotApplyTo)
     G_ref* b = pt(*doc, 90, 10);
     // A segment cannot take a point style; the Point Style entries are off
     // and asked nothing.
-    doc->selectOnly({make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
+    doc->selection().selectOnly({make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})});
     WarningCatcher written(WarningCatcher::Everything);
     w->updateMenus();
     EXPECT_TRUE(written.messages.isEmpty()) << written.messages.join('\n').toStdString();
@@ -448,7 +459,7 @@ TEST_F(AppTest, EverythingIsDisabledDuringADragAndBackAfter)
     ZirkDocument* doc = w->document();
     G_ref* a = pt(*doc, 100, 100);
     pt(*doc, 200, 150);
-    doc->clearSelection();
+    doc->selection().clear();
     w->updateMenus();
     const G_point at = w->view()->toWidget(G_point(100, 100));
     const QPoint p(int(at.x), int(at.y));
@@ -478,7 +489,7 @@ TEST_F(AppTest, EverythingIsDisabledDuringADragAndBackAfter)
     EXPECT_EQ(enabled, 0);
     QTest::mouseRelease(w->view(), Qt::LeftButton, {}, p + QPoint(30, 20));
     w->updateMenus();
-    EXPECT_TRUE(doc->selectedRefs.contains(a));
+    EXPECT_TRUE(doc->selection().refs().contains(a));
     int after = 0;
     for (ZirkMenuItem* item : w->menuMaintainer()->allItems())
         after += item->action() && item->slot() && item->action()->isEnabled();
@@ -508,7 +519,7 @@ TEST_F(AppTest, RecentFilesShowAsTheyAreAndRefreshesLeaveTheConfigurationAlone)
     ASSERT_TRUE(QFile::remove(conf));
     G_ref* p = pt(*w->document(), 5, 5);
     for (int i = 0; i < 20; ++i) {
-        w->document()->selectOnly(i % 2 ? G_refs{p} : G_refs{});
+        w->document()->selection().selectOnly(i % 2 ? G_refs{p} : G_refs{});
         w->updateMenus();
         w->view()->redrawBuffer();
     }

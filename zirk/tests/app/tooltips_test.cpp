@@ -77,7 +77,8 @@ TEST_P(ToolTipTest, EveryBuildingEntrySaysWhatToSelect)
     ZirkDocument* doc = w->document();
     G_ref* a = freePoint(*doc, 10, 10);
     G_ref* b = freePoint(*doc, 90, 10);
-    doc->selectOnly({make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}), freePoint(*doc, 40, 60)});
+    doc->selection().selectOnly(
+        {make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b}), freePoint(*doc, 40, 60)});
     w->updateMenus();
     checkToolTips(w, GetParam().file);
     deleteAllWindows();

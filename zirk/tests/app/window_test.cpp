@@ -618,13 +618,13 @@ TEST_F(AppTest, CopyAsConstructionOpensAConstructionOfTheSameObjects)
     G_ref* a = freePoint(*doc, 10, 10);
     G_ref* b = freePoint(*doc, 100, 40);
     G_ref* third = freePoint(*doc, 60, 90);
-    doc->selectOnly({a, b, third});
+    doc->selection().selectOnly({a, b, third});
     doc->newPolygon();
-    doc->selectOnly({a, b});
+    doc->selection().selectOnly({a, b});
     doc->newSegment();
-    doc->selectOnly({a, b});
+    doc->selection().selectOnly({a, b});
     doc->measureDistance();
-    doc->selectOnly({a});
+    doc->selection().selectOnly({a});
     doc->newGroup("corner");
     const int objects = doc->allRefs.count();
     w->fileCopyAsConstruction();
@@ -668,7 +668,7 @@ TEST_F(AppTest, QuickPlayOffersMatchingFilesAndPlaysTheFileItShowed)
     ZirkDocument* doc = w->document();
     G_ref* a = freePoint(*doc, 10, 10);
     G_ref* b = freePoint(*doc, 200, 60);
-    doc->selectOnly({a, b});
+    doc->selection().selectOnly({a, b});
     auto* menu = static_cast<ZirkQuickPlayMenu*>(w->menuMaintainer()->submenu("&Quick Play"));
     ASSERT_NE(menu, nullptr);
     emit menu->menu()->aboutToShow();
@@ -700,9 +700,9 @@ TEST_F(AppTest, QuickPlayRefusesAFileThatDoesNotReadCompletely)
     auto* w = new ZirkWindow;
     w->show();
     ZirkDocument* doc = w->document();
-    doc->selectOnly({freePoint(*doc, 1, 1), freePoint(*doc, 50, 50)});
+    doc->selection().selectOnly({freePoint(*doc, 1, 1), freePoint(*doc, 50, 50)});
     // Its header says it would match.
-    EXPECT_EQ(fileMatch(path("cut.zrc"), doc->selectedRefs), 2);
+    EXPECT_EQ(fileMatch(path("cut.zrc"), doc->selection().refs()), 2);
     const int before = doc->allRefs.count();
     EXPECT_FALSE(w->quickPlayFile(path("cut.zrc")));
     EXPECT_EQ(doc->allRefs.count(), before);
@@ -759,7 +759,7 @@ TEST_F(AppTest, ModifierKeysReachTheView)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
     ZirkDocument* doc = w->document();
     freePoint(*doc, 100, 100);
-    doc->selectOnly({freePoint(*doc, 300, 200)});
+    doc->selection().selectOnly({freePoint(*doc, 300, 200)});
     const G_point at = w->view()->toWidget(G_point(100, 100));
     QCursor::setPos(w->view()->mapToGlobal(QPoint(int(at.x), int(at.y))));
     QTest::keyPress(w, Qt::Key_Shift);

@@ -74,9 +74,9 @@ void tst_XvfbAnimation::initTestCase()
     QVERIFY(
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window->winId())}));
     QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow(), 5000);
-    doc->selectOnly({middle, segment});
+    doc->selection().selectOnly({middle, segment});
     window->view()->viewTrace();
-    doc->selectOnly({point});
+    doc->selection().selectOnly({point});
     doc->commit();
 }
 

@@ -33,25 +33,25 @@ void buildTriangle(ZirkDocument& doc)
     G_ref* a = freePoint(doc, 100, 300);
     G_ref* b = freePoint(doc, 400, 300);
     G_ref* c = freePoint(doc, 220, 80);
-    doc.selectOnly(G_refs{a, b, c});
+    doc.selection().selectOnly(G_refs{a, b, c});
     doc.editShowLabels();
     doc.newSegment();
-    const G_refs sides = doc.selectedRefs;
+    const G_refs sides = doc.selection().refs();
     doc.newMidpoint();
-    const G_refs mids = doc.selectedRefs;
-    doc.selectOnly(G_refs{c, mids.at(0)});
+    const G_refs mids = doc.selection().refs();
+    doc.selection().selectOnly(G_refs{c, mids.at(0)});
     doc.newSegment();
-    G_ref* m1 = doc.selectedRefs.first();
-    doc.selectOnly(G_refs{a, mids.at(1)});
+    G_ref* m1 = doc.selection().refs().first();
+    doc.selection().selectOnly(G_refs{a, mids.at(1)});
     doc.newSegment();
-    G_ref* m2 = doc.selectedRefs.first();
-    doc.selectOnly(G_refs{m1, m2});
+    G_ref* m2 = doc.selection().refs().first();
+    doc.selection().selectOnly(G_refs{m1, m2});
     doc.newIntersection();
-    doc.selectOnly(G_refs{sides.at(0)});
+    doc.selection().selectOnly(G_refs{sides.at(0)});
     doc.measureLength();
-    G_ref* length = doc.selectedRefs.first();
+    G_ref* length = doc.selection().refs().first();
     doc.createCalculation(QString(QChar(ushort(19000))) + QStringLiteral("/3"), G_refs{length});
-    doc.clearSelection();
+    doc.selection().clear();
 }
 
 QList<QJsonObject> parseLines(const QByteArray& out)

@@ -145,8 +145,8 @@ void TestDialogs::calculateCommandThroughItsHook()
     G_ref* a = addPoint(doc, 0, 0);
     G_ref* b = addPoint(doc, 4, 0);
     G_ref* m = addValue(doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 10, 10);
-    doc.clearSelection();
-    doc.addSelection(m);
+    doc.selection().clear();
+    doc.selection().add(m);
     QString seenInitial;
     G_refs seenReferable;
     zirkDialogHooks().calculate = [&](ZirkDocument*, const QString& initial, const G_refs& referable,
@@ -163,11 +163,11 @@ void TestDialogs::calculateCommandThroughItsHook()
     G_ref* c = doc.allRefs.last();
     QCOMPARE(c->type, G_CALCULATE);
     QVERIFY(c->parents == G_refs{m});
-    QVERIFY(doc.selectedRefs == G_refs{c});
+    QVERIFY(doc.selection().refs() == G_refs{c});
     QCOMPARE(c->object->getValue(), 8.0);
 
     // nothing selected: an empty formula to start with
-    doc.clearSelection();
+    doc.selection().clear();
     doc.measureCalculate();
     QCOMPARE(seenInitial, QString());
     QVERIFY(seenReferable.isEmpty());
@@ -179,13 +179,13 @@ void TestDialogs::calculationSurvivesASelectionChangedMeanwhile()
     G_ref* a = addPoint(doc, 0, 0);
     G_ref* b = addPoint(doc, 4, 0);
     G_ref* m = addValue(doc, G_MEASURE, G_MEASURE_DISTANCE, {a, b}, 10, 10);
-    doc.clearSelection();
+    doc.selection().clear();
     zirkDialogHooks().calculate = [&](ZirkDocument* d, const QString&, const G_refs&, QString* f,
                                       G_refs* parents) {
         // a click in the construction list while the editor is open
-        d->clearSelection();
-        d->addSelection(a);
-        d->addSelection(b);
+        d->selection().clear();
+        d->selection().add(a);
+        d->selection().add(b);
         *f = ref(0);
         *parents = G_refs{m};
         return true;
@@ -200,14 +200,14 @@ void TestDialogs::cancelledOrMissingHooksChangeNothing()
 {
     ZirkDocument doc;
     G_ref* a = addPoint(doc, 0, 0);
-    doc.clearSelection();
+    doc.selection().clear();
     const int before = doc.allRefs.count();
     doc.measureCalculate(); // no hook
     zirkDialogHooks().calculate = [](ZirkDocument*, const QString&, const G_refs&, QString*, G_refs*) {
         return false;
     };
     doc.measureCalculate();
-    doc.addSelection(a);
+    doc.selection().add(a);
     doc.editChangeLabel(); // no hook
     zirkDialogHooks().changeLabel = [](ZirkDocument*, G_ref*, QString*) { return false; };
     doc.editChangeLabel();
@@ -221,8 +221,8 @@ void TestDialogs::labelCommandIsUndoable()
     ZirkDocument doc;
     G_ref* a = addPoint(doc, 0, 0);
     emit doc.documentChanged();
-    doc.clearSelection();
-    doc.addSelection(a);
+    doc.selection().clear();
+    doc.selection().add(a);
     doc.setModified(false);
     G_ref* asked = nullptr;
     zirkDialogHooks().changeLabel = [&](ZirkDocument*, G_ref* object, QString* text) {
@@ -255,8 +255,8 @@ void TestDialogs::samplesAndGroupCommandsReachTheirHooks()
     ZirkDocument* shown = nullptr;
     zirkDialogHooks().changeNumberOfSamples = [&](ZirkDocument*, G_ref* l) { asked = l; };
     zirkDialogHooks().showSelectionGroups = [&](ZirkDocument* d) { shown = d; };
-    doc.clearSelection();
-    doc.addSelection(locus);
+    doc.selection().clear();
+    doc.selection().add(locus);
     doc.editChangeNumberOfSamples();
     QCOMPARE(asked, locus);
     doc.editShowSelectionGroupDialog();
@@ -278,7 +278,7 @@ void TestDialogs::editorClicksInsertReferences()
     QCOMPARE(editor.editor()->formulaString(), ref(0) + ref(1) + ref(0));
     QVERIFY(editor.references() == (G_refs{s.distance, s.slope}));
     // the clicks never reached the view: nothing was selected there
-    QVERIFY(s.doc->selectedRefs.isEmpty() || !s.doc->selectedRefs.contains(s.distance));
+    QVERIFY(s.doc->selection().refs().isEmpty() || !s.doc->selection().refs().contains(s.distance));
 }
 
 void TestDialogs::editorValueLine()
@@ -410,7 +410,7 @@ void TestDialogs::installedHooksRunTheEditor()
                 return e;
         return static_cast<ZirkCalculateEditor*>(nullptr);
     };
-    s.doc->clearSelection();
+    s.doc->selection().clear();
     soon([&] {
         ZirkCalculateEditor* e = openEditor();
         QVERIFY(e);
@@ -450,10 +450,10 @@ void TestDialogs::groupDialogItemsAndButtons()
 {
     ZirkDocument doc;
     G_ref* a = addPoint(doc, 0, 0);
-    doc.clearSelection();
-    doc.addSelection(a);
+    doc.selection().clear();
+    doc.selection().add(a);
     doc.newGroup(QStringLiteral("corners"));
-    doc.clearSelection();
+    doc.selection().clear();
     ZirkSelectionGroupDialog dialog(&doc, nullptr);
     dialog.show();
     QListWidget* list = dialog.list();
@@ -471,7 +471,7 @@ void TestDialogs::groupDialogItemsAndButtons()
     QVERIFY(dialog.deleteGroupButton()->isEnabled());
     list->item(0)->setSelected(true);
     QVERIFY(!dialog.deleteGroupButton()->isEnabled());
-    doc.addSelection(a);
+    doc.selection().add(a);
     emit doc.documentChanged();
     QVERIFY(dialog.newGroupButton()->isEnabled());
 }
@@ -485,19 +485,19 @@ void TestDialogs::groupSelectByTypeAndVisibility()
     hidden->visible = false;
     G_ref* circle = doc.createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});
     G_ref* segment = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
-    doc.clearSelection();
-    doc.addSelection(segment);
+    doc.selection().clear();
+    doc.selection().add(segment);
     ZirkSelectionGroupDialog dialog(&doc, nullptr);
     dialog.list()->item(0)->setSelected(true);
     dialog.list()->item(4)->setSelected(true);
     QTest::mouseClick(dialog.selectButton(), Qt::LeftButton);
-    QVERIFY(doc.selectedRefs == (G_refs{a, b, circle}));
+    QVERIFY(doc.selection().refs() == (G_refs{a, b, circle}));
     dialog.invisibleBox()->setChecked(true);
     QTest::mouseClick(dialog.selectButton(), Qt::LeftButton);
-    QVERIFY(doc.selectedRefs == (G_refs{a, b, hidden, circle}));
+    QVERIFY(doc.selection().refs() == (G_refs{a, b, hidden, circle}));
     dialog.list()->item(4)->setSelected(false);
     QTest::mouseClick(dialog.deselectButton(), Qt::LeftButton);
-    QVERIFY(doc.selectedRefs == G_refs{circle});
+    QVERIFY(doc.selection().refs() == G_refs{circle});
 }
 
 void TestDialogs::groupSelectAddsWithShift()
@@ -506,20 +506,20 @@ void TestDialogs::groupSelectAddsWithShift()
     G_ref* a = addPoint(doc, 0, 0);
     G_ref* b = addPoint(doc, 10, 0);
     G_ref* segment = doc.createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
-    doc.clearSelection();
-    doc.addSelection(segment);
+    doc.selection().clear();
+    doc.selection().add(segment);
     ZirkSelectionGroupDialog dialog(&doc, nullptr);
     dialog.list()->item(0)->setSelected(true);
     QTest::mouseClick(dialog.selectButton(), Qt::LeftButton, Qt::ShiftModifier);
     QVERIFY(dialog.addMode());
-    QVERIFY(doc.selectedRefs == (G_refs{segment, a, b}));
-    doc.clearSelection();
-    doc.addSelection(segment);
+    QVERIFY(doc.selection().refs() == (G_refs{segment, a, b}));
+    doc.selection().clear();
+    doc.selection().add(segment);
     // a plain click replaces the selection: the pressed button alone is no
     // reason to add
     QTest::mouseClick(dialog.selectButton(), Qt::LeftButton);
     QVERIFY(!dialog.addMode());
-    QVERIFY(doc.selectedRefs == (G_refs{a, b}));
+    QVERIFY(doc.selection().refs() == (G_refs{a, b}));
 }
 
 void TestDialogs::groupMarkersFollowMembers()
@@ -527,8 +527,8 @@ void TestDialogs::groupMarkersFollowMembers()
     ZirkDocument doc;
     G_ref* a = addPoint(doc, 0, 0);
     emit doc.documentChanged();
-    doc.clearSelection();
-    doc.addSelection(a);
+    doc.selection().clear();
+    doc.selection().add(a);
     doc.newGroup(QStringLiteral("g"));
     ZirkSelectionGroupDialog dialog(&doc, nullptr);
     QCOMPARE(dialog.list()->item(13)->text(), QStringLiteral(" g"));
@@ -542,8 +542,8 @@ void TestDialogs::groupNewAndDeleteSeveral()
 {
     ZirkDocument doc;
     G_ref* a = addPoint(doc, 0, 0);
-    doc.clearSelection();
-    doc.addSelection(a);
+    doc.selection().clear();
+    doc.selection().add(a);
     ZirkSelectionGroupDialog dialog(&doc, nullptr);
     for (const QString& name : {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}) {
         soon([name] {
@@ -808,8 +808,8 @@ void TestDialogs::everyQuestionGoesThroughTheAnswerer()
 
     LocusSketch s;
     zirkInstallDialogs();
-    s.doc.clearSelection();
-    s.doc.addSelection(s.locus);
+    s.doc.selection().clear();
+    s.doc.selection().add(s.locus);
     asker.dialogs.enqueue([](QDialog* d) {
         auto* samples = qobject_cast<ZirkSampleChangeDialog*>(d);
         if (!samples)

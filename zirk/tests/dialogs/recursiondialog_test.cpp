@@ -81,7 +81,7 @@ TEST_F(RecursionDialogTest, TheHookAsksAndThePlayGoesToTheChosenDepth)
     });
     ZirkDocument sketch;
     for (auto [x, y] : {std::pair{10.0, 300.0}, {400.0, 300.0}, {200.0, 20.0}}) {
-        sketch.addSelection(addPoint(sketch, x, y));
+        sketch.selection().add(addPoint(sketch, x, y));
     }
     const int before = sketch.allRefs.count();
     const int which = ZirkConstruction::openConstructions().indexOf(&construction);
@@ -100,7 +100,7 @@ TEST_F(RecursionDialogTest, TheHookAsksAndThePlayGoesToTheChosenDepth)
         return d->result();
     });
     const int after = sketch.allRefs.count();
-    sketch.selectOnly({sketch.allRefs.at(0), sketch.allRefs.at(1), sketch.allRefs.at(2)});
+    sketch.selection().selectOnly({sketch.allRefs.at(0), sketch.allRefs.at(1), sketch.allRefs.at(2)});
     sketch.doPlay(which);
     EXPECT_EQ(sketch.allRefs.count(), after);
     zirkDialogHooks() = ZirkDialogHooks();

@@ -193,7 +193,7 @@ TEST(Animator, ACommandThatChangesTheGraphStopsTheAnimationFirst)
     ASSERT_TRUE(r.start());
     r.frames(10);
     const G_point stopped = at(r.p);
-    r.doc.selectOnly({r.p, r.a});
+    r.doc.selection().selectOnly({r.p, r.a});
     r.doc.newLine();
     r.doc.commit();
     EXPECT_FALSE(r.animator->isRunning());
@@ -211,7 +211,7 @@ TEST(Animator, ACommandThatChangesTheGraphStopsTheAnimationFirst)
 TEST(Animator, RedoDuringAnAnimationStillRedoes)
 {
     Running r;
-    r.doc.selectOnly({r.a});
+    r.doc.selection().selectOnly({r.a});
     r.doc.editDelete();
     r.doc.commit();
     r.doc.editUndo();
@@ -273,9 +273,9 @@ TEST(Animator, OnlyPointsOnCurvesWithALengthRun)
     EXPECT_FALSE(s.animator->animate(loose, QRectF(0, 0, 100, 100), 60));
     EXPECT_FALSE(s.animator->animate(zero, QRectF(0, 0, 100, 100), 60));
     EXPECT_FALSE(s.animator->isRunning());
-    s.doc.selectOnly({loose});
+    s.doc.selection().selectOnly({loose});
     EXPECT_FALSE(zirkCanAnimatePoint(&s.doc));
-    s.doc.selectOnly({loose, zero});
+    s.doc.selection().selectOnly({loose, zero});
     EXPECT_TRUE(zirkCanAnimatePoint(&s.doc));
 }
 
@@ -290,9 +290,9 @@ struct Traced
 
     Traced()
     {
-        doc.selectOnly({p});
+        doc.selection().selectOnly({p});
         doc.setColor(Qt::red);
-        doc.clearSelection();
+        doc.selection().clear();
         layer.resize(QSize(200, 150));
         layer.setTraced({p}, true);
         layer.stamp(identity);
@@ -402,9 +402,9 @@ TEST(Traces, OnlyPointsAndCurvesAreTraced)
     EXPECT_TRUE(layer.isTraced(a));
     EXPECT_TRUE(layer.isTraced(s));
     EXPECT_FALSE(layer.isTraced(m));
-    doc.selectOnly({m});
+    doc.selection().selectOnly({m});
     EXPECT_FALSE(zirkCanTrace(&doc));
-    doc.selectOnly({m, s});
+    doc.selection().selectOnly({m, s});
     EXPECT_TRUE(zirkCanTrace(&doc));
 }
 

@@ -5,6 +5,8 @@
 
 #include "document/zirkdialoghooks.h"
 #include "document/zirkpainting.h"
+#include "document/zirkpredicates.h"
+#include "document/zirkstyles.h"
 #include "graph/g_hittest.h"
 #include "graph/g_valueobject.h"
 
@@ -42,7 +44,7 @@ struct Scene
         at["far"] = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {at["D"], at["E"]});
         at["a"] = make(doc, G_ARC, G_ARC_THREE_POINTS, {at["B"], at["D"], at["C"]});
         at["ci"] = make(doc, G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {at["c"]});
-        doc.clearSelection();
+        doc.selection().clear();
     }
 
     G_refs refs(const std::vector<std::string>& names)
@@ -55,9 +57,9 @@ struct Scene
 
     void selectNames(const std::vector<std::string>& names)
     {
-        doc.clearSelection();
+        doc.selection().clear();
         for (const std::string& n : names)
-            doc.addSelection(at.at(n));
+            doc.selection().add(at.at(n));
     }
 };
 
@@ -104,9 +106,9 @@ TEST_P(CommandTable, CreatesAndSelects)
         if (c.made[i].selected)
             expectedSelection.appendPlain(r);
     }
-    EXPECT_TRUE(sameRefs(scene.doc.selectedRefs, expectedSelection));
+    EXPECT_TRUE(sameRefs(scene.doc.selection().refs(), expectedSelection));
     for (G_ref* r : scene.doc.allRefs)
-        EXPECT_EQ(r->selected, scene.doc.selectedRefs.contains(r));
+        EXPECT_EQ(r->selected, scene.doc.selection().refs().contains(r));
     // One command, one undo step: undo takes everything away again.
     scene.doc.editUndo();
     EXPECT_EQ(scene.doc.allRefs.count(), before);
@@ -198,7 +200,7 @@ TEST(Commands, TransformationsTakeTheChosenObjects)
     scene.selectNames({"l"});
     scene.doc.transformChooseMirror();
     // Choosing changes neither the selection nor the objects.
-    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"l"}));
+    EXPECT_EQ(scene.doc.selection().refs(), scene.refs({"l"}));
 
     struct Case
     {
@@ -228,15 +230,16 @@ TEST(Commands, TransformationsTakeTheChosenObjects)
         EXPECT_EQ(pointImage->parents, scene.refs(pointParents));
         EXPECT_EQ(circleImage->type, G_CIRCLE);
         EXPECT_EQ(circleImage->parents, scene.refs(circleParents));
-        EXPECT_EQ(scene.doc.selectedRefs, (G_refs{pointImage, circleImage}));
+        EXPECT_EQ(scene.doc.selection().refs(), (G_refs{pointImage, circleImage}));
         // An image is named after its source.
         EXPECT_EQ(plainLabel(pointImage), plainLabel(scene.at["D"]) + "'");
         EXPECT_EQ(plainLabel(circleImage), "c_(1)'");
     }
 
     scene.doc.transformClearChosen();
-    EXPECT_FALSE(scene.doc.canTransformClearChosen());
-    EXPECT_TRUE(scene.doc.chosenVector.isEmpty() && scene.doc.chosenMirror.isEmpty());
+    EXPECT_FALSE(canTransformClearChosen(scene.doc.selection()));
+    EXPECT_TRUE(scene.doc.selection().chosenVector().isEmpty()
+                && scene.doc.selection().chosenMirror().isEmpty());
 }
 
 TEST(Commands, MeasurementsSitNextToWhatTheyMeasure)
@@ -354,7 +357,7 @@ TEST(Commands, CalculationOfASelectedValue)
     scene.selectNames({"s"});
     scene.doc.measureLength();
     G_ref* length = scene.doc.allRefs.last();
-    EXPECT_TRUE(scene.doc.canMeasureCalculate());
+    EXPECT_TRUE(canMeasureCalculate(scene.doc.selection()));
     // The formula refers to its parent 0 and doubles it.
     const QString formula = QString(QChar(ushort(19000))) + "*2";
     G_ref* calc = scene.doc.createCalculation(formula, G_refs{length});
@@ -363,7 +366,7 @@ TEST(Commands, CalculationOfASelectedValue)
     EXPECT_EQ(calc->kind, 0);
     EXPECT_EQ(calc->parents, G_refs{length});
     EXPECT_DOUBLE_EQ(calc->object->getValue(), 200);
-    EXPECT_EQ(scene.doc.selectedRefs, G_refs{calc});
+    EXPECT_EQ(scene.doc.selection().refs(), G_refs{calc});
     auto* value = dynamic_cast<G_valueObject*>(calc->object);
     EXPECT_GE(value->position.x, 100);
     EXPECT_LT(value->position.x, 400);
@@ -395,9 +398,9 @@ TEST(Commands, LookupsThroughAViewTransform)
     // Looking up changes nothing stored, not even in the last digit.
     EXPECT_EQ(p->object->getPoint(), G_point(10.1, 10.3));
 
-    doc.clearSelection();
+    doc.selection().clear();
     doc.selectInRect(QRect(20, 20, 20, 20), t);
-    EXPECT_TRUE(sameRefs(doc.selectedRefs, (G_refs{p, s})));
+    EXPECT_TRUE(sameRefs(doc.selection().refs(), (G_refs{p, s})));
     const QRect all = doc.boundingRect();
     EXPECT_TRUE(all.contains(QPoint(10, 10)) && all.contains(QPoint(50, 10)));
 }
@@ -412,7 +415,7 @@ TEST(Commands, LookupsFindWhatTheWholeMappedSketchShows)
     doc.measureDistance();
     scene.selectNames({"c"});
     doc.measureRadius();
-    doc.clearSelection();
+    doc.selection().clear();
     for (const char* name : {"A", "D", "s", "c"})
         scene.at[name]->labelVisible = true;
     for (const ZirkTransform& t : {ZirkTransform{0, 0, 1}, ZirkTransform{40, 30, 0.37},
@@ -447,7 +450,7 @@ TEST(Commands, DeletingAChosenObjectForgetsTheWholeChoice)
     scene.doc.transformChooseVector();
     scene.selectNames({"D"});
     scene.doc.editDelete();
-    EXPECT_TRUE(scene.doc.chosenVector.isEmpty());
+    EXPECT_TRUE(scene.doc.selection().chosenVector().isEmpty());
 }
 
 TEST(Commands, LocusTakesTheDrivingPointFirstInEitherOrder)
@@ -458,9 +461,9 @@ TEST(Commands, LocusTakesTheDrivingPointFirstInEitherOrder)
         G_ref* s = make(scene.doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {p, scene.at["D"]});
         G_ref* m = make(scene.doc, G_POINT, G_POINT_MIDPOINT, {s});
         if (drivingFirst)
-            scene.doc.selectOnly({p, m});
+            scene.doc.selection().selectOnly({p, m});
         else
-            scene.doc.selectOnly({m, p});
+            scene.doc.selection().selectOnly({m, p});
         scene.doc.newLocus();
         G_ref* locus = scene.doc.allRefs.last();
         EXPECT_EQ(locus->type, G_LOCUS);
@@ -468,7 +471,7 @@ TEST(Commands, LocusTakesTheDrivingPointFirstInEitherOrder)
         EXPECT_EQ(locus->parents, (G_refs{p, m}));
         // A locus is named after what it traces.
         EXPECT_EQ(plainLabel(locus), plainLabel(m));
-        EXPECT_EQ(scene.doc.selectedRefs.contains(locus), locus->exists);
+        EXPECT_EQ(scene.doc.selection().refs().contains(locus), locus->exists);
     }
 }
 
@@ -514,7 +517,7 @@ TEST(Commands, DisabledCommandWarnsAndChangesNothing)
     EXPECT_TRUE(warnings.sawAssert("canNewSegment()", "menu"));
     EXPECT_TRUE(warnings.sawAssert("canNewArc()", "menu"));
     EXPECT_EQ(scene.doc.allRefs, before);
-    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"A", "s"}));
+    EXPECT_EQ(scene.doc.selection().refs(), scene.refs({"A", "s"}));
     EXPECT_EQ(changed.count(), 0);
 }
 
@@ -525,12 +528,12 @@ TEST(Commands, HideLeavesTheSelectionAndShowHiddenSelects)
     scene.doc.editHide();
     EXPECT_FALSE(scene.at["A"]->visible);
     EXPECT_FALSE(scene.at["s"]->visible);
-    EXPECT_TRUE(scene.doc.selectedRefs.isEmpty());
+    EXPECT_TRUE(scene.doc.selection().refs().isEmpty());
     EXPECT_TRUE(scene.doc.canEditShowHidden());
     scene.selectNames({"B"});
     scene.doc.editShowHidden();
     EXPECT_TRUE(scene.at["A"]->visible && scene.at["s"]->visible);
-    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"A", "s"}));
+    EXPECT_EQ(scene.doc.selection().refs(), scene.refs({"A", "s"}));
     EXPECT_FALSE(scene.doc.canEditShowHidden());
 }
 
@@ -539,7 +542,7 @@ TEST(Commands, LabelCommandsTouchOnlyLabelledTypes)
     Scene scene;
     G_ref* locus = make(scene.doc, G_LOCUS, G_LOCUS_TRACE, {scene.at["A"], scene.at["B"]});
     scene.at["A"]->labelVisible = true;
-    scene.doc.selectOnly({scene.at["A"], scene.at["c"], locus});
+    scene.doc.selection().selectOnly({scene.at["A"], scene.at["c"], locus});
     scene.doc.editToggleLabels();
     EXPECT_FALSE(scene.at["A"]->labelVisible);
     EXPECT_TRUE(scene.at["c"]->labelVisible);
@@ -560,12 +563,12 @@ TEST(Commands, StyleSettersWithAndWithoutSelection)
     Scene scene;
     scene.doc.setModified(false);
     // Nothing selected: only objects made afterwards get the colour.
-    scene.doc.clearSelection();
+    scene.doc.selection().clear();
     QSignalSpy changed(&scene.doc, &ZirkDocument::documentChanged);
     scene.doc.setColor(Qt::blue);
     EXPECT_EQ(changed.count(), 0);
     EXPECT_FALSE(scene.doc.isModified());
-    EXPECT_EQ(scene.doc.currentColor(), QColor(Qt::blue));
+    EXPECT_EQ(currentColor(scene.doc), QColor(Qt::blue));
     EXPECT_EQ(scene.at["A"]->drawstyle->pen.color(), QColor(Qt::black));
     G_ref* e = freePoint(scene.doc, 5, 5);
     EXPECT_EQ(e->drawstyle->pen.color(), QColor(Qt::blue));
@@ -581,30 +584,30 @@ TEST(Commands, StyleSettersWithAndWithoutSelection)
     EXPECT_EQ(scene.at["s"]->drawstyle->pen.width(), 3);
     EXPECT_EQ(scene.at["s"]->drawstyle->pen.color(), QColor(Qt::black));
     EXPECT_EQ(scene.at["s2"]->drawstyle->pen.width(), 0);
-    EXPECT_EQ(scene.doc.currentPenWidth(), 3);
+    EXPECT_EQ(currentPenWidth(scene.doc), 3);
     scene.selectNames({"s", "s2"});
-    EXPECT_EQ(scene.doc.currentPenWidth(), -1);
-    EXPECT_EQ(scene.doc.currentPenStyle(), int(Qt::SolidLine));
+    EXPECT_EQ(currentPenWidth(scene.doc), -1);
+    EXPECT_EQ(currentPenStyle(scene.doc), int(Qt::SolidLine));
 
     // Filled objects answer with their brush colour.
     G_ref* interior = make(scene.doc, G_CIRCLEINTERIOR, 4, {scene.at["c"]});
-    scene.doc.selectOnly({interior});
+    scene.doc.selection().selectOnly({interior});
     scene.doc.setColor(Qt::red);
     EXPECT_EQ(interior->drawstyle->brush.color(), QColor(Qt::red));
     EXPECT_EQ(interior->drawstyle->pen.color(), QColor(Qt::red));
-    EXPECT_EQ(scene.doc.currentColor(), QColor(Qt::red));
-    scene.doc.selectOnly({interior, scene.at["A"]});
-    EXPECT_FALSE(scene.doc.currentColor().isValid());
+    EXPECT_EQ(currentColor(scene.doc), QColor(Qt::red));
+    scene.doc.selection().selectOnly({interior, scene.at["A"]});
+    EXPECT_FALSE(currentColor(scene.doc).isValid());
 
     scene.selectNames({"A", "B"});
     scene.doc.setPointStyle(1);
-    EXPECT_EQ(scene.doc.currentPointStyle(), 1);
+    EXPECT_EQ(currentPointStyle(scene.doc), 1);
     scene.doc.setFontSize(31);
-    EXPECT_EQ(scene.doc.currentFontSize(), 31);
+    EXPECT_EQ(currentFontSize(scene.doc), 31);
     scene.selectNames({"A", "C"});
-    EXPECT_EQ(scene.doc.currentPointStyle(), 0);
-    EXPECT_EQ(scene.doc.currentFontSize(), -1);
-    EXPECT_EQ(scene.doc.currentFont(), QFont());
+    EXPECT_EQ(currentPointStyle(scene.doc), 0);
+    EXPECT_EQ(currentFontSize(scene.doc), -1);
+    EXPECT_EQ(currentFont(scene.doc), QFont());
 }
 
 TEST(Commands, SelectionGroupsSelectByTypeAndMembership)
@@ -616,17 +619,17 @@ TEST(Commands, SelectionGroupsSelectByTypeAndMembership)
     ASSERT_NE(group, nullptr);
 
     scene.doc.selectGroups(G_POINT | G_CIRCLE, {}, false, false);
-    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"A", "C", "D", "c", "E", "far"}));
+    EXPECT_EQ(scene.doc.selection().refs(), scene.refs({"A", "C", "D", "c", "E", "far"}));
     scene.doc.selectGroups(G_POINT | G_CIRCLE, {}, true, false);
-    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"A", "B", "C", "D", "c", "E", "far"}));
+    EXPECT_EQ(scene.doc.selection().refs(), scene.refs({"A", "B", "C", "D", "c", "E", "far"}));
     // Adding keeps the selection; group members come in document order.
     scene.selectNames({"l"});
     scene.doc.selectGroups(0, {group}, false, true);
-    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"l", "D", "s"}));
+    EXPECT_EQ(scene.doc.selection().refs(), scene.refs({"l", "D", "s"}));
     scene.doc.deselectGroups(G_LINE, {}, false);
-    EXPECT_EQ(scene.doc.selectedRefs, scene.refs({"D", "s"}));
+    EXPECT_EQ(scene.doc.selection().refs(), scene.refs({"D", "s"}));
 
-    scene.doc.clearSelection();
+    scene.doc.selection().clear();
     EXPECT_EQ(scene.doc.newGroup("empty"), nullptr);
     EXPECT_EQ(scene.doc.selectionGroups().size(), 1);
     scene.doc.deleteGroup(group);

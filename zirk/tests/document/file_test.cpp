@@ -73,22 +73,22 @@ void buildRich(ZirkDocument& doc)
     make(doc, G_RAY, G_RAY_BISECTOR, {a, b, c});
     make(doc, G_LOCUS, G_LOCUS_TRACE, {a, s});
     make(doc, G_POINT, G_REFLECTED, {c, l});
-    doc.selectOnly({s, circle});
+    doc.selection().selectOnly({s, circle});
     doc.setColor(Qt::darkGreen);
     doc.setPenWidth(2);
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     doc.setPointStyle(1);
     doc.changeLabel("A_(1)");
-    doc.selectOnly({a, s});
+    doc.selection().selectOnly({a, s});
     doc.newGroup("first");
     doc.editShowLabels();
-    doc.selectOnly({c});
+    doc.selection().selectOnly({c});
     doc.editHide();
-    doc.selectOnly({arc});
+    doc.selection().selectOnly({arc});
     doc.newGroup(QString());
-    doc.selectOnly({s});
+    doc.selection().selectOnly({s});
     doc.measureLength();
-    G_ref* length = doc.selectedRefs.first();
+    G_ref* length = doc.selection().refs().first();
     doc.createCalculation(QString(QChar(ushort(19000))) + "^2", G_refs{length});
 }
 
@@ -179,11 +179,11 @@ TEST(File, GroupsWithoutLiveMembersAreNotWritten)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     G_ref* b = freePoint(doc, 1, 0);
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     doc.newGroup("gone");
-    doc.selectOnly({a, b});
+    doc.selection().selectOnly({a, b});
     doc.newGroup("half");
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     doc.editDelete();
     auto back = readBytes(documentBytes(doc));
     ASSERT_TRUE(back);

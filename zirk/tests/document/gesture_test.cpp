@@ -231,7 +231,7 @@ TEST(Gesture, RightPressMakesPointsThroughTheTransform)
     };
     for (const Case& c : cases) {
         Sketch k;
-        k.doc.addSelection(k.a);
+        k.doc.selection().add(k.a);
         const int undo = int(k.doc.undoStack().count());
         QSignalSpy changed(&k.doc, &ZirkDocument::documentChanged);
         ZirkGesture g(&k.doc);
@@ -242,7 +242,7 @@ TEST(Gesture, RightPressMakesPointsThroughTheTransform)
         G_ref* made = g.madePoint();
         if (c.kind < 0) {
             EXPECT_FALSE(made) << c.name;
-            EXPECT_TRUE(sameRefs(k.doc.selectedRefs, G_refs({k.a}))) << c.name;
+            EXPECT_TRUE(sameRefs(k.doc.selection().refs(), G_refs({k.a}))) << c.name;
             EXPECT_EQ(int(k.doc.undoStack().count()), undo) << c.name;
             continue;
         }
@@ -263,10 +263,10 @@ TEST(Gesture, RubberBandSelectsWhatItMeetsThroughTheTransform)
 {
     Sketch k;
     ZirkGesture g(&k.doc);
-    k.doc.addSelection(k.p);
+    k.doc.selection().add(k.p);
     ASSERT_EQ(g.begin(widget(G_point(20, 20)), Qt::LeftButton, Qt::NoModifier, view),
               ZirkGesture::RubberBand);
-    EXPECT_TRUE(k.doc.selectedRefs.isEmpty());
+    EXPECT_TRUE(k.doc.selection().refs().isEmpty());
     g.move(widget(G_point(60, 60)), view);
     EXPECT_EQ(g.band(), QRect(widget(G_point(20, 20)), widget(G_point(60, 60))).normalized());
     g.end(view);

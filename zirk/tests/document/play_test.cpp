@@ -42,7 +42,7 @@ struct Nodes
 
 void byCommand(ZirkConstruction& c, std::initializer_list<G_ref*> refs, void (ZirkConstruction::*command)())
 {
-    c.selectOnly(refs);
+    c.selection().selectOnly(refs);
     (c.*command)();
 }
 
@@ -299,7 +299,7 @@ TEST(ConstructionPlay, DoPlayIsOneUndoStep)
     G_ref* a = freePoint(sketch, 0, 0);
     G_ref* b = freePoint(sketch, 64, 0);
     G_ref* d = freePoint(sketch, 32, 50);
-    sketch.selectOnly({a, b, d});
+    sketch.selection().selectOnly({a, b, d});
     ASSERT_TRUE(sketch.canPlay(which));
     int asked = 0;
     zirkDialogHooks().askDepth = [&asked](ZirkConstruction*) { return ++asked, 2; };
@@ -308,7 +308,7 @@ TEST(ConstructionPlay, DoPlayIsOneUndoStep)
     EXPECT_EQ(asked, 1);
     const int made = sketch.allRefs.count() - 3;
     EXPECT_EQ(made, recursionCount(recursionCounts(&t.c), 2));
-    EXPECT_TRUE(sketch.selectedRefs.isEmpty());
+    EXPECT_TRUE(sketch.selection().refs().isEmpty());
 
     sketch.editUndo();
     EXPECT_EQ(sketch.allRefs.count(), 3);
@@ -316,7 +316,7 @@ TEST(ConstructionPlay, DoPlayIsOneUndoStep)
     EXPECT_EQ(sketch.allRefs.count(), 3 + made);
 
     // A cancelled depth question plays nothing.
-    sketch.selectOnly({a, b, d});
+    sketch.selection().selectOnly({a, b, d});
     zirkDialogHooks().askDepth = [](ZirkConstruction*) { return -1; };
     sketch.doPlay(which);
     zirkDialogHooks().askDepth = nullptr;
@@ -373,9 +373,9 @@ TEST(ConstructionPlay, ValuesKeepTheirFormulaAndLandInThePlacementRectangle)
     G_ref* a = freePoint(c, 0, 0);
     G_ref* b = freePoint(c, 3, 4);
     G_ref* s = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
-    c.selectOnly({s});
+    c.selection().selectOnly({s});
     c.measureLength();
-    G_ref* length = c.selectedRefs.first();
+    G_ref* length = c.selection().refs().first();
     const QString formula = QString(formulachars::referenceChar(0)) + QStringLiteral("*2");
     c.createCalculation(formula, G_refs{length});
     byCommand(c, {s}, &ZirkConstruction::constructionMakeGiven);

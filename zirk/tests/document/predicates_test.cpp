@@ -2,6 +2,7 @@
 #include "tests/document/docfixture.h"
 
 #include "document/zirkconstruction.h"
+#include "document/zirkpredicates.h"
 
 #include <gtest/gtest.h>
 
@@ -12,49 +13,49 @@
 
 namespace {
 
-using Predicate = bool (ZirkDocument::*)() const;
+using Predicate = bool (*)(const ZirkSelection&);
 
 const std::map<std::string, Predicate>& predicates()
 {
     static const std::map<std::string, Predicate> all = {
-        {"Delete", &ZirkDocument::canEditDelete},
-        {"ToggleLabels", &ZirkDocument::canEditToggleLabels},
-        {"ChangeLabel", &ZirkDocument::canEditChangeLabel},
-        {"Hide", &ZirkDocument::canEditHide},
-        {"Color", &ZirkDocument::canEditChangeColor},
-        {"Linestyle", &ZirkDocument::canEditChangeLinestyle},
-        {"Pointstyle", &ZirkDocument::canEditChangePointstyle},
-        {"Font", &ZirkDocument::canEditChangeFont},
-        {"Samples", &ZirkDocument::canEditChangeNumberOfSamples},
-        {"Segment", &ZirkDocument::canNewSegment},
-        {"Ray", &ZirkDocument::canNewRay},
-        {"Midpoint", &ZirkDocument::canNewMidpoint},
-        {"Line", &ZirkDocument::canNewLine},
-        {"Perpendicular", &ZirkDocument::canNewPerpendicular},
-        {"Circle", &ZirkDocument::canNewCircle},
-        {"Arc", &ZirkDocument::canNewArc},
-        {"Bisector", &ZirkDocument::canNewBisector},
-        {"Locus", &ZirkDocument::canNewLocus},
-        {"Endpoints", &ZirkDocument::canNewEndpoints},
-        {"Centerpoint", &ZirkDocument::canNewCenterpoint},
-        {"Intersection", &ZirkDocument::canNewIntersection},
-        {"Polygon", &ZirkDocument::canNewPolygon},
-        {"ArcSector", &ZirkDocument::canNewArcSector},
-        {"ArcSegment", &ZirkDocument::canNewArcSegment},
-        {"CircleInterior", &ZirkDocument::canNewCircleInterior},
-        {"Distance", &ZirkDocument::canMeasureDistance},
-        {"Length", &ZirkDocument::canMeasureLength},
-        {"Radius", &ZirkDocument::canMeasureRadius},
-        {"Angle", &ZirkDocument::canMeasureAngle},
-        {"Ratio", &ZirkDocument::canMeasureRatio},
-        {"Slope", &ZirkDocument::canMeasureSlope},
-        {"Area", &ZirkDocument::canMeasureArea},
-        {"Calculate", &ZirkDocument::canMeasureCalculate},
-        {"ChooseVector", &ZirkDocument::canTransformChooseVector},
-        {"ChooseMirror", &ZirkDocument::canTransformChooseMirror},
-        {"ChooseCenter", &ZirkDocument::canTransformChooseCenter},
-        {"ChooseAngle", &ZirkDocument::canTransformChooseAngle},
-        {"ChooseRatio", &ZirkDocument::canTransformChooseRatio},
+        {"Delete", &canEditDelete},
+        {"ToggleLabels", &canEditToggleLabels},
+        {"ChangeLabel", &canEditChangeLabel},
+        {"Hide", &canEditHide},
+        {"Color", &canEditChangeColor},
+        {"Linestyle", &canEditChangeLinestyle},
+        {"Pointstyle", &canEditChangePointstyle},
+        {"Font", &canEditChangeFont},
+        {"Samples", &canEditChangeNumberOfSamples},
+        {"Segment", &canNewSegment},
+        {"Ray", &canNewRay},
+        {"Midpoint", &canNewMidpoint},
+        {"Line", &canNewLine},
+        {"Perpendicular", &canNewPerpendicular},
+        {"Circle", &canNewCircle},
+        {"Arc", &canNewArc},
+        {"Bisector", &canNewBisector},
+        {"Locus", &canNewLocus},
+        {"Endpoints", &canNewEndpoints},
+        {"Centerpoint", &canNewCenterpoint},
+        {"Intersection", &canNewIntersection},
+        {"Polygon", &canNewPolygon},
+        {"ArcSector", &canNewArcSector},
+        {"ArcSegment", &canNewArcSegment},
+        {"CircleInterior", &canNewCircleInterior},
+        {"Distance", &canMeasureDistance},
+        {"Length", &canMeasureLength},
+        {"Radius", &canMeasureRadius},
+        {"Angle", &canMeasureAngle},
+        {"Ratio", &canMeasureRatio},
+        {"Slope", &canMeasureSlope},
+        {"Area", &canMeasureArea},
+        {"Calculate", &canMeasureCalculate},
+        {"ChooseVector", &canTransformChooseVector},
+        {"ChooseMirror", &canTransformChooseMirror},
+        {"ChooseCenter", &canTransformChooseCenter},
+        {"ChooseAngle", &canTransformChooseAngle},
+        {"ChooseRatio", &canTransformChooseRatio},
     };
     return all;
 }
@@ -83,7 +84,7 @@ struct Scene
         at["t"] = make(doc, G_SEGMENT, 4, {at["on"], at["C"]});
         at["mid"] = make(doc, G_POINT, G_POINT_MIDPOINT, {at["t"]});
         at["locus"] = make(doc, G_LOCUS, G_LOCUS_TRACE, {at["on"], at["mid"]});
-        doc.clearSelection();
+        doc.selection().clear();
     }
 };
 
@@ -103,17 +104,17 @@ TEST_P(PredicateTable, EnablesExactlyTheseCommands)
     const Row& row = GetParam();
     Scene scene;
     for (const std::string& n : row.selection)
-        scene.doc.addSelection(scene.at.at(n));
-    const G_refs selectionBefore = scene.doc.selectedRefs;
+        scene.doc.selection().add(scene.at.at(n));
+    const G_refs selectionBefore = scene.doc.selection().refs();
     const int undoBefore = int(scene.doc.undoStack().size());
     std::set<std::string> enabled;
     for (const auto& [name, predicate] : predicates()) {
-        if ((scene.doc.*predicate)())
+        if (predicate(scene.doc.selection()))
             enabled.insert(name);
     }
     EXPECT_EQ(enabled, row.enabled);
     // Predicates only look.
-    EXPECT_EQ(scene.doc.selectedRefs, selectionBefore);
+    EXPECT_EQ(scene.doc.selection().refs(), selectionBefore);
     EXPECT_EQ(int(scene.doc.undoStack().size()), undoBefore);
 }
 
@@ -196,24 +197,26 @@ TEST(Predicates, TransformationsNeedTheirChoicesAndGeometry)
 {
     Scene scene;
     ZirkDocument& doc = scene.doc;
-    doc.selectOnly({scene.at["A"]});
-    EXPECT_FALSE(doc.canTransformTranslate() || doc.canTransformRotate() || doc.canTransformScale()
-                 || doc.canTransformReflect() || doc.canTransformClearChosen());
-    doc.chosenVector = G_refs{scene.at["A"], scene.at["B"]};
-    doc.chosenCenter = G_refs{scene.at["C"]};
-    EXPECT_TRUE(doc.canTransformTranslate());
-    EXPECT_TRUE(doc.canTransformClearChosen());
-    EXPECT_FALSE(doc.canTransformRotate());
-    EXPECT_FALSE(doc.canTransformScale());
-    doc.chosenAngle = G_refs{scene.at["A"], scene.at["B"], scene.at["C"]};
-    doc.chosenRatio = G_refs{scene.at["s"], scene.at["s2"]};
-    doc.chosenMirror = G_refs{scene.at["l"]};
-    EXPECT_TRUE(doc.canTransformRotate() && doc.canTransformScale() && doc.canTransformReflect());
+    doc.selection().selectOnly({scene.at["A"]});
+    EXPECT_FALSE(canTransformTranslate(doc.selection()) || canTransformRotate(doc.selection())
+                 || canTransformScale(doc.selection()) || canTransformReflect(doc.selection())
+                 || canTransformClearChosen(doc.selection()));
+    doc.selection().chooseVector(G_refs{scene.at["A"], scene.at["B"]});
+    doc.selection().chooseCenter(G_refs{scene.at["C"]});
+    EXPECT_TRUE(canTransformTranslate(doc.selection()));
+    EXPECT_TRUE(canTransformClearChosen(doc.selection()));
+    EXPECT_FALSE(canTransformRotate(doc.selection()));
+    EXPECT_FALSE(canTransformScale(doc.selection()));
+    doc.selection().chooseAngle(G_refs{scene.at["A"], scene.at["B"], scene.at["C"]});
+    doc.selection().chooseRatio(G_refs{scene.at["s"], scene.at["s2"]});
+    doc.selection().chooseMirror(G_refs{scene.at["l"]});
+    EXPECT_TRUE(canTransformRotate(doc.selection()) && canTransformScale(doc.selection())
+                && canTransformReflect(doc.selection()));
     // Every selected object must be geometric, and something must be selected.
-    doc.clearSelection();
-    EXPECT_FALSE(doc.canTransformTranslate());
-    doc.selectOnly({scene.at["P"], scene.at["locus"]});
-    EXPECT_TRUE(doc.canTransformTranslate());
+    doc.selection().clear();
+    EXPECT_FALSE(canTransformTranslate(doc.selection()));
+    doc.selection().selectOnly({scene.at["P"], scene.at["locus"]});
+    EXPECT_TRUE(canTransformTranslate(doc.selection()));
 }
 
 TEST(Predicates, UndoRedoAndShowHiddenFollowTheDocument)
@@ -242,21 +245,21 @@ TEST(Predicates, RecursionObjectsAndGivens)
     G_ref* loop = make(doc, G_LOOP, 0, {a, b});
     EXPECT_FALSE(loop->visible);
 
-    doc.selectOnly({a, loop});
-    EXPECT_TRUE(doc.canEditDelete());
-    EXPECT_FALSE(doc.canEditHide());
-    EXPECT_FALSE(doc.canEditChangeColor());
+    doc.selection().selectOnly({a, loop});
+    EXPECT_TRUE(canEditDelete(doc.selection()));
+    EXPECT_FALSE(canEditHide(doc.selection()));
+    EXPECT_FALSE(canEditChangeColor(doc.selection()));
     // A hidden placeholder does not count as something to show.
     EXPECT_FALSE(doc.canEditShowHidden());
 
-    doc.selectOnly({on, mid});
-    EXPECT_TRUE(doc.canNewLocus());
+    doc.selection().selectOnly({on, mid});
+    EXPECT_TRUE(canNewLocus(doc.selection()));
     // Every path from the driving point to the traced point passes the given.
     t->given = true;
-    EXPECT_FALSE(doc.canNewLocus());
+    EXPECT_FALSE(canNewLocus(doc.selection()));
     t->given = false;
     t->final = true; // final objects do not block the search
-    EXPECT_TRUE(doc.canNewLocus());
+    EXPECT_TRUE(canNewLocus(doc.selection()));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the saved bytes come back exactly.
 #include "tests/document/docfixture.h"
 
+#include "document/zirkpredicates.h"
+
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
@@ -44,55 +46,55 @@ bool randomCommand(ZirkDocument& doc, QRandomGenerator& rng)
         freePoint(doc, rng.bounded(400), rng.bounded(400));
         return true;
     case 1:
-        doc.selectOnly(pick(doc, rng, G_POINT, 2 + int(rng.bounded(3))));
-        if (!doc.canNewSegment())
+        doc.selection().selectOnly(pick(doc, rng, G_POINT, 2 + int(rng.bounded(3))));
+        if (!canNewSegment(doc.selection()))
             return false;
         doc.newSegment();
         return true;
     case 2:
-        doc.selectOnly(pick(doc, rng, G_POINT, 2));
-        if (!doc.canNewCircle())
+        doc.selection().selectOnly(pick(doc, rng, G_POINT, 2));
+        if (!canNewCircle(doc.selection()))
             return false;
         doc.newCircle();
         return true;
     case 3:
-        doc.selectOnly(pick(doc, rng, G_CURVE, 2));
-        if (!doc.canNewIntersection())
+        doc.selection().selectOnly(pick(doc, rng, G_CURVE, 2));
+        if (!canNewIntersection(doc.selection()))
             return false;
         doc.newIntersection();
         return true;
     case 4:
-        doc.selectOnly(pick(doc, rng, G_SEGMENT, 1 + int(rng.bounded(2))));
-        if (!doc.canNewMidpoint())
+        doc.selection().selectOnly(pick(doc, rng, G_SEGMENT, 1 + int(rng.bounded(2))));
+        if (!canNewMidpoint(doc.selection()))
             return false;
         doc.newMidpoint();
         return true;
     case 5:
-        doc.selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(2))));
-        if (!doc.canEditDelete())
+        doc.selection().selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(2))));
+        if (!canEditDelete(doc.selection()))
             return false;
         doc.editDelete();
         return true;
     case 6:
-        doc.selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
-        if (!doc.canEditHide())
+        doc.selection().selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
+        if (!canEditHide(doc.selection()))
             return false;
         doc.editHide();
         return true;
     case 7: {
-        doc.selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
-        if (doc.selectedRefs.isEmpty())
+        doc.selection().selectOnly(pick(doc, rng, G_GEOMETRIC, 1 + int(rng.bounded(3))));
+        if (doc.selection().refs().isEmpty())
             return false;
         const QColor colors[] = {Qt::red, Qt::blue, Qt::black, Qt::darkYellow};
-        if (rng.bounded(2) && doc.canEditChangeLinestyle())
+        if (rng.bounded(2) && canEditChangeLinestyle(doc.selection()))
             doc.setPenWidth(int(rng.bounded(4)));
         else
             doc.setColor(colors[rng.bounded(4)]);
         return true;
     }
     default:
-        doc.selectOnly(pick(doc, rng, G_POINT | G_CURVE, 1));
-        if (!doc.canEditChangeLabel())
+        doc.selection().selectOnly(pick(doc, rng, G_POINT | G_CURVE, 1));
+        if (!canEditChangeLabel(doc.selection()))
             return false;
         doc.changeLabel(QStringLiteral("x_(%1)").arg(rng.bounded(100)));
         return true;
@@ -109,7 +111,7 @@ TEST(Property, UndoAllAndRedoAllGiveTheSavedBytesBack)
         ZirkDocument start;
         for (int i = 0; i < 6; ++i)
             freePoint(start, rng.bounded(400), rng.bounded(400));
-        start.selectOnly(G_refs{start.allRefs.at(0), start.allRefs.at(1), start.allRefs.at(2)});
+        start.selection().selectOnly(G_refs{start.allRefs.at(0), start.allRefs.at(1), start.allRefs.at(2)});
         start.newSegment();
         std::unique_ptr<ZirkDocument> doc = reload(documentBytes(start));
         const QByteArray first = documentBytes(*doc);

@@ -20,7 +20,7 @@ G_ref* point(ZirkConstruction& c, double x, double y)
 void makeGivens(ZirkConstruction& c, std::initializer_list<G_ref*> refs)
 {
     for (G_ref* r : refs) {
-        c.selectOnly({r});
+        c.selection().selectOnly({r});
         c.constructionMakeGiven();
     }
 }
@@ -35,7 +35,7 @@ TEST(ConstructionRoles, MakingNormalAndGivenAgainPutsTheGivenLast)
     makeGivens(c, {a, b});
     ASSERT_TRUE(sameRefs(c.givens, G_refs({a, b})));
 
-    c.selectOnly({a});
+    c.selection().selectOnly({a});
     c.constructionMakeNormal();
     EXPECT_FALSE(a->given);
     EXPECT_TRUE(sameRefs(c.givens, G_refs({b})));
@@ -59,7 +59,7 @@ TEST(ConstructionRoles, UndoOfRoleChangesRestoresTheGivenOrder)
     G_ref* d = point(c, 0, 10);
     makeGivens(c, {a, b, d});
 
-    c.selectOnly({a});
+    c.selection().selectOnly({a});
     c.constructionMakeNormal();
     ASSERT_TRUE(sameRefs(c.givens, G_refs({b, d})));
     c.editUndo();
@@ -112,7 +112,7 @@ TEST(ConstructionRoles, RecursionObjectStoresItsParentsInGivenOrder)
     makeGivens(c, {a, s});
 
     // Selected as (segment, point); the givens are (point, segment).
-    c.selectOnly({t, m});
+    c.selection().selectOnly({t, m});
     ASSERT_TRUE(c.canConstructionRecurse());
     c.constructionRecurse();
     ASSERT_EQ(c.loops.count(), 1);
@@ -121,11 +121,11 @@ TEST(ConstructionRoles, RecursionObjectStoresItsParentsInGivenOrder)
     EXPECT_FALSE(loop->visible);
     EXPECT_TRUE(loop->label.text().isEmpty());
     EXPECT_TRUE(sameRefs(loop->parents, G_refs({m, t})));
-    EXPECT_TRUE(sameRefs(c.selectedRefs, G_refs({loop})));
+    EXPECT_TRUE(sameRefs(c.selection().refs(), G_refs({loop})));
 
     // Deleting a given takes every recursion object with it; undo brings
     // both back, the given at its place.
-    c.selectOnly({a});
+    c.selection().selectOnly({a});
     c.editDelete();
     EXPECT_TRUE(loop->deleted);
     EXPECT_TRUE(c.loops.isEmpty());
@@ -145,7 +145,7 @@ TEST(ConstructionRoles, WhichRoleChangesAreAllowed)
     G_ref* m = make(c, G_POINT, G_POINT_MIDPOINT, {s});
     G_ref* free = point(c, 5, 5);
     makeGivens(c, {a, b});
-    c.selectOnly({m});
+    c.selection().selectOnly({m});
     c.constructionMakeFinal();
     ASSERT_TRUE(sameRefs(c.finals, G_refs({m})));
 
@@ -164,7 +164,7 @@ TEST(ConstructionRoles, WhichRoleChangesAreAllowed)
         {"a lone free point", free, false, true, true, true},
     };
     for (const Case& k : cases) {
-        c.selectOnly({k.ref});
+        c.selection().selectOnly({k.ref});
         EXPECT_EQ(c.canConstructionMakeNormal(), k.normal) << k.what;
         EXPECT_EQ(c.canConstructionMakeGiven(), k.given) << k.what;
         EXPECT_EQ(c.canConstructionMakeFinal(), k.final) << k.what;
@@ -175,18 +175,18 @@ TEST(ConstructionRoles, WhichRoleChangesAreAllowed)
     // selection that cannot stand for the givens.
     G_ref* beyond = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {m, b});
     (void)beyond;
-    c.selectOnly({m, b});
+    c.selection().selectOnly({m, b});
     EXPECT_FALSE(c.canConstructionRecurse());
-    c.selectOnly({s, b});
+    c.selection().selectOnly({s, b});
     EXPECT_FALSE(c.canConstructionRecurse());
-    c.selectOnly({b, a});
+    c.selection().selectOnly({b, a});
     EXPECT_TRUE(c.canConstructionRecurse());
     c.constructionRecurse();
 
     // With a recursion object no given can be made or unmade.
-    c.selectOnly({free});
+    c.selection().selectOnly({free});
     EXPECT_FALSE(c.canConstructionMakeGiven());
-    c.selectOnly({a});
+    c.selection().selectOnly({a});
     EXPECT_FALSE(c.canConstructionMakeNormal());
 
     // A disabled command says so and changes nothing.
@@ -206,9 +206,9 @@ TEST(ConstructionRoles, DrivingPointOfALocusCannotBecomeGiven)
     G_ref* traced = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {driver, r});
     make(c, G_LOCUS, G_LOCUS_TRACE, {driver, traced});
 
-    c.selectOnly({driver});
+    c.selection().selectOnly({driver});
     EXPECT_FALSE(c.canConstructionMakeGiven());
-    c.selectOnly({circle});
+    c.selection().selectOnly({circle});
     EXPECT_TRUE(c.canConstructionMakeGiven());
 }
 
@@ -222,11 +222,11 @@ TEST(ConstructionRoles, FileKeepsRolesGivenOrderAndRecursionObjects)
     G_ref* o = point(c, 50, 50);
     G_ref* f = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, o});
     makeGivens(c, {b, a});
-    c.selectOnly({o});
+    c.selection().selectOnly({o});
     c.constructionMakeInitial();
-    c.selectOnly({f});
+    c.selection().selectOnly({f});
     c.constructionMakeFinal();
-    c.selectOnly({a, m});
+    c.selection().selectOnly({a, m});
     c.constructionRecurse();
 
     const QByteArray bytes = documentBytes(c);
@@ -251,7 +251,7 @@ TEST(ConstructionRoles, OpenConstructionsNameThemselvesByIndex)
     makeGivens(*second, {point(*second, 0, 0)});
 
     ZirkDocument sketch;
-    sketch.selectOnly({freePoint(sketch, 1, 1)});
+    sketch.selection().selectOnly({freePoint(sketch, 1, 1)});
     EXPECT_FALSE(sketch.canPlay(before));     // no givens: needs nothing selected
     EXPECT_TRUE(sketch.canPlay(before + 1));  // one point given
     EXPECT_FALSE(sketch.canPlay(before + 2)); // no such construction

@@ -21,7 +21,7 @@ TEST(Undo, ACommandOfManyObjectsIsOneStep)
     G_ref* b = freePoint(doc, 10, 0);
     G_ref* c = freePoint(doc, 0, 10);
     const G_refs before = doc.allRefs;
-    doc.selectOnly({a, b, c});
+    doc.selection().selectOnly({a, b, c});
     doc.newSegment();
     const G_refs after = doc.allRefs;
     ASSERT_EQ(after.count(), 6);
@@ -55,14 +55,14 @@ TEST(Undo, DeletingAChainRestoresItInPlace)
     G_ref* other = freePoint(doc, 3, 3);
     G_ref* seg = make(doc, G_SEGMENT, 4, {on, other});
     G_ref* mid = make(doc, G_POINT, G_POINT_MIDPOINT, {seg});
-    doc.selectOnly({circle});
+    doc.selection().selectOnly({circle});
     doc.setColor(Qt::green);
     seg->label.setFormulaText("side");
     G_drawstyle* circleStyle = circle->drawstyle;
     const G_refs before = doc.allRefs;
     const QByteArray bytes = documentBytes(doc);
 
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     doc.editDelete();
     EXPECT_EQ(doc.allRefs, (G_refs{b, keep, other}));
     for (G_ref* r : {a, circle, on, seg, mid})
@@ -90,11 +90,11 @@ TEST(Undo, ANewCommandAfterUndoDropsRedo)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     G_ref* b = freePoint(doc, 10, 0);
-    doc.selectOnly({a, b});
+    doc.selection().selectOnly({a, b});
     doc.newLine();
     doc.editUndo();
     EXPECT_TRUE(doc.canEditRedo());
-    doc.selectOnly({a, b});
+    doc.selection().selectOnly({a, b});
     doc.newSegment();
     EXPECT_FALSE(doc.canEditRedo());
 }
@@ -104,7 +104,7 @@ TEST(Undo, HideComesBackVisibleButNotSelected)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     doc.setModified(false);
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     doc.editHide();
     EXPECT_FALSE(a->visible);
     EXPECT_FALSE(a->selected);
@@ -137,7 +137,7 @@ TEST(Undo, UndoingBackToTheSavedStateClearsModified)
     QSignalSpy modified(&doc, &ZirkDocument::documentModified);
 
     // One step away and back, in both directions.
-    doc.selectOnly({a, b});
+    doc.selection().selectOnly({a, b});
     doc.newSegment();
     EXPECT_TRUE(doc.isModified());
     doc.editUndo();
@@ -156,7 +156,7 @@ TEST(Undo, UndoingBackToTheSavedStateClearsModified)
     EXPECT_EQ(modified.count(), 3);
 
     // Records that do not add or remove objects leave the state too.
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     doc.editHide();
     doc.editUndo();
     EXPECT_FALSE(doc.isModified());
@@ -175,7 +175,7 @@ TEST(Undo, ChangesUndoCannotReachKeepTheDocumentModified)
         G_ref* a = freePoint(doc, 0, 0);
         G_ref* b = freePoint(doc, 40, 0);
         saveAs(doc, dir.filePath(QStringLiteral("drag.zrk")));
-        doc.selectOnly({a, b});
+        doc.selection().selectOnly({a, b});
         doc.newSegment();
         a->object->translate(G_point(5, 5));
         G_refs moved;
@@ -208,7 +208,7 @@ TEST(Undo, ChangesUndoCannotReachKeepTheDocumentModified)
         G_ref* a = freePoint(doc, 0, 0);
         const QString path = dir.filePath(QStringLiteral("changed.zrk"));
         saveAs(doc, path);
-        doc.selectOnly({a});
+        doc.selection().selectOnly({a});
         doc.editHide();
         ZirkDocument other;
         freePoint(other, 9, 9);
@@ -233,7 +233,7 @@ TEST(Undo, LabelTextChangeAndBack)
 {
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     doc.changeLabel("P_(0)");
     EXPECT_EQ(a->label.text(), "P_(0)");
     doc.editUndo();
@@ -249,7 +249,7 @@ TEST(Undo, StyleChangeOfSeveralObjectsIsOneStep)
     G_ref* b = freePoint(doc, 10, 0);
     G_ref* s = make(doc, G_SEGMENT, 4, {a, b});
     G_drawstyle* original = a->drawstyle;
-    doc.selectOnly({a, b, s});
+    doc.selection().selectOnly({a, b, s});
     doc.setColor(Qt::red);
     G_drawstyle* red = a->drawstyle;
     EXPECT_NE(red, original);
@@ -301,11 +301,11 @@ TEST(Undo, FormulaChangeAndBack)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     G_ref* b = freePoint(doc, 30, 40);
-    doc.selectOnly({a, b});
+    doc.selection().selectOnly({a, b});
     doc.measureDistance();
-    G_ref* d = doc.selectedRefs.first();
+    G_ref* d = doc.selection().refs().first();
     doc.measureDistance(); // a warning: one value is selected now
-    doc.selectOnly({d});
+    doc.selection().selectOnly({d});
     const QChar ref0(ushort(19000));
     G_ref* calc = doc.createCalculation(QString(ref0) + "+1", G_refs{d});
     ASSERT_NE(calc, nullptr);
@@ -340,7 +340,7 @@ TEST(Undo, GroupMarkerFollowsDeletionAndUndo)
     // them back.
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     SelectionGroup* group = doc.newGroup("g");
     doc.editDelete();
     EXPECT_FALSE(group->hasLiveMember());

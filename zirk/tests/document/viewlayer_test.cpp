@@ -77,7 +77,7 @@ TEST(ViewPainting, ThousandRedrawsLeaveEverythingBitIdentical)
     G_ref* s = make(doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
     G_ref* k = make(doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, c});
     make(doc, G_POINT, G_POINT_MIDPOINT, {s});
-    doc.selectOnly({b});
+    doc.selection().selectOnly({b});
     doc.measureDistance(); // a value object with a stored text position
     const QByteArray before = documentBytes(doc);
     const G_circle circle = k->object->getCircle();
@@ -157,7 +157,7 @@ TEST(ViewPainting, SelectionIsHighlightedOnScreenButNotInPrint)
 {
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 20, 20);
-    doc.selectOnly({a});
+    doc.selection().selectOnly({a});
     const ZirkTransform t{10, 10, 2}; // the point lands at (60, 60)
     QImage screen(120, 120, QImage::Format_RGB32), print(120, 120, QImage::Format_RGB32);
     screen.fill(Qt::white);
@@ -192,9 +192,9 @@ TEST(ViewPainting, ChosenVectorIsMarkedInYellow)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 10, 50);
     G_ref* b = freePoint(doc, 90, 50);
-    doc.selectOnly({a, b});
+    doc.selection().selectOnly({a, b});
     doc.transformChooseVector();
-    doc.clearSelection();
+    doc.selection().clear();
     QImage image(120, 100, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
@@ -342,7 +342,7 @@ TEST(Reconstrain, OntoALaterCircleWithItsOwnUndoStep)
 
     ZirkReconstrainDrag drag;
     ASSERT_TRUE(drag.begin(&doc, p));
-    EXPECT_TRUE(sameRefs(doc.selectedRefs, G_refs({p})));
+    EXPECT_TRUE(sameRefs(doc.selection().refs(), G_refs({p})));
     drag.moveBy(G_point(80, 130)); // (100, 150), the bottom of the circle
     EXPECT_EQ(drag.statusText(ZirkTransform{}), QStringLiteral("Reconstrain Point A to Circle c\u2081"));
     drag.drop(ZirkTransform{});
@@ -429,10 +429,10 @@ TEST(Reconstrain, MergingAwayAGivenTakesTheRecursionObjects)
     G_ref* t = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {m, e});
     G_ref* spare = freePoint(c, 0, 80);
     for (G_ref* g : {a, s}) {
-        c.selectOnly({g});
+        c.selection().selectOnly({g});
         c.constructionMakeGiven();
     }
-    c.selectOnly({m, t});
+    c.selection().selectOnly({m, t});
     c.constructionRecurse();
     ASSERT_EQ(c.loops.count(), 1);
     G_ref* loop = c.loops.first();
@@ -457,9 +457,9 @@ TEST(EditCalculation, ReplacesFormulaAndParentsWithUndo)
     ZirkDocument doc;
     G_ref* a = freePoint(doc, 0, 0);
     G_ref* b = freePoint(doc, 30, 40);
-    doc.selectOnly({a, b});
+    doc.selection().selectOnly({a, b});
     doc.measureDistance();
-    G_ref* d = doc.selectedRefs.first();
+    G_ref* d = doc.selection().refs().first();
     G_ref* calc = doc.createCalculation(QStringLiteral("2"), G_refs{});
     ASSERT_TRUE(calc);
     EXPECT_DOUBLE_EQ(calc->object->getValue(), 2);
@@ -494,16 +494,16 @@ TEST(Sentences, RolesStatusAndDefinitions)
     G_ref* p = make(c, G_POINT, G_POINT_ON_CURVE, {k});          // 6
     G_ref* v = make(c, G_POINT, G_POINT_MIDPOINT, {s});          // 7
     G_ref* r = make(c, G_RAY, G_RAY_TWO_POINTS, {v, p});         // 8
-    c.selectOnly({a, m, b});
+    c.selection().selectOnly({a, m, b});
     c.measureAngle(); // 9
     for (G_ref* g : {a, b}) {
-        c.selectOnly({g});
+        c.selection().selectOnly({g});
         c.constructionMakeGiven();
     }
-    c.selectOnly({m});
+    c.selection().selectOnly({m});
     c.constructionMakeFinal();
     // The ray becomes a given: nothing needs the point on the circle now.
-    c.selectOnly({r});
+    c.selection().selectOnly({r});
     c.constructionMakeGiven();
     ASSERT_TRUE(c.givens.contains(r));
     v->visible = false;
@@ -575,9 +575,9 @@ TEST(Sentences, EveryDescriptionTemplate)
     G_ref* poly = make(c, G_POLYGON, G_POLYGON_VERTICES, {A, B, C});
     G_ref* P = make(c, G_POINT, G_POINT_ON_CURVE, {k});
     G_ref* Q = make(c, G_POINT, G_POINT_MIDPOINT, {make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {P, C})});
-    c.selectOnly({A, B});
+    c.selection().selectOnly({A, B});
     c.measureDistance();
-    G_ref* m = c.selectedRefs.first();
+    G_ref* m = c.selection().refs().first();
 
     struct Row
     {
@@ -735,14 +735,14 @@ TEST(Sentences, StatusWordsAndGivenAlternatives)
     G_ref* init = freePoint(c, 10, 10);
     G_ref* fromInit = make(c, G_CIRCLE, G_CIRCLE_TWO_POINTS, {init, init});
     for (G_ref* g : {a, s, u}) {
-        c.selectOnly({g});
+        c.selection().selectOnly({g});
         c.constructionMakeGiven();
     }
     ASSERT_TRUE(c.givens.contains(u));
     Q_UNUSED(fromX);
-    c.selectOnly({f});
+    c.selection().selectOnly({f});
     c.constructionMakeFinal();
-    c.selectOnly({init});
+    c.selection().selectOnly({init});
     c.constructionMakeInitial();
     init->visible = false;
 
@@ -770,10 +770,10 @@ TEST(Sentences, RecursionObjects)
     G_ref* m = make(c, G_POINT, G_POINT_MIDPOINT, {s});
     G_ref* t = make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {m, e});
     for (G_ref* g : {a, s}) {
-        c.selectOnly({g});
+        c.selection().selectOnly({g});
         c.constructionMakeGiven();
     }
-    c.selectOnly({m, t});
+    c.selection().selectOnly({m, t});
     c.constructionRecurse();
     G_ref* loop = c.loops.first();
     const ZirkSentence got = zirkConstructionSentence(&c, c.allRefs.indexOf(loop));

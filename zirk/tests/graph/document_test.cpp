@@ -133,10 +133,9 @@ TEST(ZirkDocument, DelRefDropsTheSelection)
 {
     ZirkDocument doc;
     G_ref* a = addPoint(doc, 0, 0);
-    a->selected = true;
-    doc.selectedRefs.append(a);
+    doc.selection().add(a);
     a->remove();
-    EXPECT_TRUE(doc.selectedRefs.isEmpty());
+    EXPECT_TRUE(doc.selection().refs().isEmpty());
     EXPECT_FALSE(a->selected);
     EXPECT_TRUE(doc.allRefs.isEmpty());
 }

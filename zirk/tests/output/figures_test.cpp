@@ -406,7 +406,7 @@ TEST(Tikz, EveryKindOfObjectCompiles)
     ab->label.setText(QStringLiteral("50% & more_#"));
     for (G_ref* r : {a, c, ab})
         r->labelVisible = true;
-    doc.selectOnly(G_refs{ab});
+    doc.selection().selectOnly(G_refs{ab});
     doc.measureLength();
 
     // The triangle in the middle; the huge circle passes through C.

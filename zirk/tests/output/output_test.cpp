@@ -178,9 +178,9 @@ void tst_Output::highQualityKeepsLineWidthsAndTexts()
     QFETCH(bool, labels);
     ZirkDocument doc;
     buildTriangle(doc);
-    doc.selectOnly(doc.allRefs);
+    doc.selection().selectOnly(doc.allRefs);
     doc.setPenWidth(penWidth);
-    doc.selectOnly({});
+    doc.selection().selectOnly({});
     if (!labels) {
         for (G_ref* r : doc.allRefs)
             r->labelVisible = false;

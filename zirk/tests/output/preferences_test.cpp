@@ -52,7 +52,7 @@ template<class T> T* child(QWidget* w, const char* name)
 G_ref* selectedPoint(ZirkDocument& doc)
 {
     G_ref* r = addPoint(doc, 20, 20);
-    doc.addSelection(r);
+    doc.selection().add(r);
     return r;
 }
 

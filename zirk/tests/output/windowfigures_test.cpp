@@ -88,7 +88,7 @@ ZirkWindow* tst_WindowFigures::window()
     G_ref* s =
         make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {freePoint(*doc, 60, 60), freePoint(*doc, 300, 120)});
     runner = make(*doc, G_POINT, G_POINT_ON_CURVE, {s});
-    doc->clearSelection();
+    doc->selection().clear();
     emit doc->documentChanged();
     return w;
 }
@@ -134,7 +134,7 @@ void tst_WindowFigures::animatedGifAndSvg()
     QFETCH(QByteArray, magic);
     ZirkWindow* w = window();
     QVERIFY(w);
-    w->document()->selectOnly(G_refs{runner});
+    w->document()->selection().selectOnly(G_refs{runner});
     const G_point before = runner->object->getPoint();
     asker.fileAnswer = dir.filePath(name);
     if (name.endsWith(QLatin1String(".gif")))

@@ -256,9 +256,9 @@ void tst_WindowOutput::printedPageMatchesThePicture()
     buildTriangle(*doc);
     // One large label, so that its height is measured to a few percent.
     G_ref* a = doc->allRefs.first();
-    doc->selectOnly({a});
+    doc->selection().selectOnly({a});
     doc->setFontSize(30);
-    doc->selectOnly({});
+    doc->selection().selectOnly({});
     emit doc->documentChanged();
     const QList<G_ref*> labelled = [&] {
         QList<G_ref*> l;
@@ -648,7 +648,7 @@ void tst_WindowOutput::preferencesFromTheMenu()
         d->accept();
         return d->result();
     };
-    w->document()->addSelection(w->document()->allRefs.first());
+    w->document()->selection().add(w->document()->allRefs.first());
     w->editPreferences();
     QVERIFY(shown);
     QCOMPARE(configGet(QStringLiteral("SelectType")), QStringLiteral("BlinkingSelect"));

@@ -15,6 +15,6 @@ inline void buildLoosePoint(ZirkConstruction& c)
     G_ref* on = make(c, G_POINT, G_POINT_ON_CURVE, {circle});
     G_ref* loose = freePoint(c, 3, 3);
     make(c, G_SEGMENT, G_SEGMENT_TWO_POINTS, {on, loose});
-    c.selectOnly({circle});
+    c.selection().selectOnly({circle});
     c.constructionMakeGiven();
 }

@@ -14,20 +14,20 @@ inline void buildSierpinski(ZirkConstruction& c)
     G_ref* a = freePoint(c, 100, 300);
     G_ref* b = freePoint(c, 400, 300);
     G_ref* d = freePoint(c, 250, 40);
-    c.selectOnly({a, b, d});
+    c.selection().selectOnly({a, b, d});
     c.newSegment();
     c.newMidpoint();
-    const G_refs mid = c.selectedRefs; // of AB, BC, CA
-    c.selectOnly({a, b, d});
+    const G_refs mid = c.selection().refs(); // of AB, BC, CA
+    c.selection().selectOnly({a, b, d});
     c.constructionMakeGiven();
     c.newPolygon();
     c.constructionMakeFinal();
-    c.selectOnly({a, mid.at(0), mid.at(2)});
+    c.selection().selectOnly({a, mid.at(0), mid.at(2)});
     c.constructionRecurse();
-    c.selectOnly({mid.at(0), b, mid.at(1)});
+    c.selection().selectOnly({mid.at(0), b, mid.at(1)});
     c.constructionRecurse();
-    c.selectOnly({mid.at(2), mid.at(1), d});
+    c.selection().selectOnly({mid.at(2), mid.at(1), d});
     c.constructionRecurse();
-    c.clearSelection();
+    c.selection().clear();
     emit c.documentChanged();
 }

@@ -85,8 +85,8 @@ private slots:
         QCOMPARE(list->verticalBar()->maximum(), 29);
         mouse(list.get(), QEvent::MouseButtonPress, rowCentre(1), Qt::LeftButton, Qt::LeftButton);
         mouse(list.get(), QEvent::MouseButtonRelease, rowCentre(1), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(doc->selectedRefs.count(), 1);
-        QCOMPARE(doc->selectedRefs.first(), doc->allRefs.at(1));
+        QCOMPARE(doc->selection().refs().count(), 1);
+        QCOMPARE(doc->selection().refs().first(), doc->allRefs.at(1));
         const QImage image = list->buffer().toImage();
         QCOMPARE(QColor(image.pixel(list->width() - 40, rowCentre(1).y())), QColor(0, 0, 255));
         QCOMPARE(QColor(image.pixel(list->width() - 40, rowCentre(0).y())), QColor(Qt::white));
@@ -94,12 +94,12 @@ private slots:
         mouse(list.get(), QEvent::MouseButtonPress, rowCentre(2), Qt::LeftButton, Qt::LeftButton,
               Qt::ShiftModifier);
         mouse(list.get(), QEvent::MouseButtonRelease, rowCentre(2), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(doc->selectedRefs.count(), 2);
+        QCOMPARE(doc->selection().refs().count(), 2);
         mouse(list.get(), QEvent::MouseButtonPress, rowCentre(1), Qt::LeftButton, Qt::LeftButton,
               Qt::ShiftModifier);
         mouse(list.get(), QEvent::MouseButtonRelease, rowCentre(1), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(doc->selectedRefs.count(), 1);
-        QCOMPARE(doc->selectedRefs.first(), doc->allRefs.at(2));
+        QCOMPARE(doc->selection().refs().count(), 1);
+        QCOMPARE(doc->selection().refs().first(), doc->allRefs.at(2));
     }
 
     void draggingBelowTheRowsScrollsAndExtendsTheSelection()
@@ -111,19 +111,19 @@ private slots:
         mouse(list.get(), QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
         QVERIFY(list->autoScrolling());
         QCOMPARE(list->topItem(), 1);
-        QCOMPARE(doc->selectedRefs.count(), shown); // rows 1 .. shown
+        QCOMPARE(doc->selection().refs().count(), shown); // rows 1 .. shown
         mouse(list.get(), QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
         QCOMPARE(list->topItem(), 2);
-        QCOMPARE(doc->selectedRefs.count(), shown + 1);
+        QCOMPARE(doc->selection().refs().count(), shown + 1);
         // Back up to the first shown row (object 2): the range shrinks to
         // objects 1 and 2; above the panel it scrolls back to the anchor.
         mouse(list.get(), QEvent::MouseMove, rowCentre(0), Qt::NoButton, Qt::LeftButton);
-        QCOMPARE(doc->selectedRefs.count(), 2);
+        QCOMPARE(doc->selection().refs().count(), 2);
         QVERIFY(doc->allRefs.at(1)->selected && doc->allRefs.at(2)->selected);
         mouse(list.get(), QEvent::MouseMove, QPoint(40, -5), Qt::NoButton, Qt::LeftButton);
         QCOMPARE(list->topItem(), 1);
-        QCOMPARE(doc->selectedRefs.count(), 1);
-        QCOMPARE(doc->selectedRefs.first(), doc->allRefs.at(1));
+        QCOMPARE(doc->selection().refs().count(), 1);
+        QCOMPARE(doc->selection().refs().first(), doc->allRefs.at(1));
         mouse(list.get(), QEvent::MouseButtonRelease, rowCentre(0), Qt::LeftButton, Qt::NoButton);
         QVERIFY(!list->autoScrolling());
     }
@@ -148,7 +148,7 @@ private slots:
         const int shown = int(list->rowBottoms().size());
         // The first row that is not shown any more.
         G_ref* next = doc->allRefs.at(shown);
-        doc->addSelection(next);
+        doc->selection().add(next);
         emit doc->documentChanged();
         QCOMPARE(list->topItem(), shown);
         // Scrolling away and redrawing does not jump back while the same
@@ -158,7 +158,7 @@ private slots:
         emit doc->documentChanged();
         QCOMPARE(list->topItem(), 0);
         // A row already shown does not scroll.
-        doc->addSelection(doc->allRefs.at(2));
+        doc->selection().add(doc->allRefs.at(2));
         emit doc->documentChanged();
         QCOMPARE(list->topItem(), 0);
     }

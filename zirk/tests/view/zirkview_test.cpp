@@ -122,12 +122,12 @@ private slots:
         G_ref* s2 = make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
         const QPoint mid(120, 100);
         click(view.get(), mid);
-        QCOMPARE(doc->selectedRefs.count(), 1);
-        QCOMPARE(doc->selectedRefs.first(), s1);
+        QCOMPARE(doc->selection().refs().count(), 1);
+        QCOMPARE(doc->selection().refs().first(), s1);
         click(view.get(), mid);
-        QCOMPARE(doc->selectedRefs.first(), s2);
+        QCOMPARE(doc->selection().refs().first(), s2);
         click(view.get(), mid);
-        QCOMPARE(doc->selectedRefs.first(), s1);
+        QCOMPARE(doc->selection().refs().first(), s1);
         QCOMPARE(view->interactionState(), int(ZirkView::Idle));
     }
 
@@ -138,14 +138,14 @@ private slots:
         G_ref* b = freePoint(*doc, 150, 50);
         click(view.get(), QPoint(50, 50));
         click(view.get(), QPoint(150, 50), Qt::ShiftModifier);
-        QCOMPARE(doc->selectedRefs.count(), 2);
+        QCOMPARE(doc->selection().refs().count(), 2);
         click(view.get(), QPoint(50, 50), Qt::ShiftModifier);
-        QCOMPARE(doc->selectedRefs.count(), 1);
-        QCOMPARE(doc->selectedRefs.first(), b);
+        QCOMPARE(doc->selection().refs().count(), 1);
+        QCOMPARE(doc->selection().refs().first(), b);
         QVERIFY(!a->selected);
         // A click on empty space clears the selection.
         click(view.get(), QPoint(300, 200));
-        QVERIFY(doc->selectedRefs.isEmpty());
+        QVERIFY(doc->selection().refs().isEmpty());
     }
 
     void rubberBandSelectsWhatItMeets()
@@ -301,7 +301,7 @@ private slots:
         G_ref* a = freePoint(*doc, 50, 100); // widget (100, 200)
         G_ref* b = freePoint(*doc, 150, 50); // widget (300, 100), on a crossing
         make(*doc, G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b});
-        doc->clearSelection();
+        doc->selection().clear();
         const QColor background(Qt::white);
         auto pixel = [this](int x, int y) { return view->buffer().toImage().pixelColor(x, y); };
         QCOMPARE(pixel(340, 30), background);
@@ -372,7 +372,7 @@ private slots:
         G_ref* circle = make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {c, on});
         make(*doc, G_CIRCLEINTERIOR, G_FILLED_FROM_CURVE, {circle});
         a->labelVisible = true;
-        doc->addSelection(b);
+        doc->selection().add(b);
         emit doc->documentChanged();
         if (at == QPoint(-1, -1))
             at = a->label.boundingRect().center();
@@ -383,7 +383,7 @@ private slots:
         view->redrawBuffer();
         QCOMPARE(shown, view->grab().toImage());
         // And again with nothing else selected.
-        doc->clearSelection();
+        doc->selection().clear();
         emit doc->documentChanged();
         press(view.get(), at + QPoint(40, 30), Qt::RightButton);
         release(view.get(), at + QPoint(40, 30), Qt::RightButton);
@@ -628,11 +628,11 @@ private slots:
         QCOMPARE(ZirkView::paintSettings().selectDisplay, G_paintSettings::BlinkingSelect);
         G_ref* a = freePoint(*doc, 50, 50);
         QVERIFY(!view->blinking());
-        doc->addSelection(a);
+        doc->selection().add(a);
         emit doc->documentChanged();
         QVERIFY(view->blinking());
         QCOMPARE(view->blinkInterval(), 319);
-        doc->clearSelection();
+        doc->selection().clear();
         emit doc->documentChanged();
         QVERIFY(!view->blinking());
         zirkSetPreferences(ZirkPreferences());
@@ -675,7 +675,7 @@ private slots:
         G_ref* a = freePoint(*doc, 50, 50);
         freePoint(*doc, 150, 50);
         if (selectA) {
-            doc->addSelection(a);
+            doc->selection().add(a);
             emit doc->documentChanged();
         }
         QSignalSpy status(view.get(), &ZirkView::statusBarMessage);
@@ -707,7 +707,7 @@ private slots:
         G_ref* a = freePoint(*doc, 10.1, 20.3);
         G_ref* b = freePoint(*doc, 133.7, 71.9);
         make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {a, b});
-        doc->addSelection(a);
+        doc->selection().add(a);
         for (int i = 0; i < 1000; ++i)
             view->redrawBuffer();
         QCOMPARE(pos(a), G_point(10.1, 20.3));
@@ -789,7 +789,7 @@ private slots:
         G_ref* o = freePoint(*doc, 1100, 2070);
         G_ref* r = freePoint(*doc, 1120, 2070);
         G_ref* target = make(*doc, G_CIRCLE, G_CIRCLE_TWO_POINTS, {o, r});
-        doc->selectOnly(G_refs{target});
+        doc->selection().selectOnly(G_refs{target});
         const int which = int(ZirkConstruction::openConstructions().indexOf(&c));
         QVERIFY(doc->canPlay(which));
         const QRectF visible = view->visibleWorldRect();
@@ -808,7 +808,7 @@ private slots:
         QCOMPARE(free, 1);
         // The view's area went with that play only: the document's own play
         // uses the default window again.
-        doc->selectOnly(G_refs{target});
+        doc->selection().selectOnly(G_refs{target});
         const int second = doc->allRefs.count();
         doc->doPlay(which);
         const QRect fallback = placementRect(QRect(0, 0, 640, 480));
@@ -825,10 +825,10 @@ private slots:
         open();
         G_ref* a = freePoint(*doc, 20, 20);
         G_ref* b = freePoint(*doc, 80, 20);
-        doc->selectOnly(G_refs{a, b});
+        doc->selection().selectOnly(G_refs{a, b});
         doc->measureDistance();
-        G_ref* m = doc->selectedRefs.first();
-        doc->clearSelection();
+        G_ref* m = doc->selection().refs().first();
+        doc->selection().clear();
         int asked = 0;
         ZirkDocument* askedFor = nullptr;
         zirkDialogHooks().calculate = [&](ZirkDocument* d, const QString&, const G_refs&, QString*, G_refs*) {

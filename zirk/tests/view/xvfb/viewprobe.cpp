@@ -58,12 +58,12 @@ ZirkDocument* sampleSketch()
     doc->createRef(G_SEGMENT, G_SEGMENT_TWO_POINTS, {a, b})->labelVisible = true;
     doc->createRef(G_CIRCLE, G_CIRCLE_TWO_POINTS, {c, d})->labelVisible = true;
     doc->createRef(G_POLYGON, G_POLYGON_VERTICES, {a, b, c});
-    doc->selectOnly(G_refs{a, b});
+    doc->selection().selectOnly(G_refs{a, b});
     doc->measureDistance();
     // The measurement at a fixed place, for double-clicks.
-    if (auto* v = dynamic_cast<G_valueObject*>(doc->selectedRefs.first()->object))
+    if (auto* v = dynamic_cast<G_valueObject*>(doc->selection().refs().first()->object))
         v->position = G_point(450, 400);
-    doc->clearSelection();
+    doc->selection().clear();
     doc->setModified(false);
     return doc;
 }
@@ -71,7 +71,7 @@ ZirkDocument* sampleSketch()
 QString describe(ZirkDocument* doc)
 {
     QStringList selected;
-    for (G_ref* r : doc->selectedRefs)
+    for (G_ref* r : doc->selection().refs())
         selected << KFormula::formulaToPlain(r->label.text());
     QStringList points;
     for (G_ref* r : doc->allRefs) {
