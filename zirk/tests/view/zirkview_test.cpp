@@ -14,6 +14,7 @@
 #include "graph/g_valueobject.h"
 
 #include "tests/support/loosepoint.h"
+#include "tests/support/mixedsketch.h"
 #include "tests/support/refs.h"
 #include "tests/support/warningcatcher.h"
 
@@ -291,6 +292,33 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
         QCOMPARE(after, fresh.grab().toImage());
         fresh.windowClosing();
+    }
+
+    // The widget after a repaint in bands on the thread pool shows what one
+    // painted on the GUI thread alone shows: shapes of every kind, labels
+    // and selection borders across band edges, over grid and axes.
+    void bandedRepaintsShowThePlainPicture()
+    {
+        open(733, 517);
+        DocumentRefs refs{*doc};
+        buildMixedSketch(refs, 400, 20241215, 700, 480);
+        for (int i = 0; i < doc->allRefs.count(); ++i) {
+            G_ref* r = doc->allRefs.at(i);
+            r->labelVisible = (r->type & (G_POINT | G_CURVE)) && i % 5 == 0;
+            if (i % 9 == 0)
+                doc->addSelection(r);
+        }
+        emit doc->documentChanged();
+        view->setGridShown(ZirkGridShown{true, true});
+        view->setTransform(-20, 15, 1.1);
+        view->setRepaintBands(0);
+        view->redrawBuffer();
+        const QImage plain = view->grab().toImage();
+        for (int bands : {2, 5}) {
+            view->setRepaintBands(bands);
+            view->redrawBuffer();
+            QCOMPARE(view->grab().toImage(), plain);
+        }
     }
 
     void theGridLiesUnderTheDrawingAndInEveryDragFrame()
