@@ -480,12 +480,6 @@ void paintBand(QImage& image, const QRect& band, const BandPlan& plan, const G_p
     }
 }
 
-bool anyChosen(const ZirkDocument& doc)
-{
-    return !doc.chosenVector.isEmpty() || !doc.chosenMirror.isEmpty() || !doc.chosenCenter.isEmpty()
-        || !doc.chosenAngle.isEmpty() || !doc.chosenRatio.isEmpty();
-}
-
 } // namespace
 
 int ZirkBandPainter::poolBands()
@@ -503,8 +497,8 @@ void ZirkBandPainter::paint(QPaintDevice& target, ZirkDocument& doc, const ZirkT
         && engine->type() == QPaintEngine::Raster;
     // The marks lay text out with pixmaps of their own; blinking colours
     // change while a picture is drawn, which would show at band edges.
-    const bool plain = !raster || bands < 1 || anyChosen(doc) || settings.background.alpha() != 255
-        || (settings.selectDisplay == G_paintSettings::BlinkingSelect && !doc.selectedRefs.isEmpty());
+    const bool plain = !raster || bands < 1 || doc.selection().hasChosen() || settings.background.alpha() != 255
+        || (settings.selectDisplay == G_paintSettings::BlinkingSelect && !doc.selection().isEmpty());
     if (plain) {
         if (type == QInternal::Pixmap)
             static_cast<QPixmap&>(target).fill(settings.background);
@@ -537,7 +531,7 @@ void ZirkBandPainter::paint(QPaintDevice& target, ZirkDocument& doc, const ZirkT
 
     {
         ZirkMappedToView mapped(doc.allRefs, transform);
-        const BandPlan plan = planBands(doc.allRefs, doc.selectedRefs);
+        const BandPlan plan = planBands(doc.allRefs, doc.selection().refs());
         // On the pool's own threads the toolkit fills large areas in place
         // rather than handing them to the pool again.
         QThreadPool* pool = QThreadPool::globalInstance();

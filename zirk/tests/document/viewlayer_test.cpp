@@ -115,7 +115,7 @@ TEST(ViewPainting, BandsPaintThePixelsOfThePlainPaint)
             r->setDrawstyle(G_drawstyle::match(1 + i % 3, nullptr, &pen, &brush));
         }
         if (i % 13 == 0)
-            doc.addSelection(r);
+            doc.selection().add(r);
     }
     const QByteArray before = documentBytes(doc);
 

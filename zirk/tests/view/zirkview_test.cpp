@@ -306,7 +306,7 @@ private slots:
             G_ref* r = doc->allRefs.at(i);
             r->labelVisible = (r->type & (G_POINT | G_CURVE)) && i % 5 == 0;
             if (i % 9 == 0)
-                doc->addSelection(r);
+                doc->selection().add(r);
         }
         emit doc->documentChanged();
         view->setGridShown(ZirkGridShown{true, true});
