@@ -297,7 +297,13 @@ void BM_RightClickPoint(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RightClickPoint)->Name("RightClickPoint")->Arg(10000)->Unit(benchmark::kMillisecond);
+// Each click is followed by an untimed undo and its full repaint, so the
+// iterations are fixed rather than grown to fill a minimum timed span.
+BENCHMARK(BM_RightClickPoint)
+    ->Name("RightClickPoint")
+    ->Arg(10000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ConstructionListRedraw(benchmark::State& state)
 {
