@@ -273,6 +273,11 @@ void BM_RightClickPoint(benchmark::State& state)
             }
         }
     }
+    // Each timed click starts from what the previous one left after its
+    // undo: nothing selected. (A click that deselects others repaints the
+    // whole view, as FullRepaint measures.)
+    doc->selection().clear();
+    doc->commit();
     const int before = doc->allRefs.count();
     QCoreApplication::sendPostedEvents(view.get(), QEvent::UpdateRequest);
     auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
