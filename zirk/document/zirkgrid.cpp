@@ -96,6 +96,16 @@ G_point snap(const G_point& point, const ZirkGridStep& step)
     return G_point(step.at(std::llround(x)), step.at(std::llround(y)));
 }
 
+Layout layout(const ZirkTransform& t, const QRectF& area)
+{
+    Layout l;
+    l.transform = t;
+    l.step = step(t.zoom);
+    l.columns = lines(l.step, area.left() / t.zoom - t.offsetX, area.right() / t.zoom - t.offsetX);
+    l.rows = lines(l.step, area.top() / t.zoom - t.offsetY, area.bottom() / t.zoom - t.offsetY);
+    return l;
+}
+
 } // namespace ZirkGrid
 
 void zirkPaintGrid(QPainter& painter, const ZirkTransform& t, const QRectF& area, const ZirkGridShown& shown)
@@ -103,33 +113,28 @@ void zirkPaintGrid(QPainter& painter, const ZirkTransform& t, const QRectF& area
     if (!shown.any() || area.isEmpty() || !std::isfinite(t.zoom) || t.zoom <= 0)
         return;
     const double zoom = t.zoom;
-    const ZirkGridStep step = ZirkGrid::step(zoom);
-    // Whole pixels: thin lines stay sharp, and a point snapped to a crossing
-    // sits on it.
-    auto toX = [&](double x) { return std::round((x + t.offsetX) * zoom); };
-    auto toY = [&](double y) { return std::round((y + t.offsetY) * zoom); };
-    const QList<qint64> columns =
-        ZirkGrid::lines(step, area.left() / zoom - t.offsetX, area.right() / zoom - t.offsetX);
-    const QList<qint64> rows =
-        ZirkGrid::lines(step, area.top() / zoom - t.offsetY, area.bottom() / zoom - t.offsetY);
+    const ZirkGrid::Layout grid = ZirkGrid::layout(t, area);
+    const ZirkGridStep& step = grid.step;
+    const QList<qint64>& columns = grid.columns;
+    const QList<qint64>& rows = grid.rows;
 
     painter.save();
     painter.setBrush(Qt::NoBrush);
     if (shown.grid) {
-        QPen light(QColor(218, 222, 228), 0);
+        QPen light(ZirkGrid::lineColour(), 0);
         light.setCosmetic(true);
         painter.setPen(light);
         for (qint64 i : columns) {
-            const double x = toX(step.at(i));
+            const double x = grid.x(i);
             painter.drawLine(QLineF(x, area.top(), x, area.bottom()));
         }
         for (qint64 i : rows) {
-            const double y = toY(step.at(i));
+            const double y = grid.y(i);
             painter.drawLine(QLineF(area.left(), y, area.right(), y));
         }
     }
     if (shown.axes) {
-        const QColor ink(90, 90, 90);
+        const QColor ink = ZirkGrid::axisColour();
         QPen axis(ink, 0);
         axis.setCosmetic(true);
         painter.setPen(axis);
@@ -142,7 +147,7 @@ void zirkPaintGrid(QPainter& painter, const ZirkTransform& t, const QRectF& area
         const double textHeight = metrics.height();
         const int every = ZirkGrid::labelEvery(step, zoom);
         constexpr double tick = 3, gap = 4, room = 200;
-        const double ox = toX(0), oy = toY(0);
+        const double ox = grid.x(0), oy = grid.y(0);
         const bool xAxis = oy >= area.top() && oy <= area.bottom();
         const bool yAxis = ox >= area.left() && ox <= area.right();
         // Numbers sit below the x axis and left of the y axis, unless that
@@ -165,7 +170,7 @@ void zirkPaintGrid(QPainter& painter, const ZirkTransform& t, const QRectF& area
         if (xAxis) {
             painter.drawLine(QLineF(area.left(), oy, area.right(), oy));
             for (qint64 i : columns) {
-                const double x = toX(step.at(i));
+                const double x = grid.x(i);
                 painter.drawLine(QLineF(x, oy - tick, x, oy + tick));
                 if (i != 0 && i % every == 0)
                     painter.drawText(QRectF(x - room / 2, xTextTop, room, textHeight),
@@ -175,7 +180,7 @@ void zirkPaintGrid(QPainter& painter, const ZirkTransform& t, const QRectF& area
         if (yAxis) {
             painter.drawLine(QLineF(ox, area.top(), ox, area.bottom()));
             for (qint64 i : rows) {
-                const double y = toY(step.at(i));
+                const double y = grid.y(i);
                 painter.drawLine(QLineF(ox - tick, y, ox + tick, y));
                 if (i != 0 && i % every == 0)
                     painter.drawText(yTextRect(y - textHeight / 2), yTextAlign | Qt::AlignVCenter,

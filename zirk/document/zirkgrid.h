@@ -3,9 +3,12 @@
 #include "document/zirkdocument.h"
 #include "geometry/point.h"
 
+#include <QColor>
 #include <QList>
 #include <QRectF>
 #include <QString>
+
+#include <cmath>
 
 class QPainter;
 
@@ -58,6 +61,33 @@ QString yText(const ZirkGridStep& step, qint64 index);
 // The grid crossing nearest to a document point. Points that are not
 // finite or too far out for the step to resolve stay where they are.
 G_point snap(const G_point& point, const ZirkGridStep& step);
+
+// The grid as it crosses an area of the widget (pixels) through a view's
+// transform: its step, the indices of the lines across and down, and where
+// a line lies in whole pixels (thin lines stay sharp, and a point snapped to
+// a crossing sits on it). Line 0 is the axis.
+struct Layout
+{
+    ZirkTransform transform;
+    ZirkGridStep step;
+    QList<qint64> columns;
+    QList<qint64> rows;
+
+    double x(qint64 index) const { return std::round((step.at(index) + transform.offsetX) * transform.zoom); }
+    double y(qint64 index) const { return std::round((step.at(index) + transform.offsetY) * transform.zoom); }
+};
+// The transform's zoom must be positive and finite.
+Layout layout(const ZirkTransform& transform, const QRectF& area);
+
+// The colours every picture of the grid and the axes uses.
+inline QColor lineColour()
+{
+    return QColor(218, 222, 228);
+}
+inline QColor axisColour()
+{
+    return QColor(90, 90, 90);
+}
 
 } // namespace ZirkGrid
 

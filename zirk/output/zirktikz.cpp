@@ -162,27 +162,24 @@ public:
         if (!backdrop.any() || !std::isfinite(t.zoom) || t.zoom <= 0)
             return;
         const double zoom = t.zoom;
-        const ZirkGridStep step = ZirkGrid::step(zoom);
-        auto toX = [&](double v) { return std::round((v + t.offsetX) * zoom); };
-        auto toY = [&](double v) { return std::round((v + t.offsetY) * zoom); };
-        const QList<qint64> columns =
-            ZirkGrid::lines(step, mArea.left() / zoom - t.offsetX, mArea.right() / zoom - t.offsetX);
-        const QList<qint64> rows =
-            ZirkGrid::lines(step, mArea.top() / zoom - t.offsetY, mArea.bottom() / zoom - t.offsetY);
+        const ZirkGrid::Layout grid = ZirkGrid::layout(t, mArea);
+        const ZirkGridStep& step = grid.step;
+        const QList<qint64>& columns = grid.columns;
+        const QList<qint64>& rows = grid.rows;
         const double w = mSize.width(), h = mSize.height();
         auto line = [this](const std::string& options, double x1, double y1, double x2, double y2) {
             mOut += "\\draw[" + options + "] " + pt(G_point(x1, y1)) + " -- " + pt(G_point(x2, y2)) + ";\n";
         };
         if (backdrop.grid) {
-            const std::string o = "draw=" + colour(QColor(218, 222, 228)) + ",line width=0.75bp";
+            const std::string o = "draw=" + colour(ZirkGrid::lineColour()) + ",line width=0.75bp";
             for (qint64 i : columns)
-                line(o, toX(step.at(i)), 0, toX(step.at(i)), h);
+                line(o, grid.x(i), 0, grid.x(i), h);
             for (qint64 i : rows)
-                line(o, 0, toY(step.at(i)), w, toY(step.at(i)));
+                line(o, 0, grid.y(i), w, grid.y(i));
         }
         if (!backdrop.axes)
             return;
-        const std::string ink = colour(QColor(90, 90, 90));
+        const std::string ink = colour(ZirkGrid::axisColour());
         const std::string o = "draw=" + ink + ",line width=0.75bp";
         const std::string text = "text=" + ink + ",inner sep=0pt,font=\\fontsize{8.25}{9.9}\\selectfont";
         auto number = [&](const std::string& anchor, double x, double y, const QString& value) {
@@ -191,12 +188,12 @@ public:
         };
         const int every = ZirkGrid::labelEvery(step, zoom);
         constexpr double tick = 3, gap = 4;
-        const double ox = toX(0), oy = toY(0);
+        const double ox = grid.x(0), oy = grid.y(0);
         const bool xAxis = oy >= 0 && oy <= h, yAxis = ox >= 0 && ox <= w;
         if (xAxis) {
             line(o, 0, oy, w, oy);
             for (qint64 i : columns) {
-                const double x = toX(step.at(i));
+                const double x = grid.x(i);
                 line(o, x, oy - tick, x, oy + tick);
                 if (i != 0 && i % every == 0)
                     number("north", x, oy + tick + 1, ZirkGrid::xText(step, i));
@@ -205,7 +202,7 @@ public:
         if (yAxis) {
             line(o, ox, 0, ox, h);
             for (qint64 i : rows) {
-                const double y = toY(step.at(i));
+                const double y = grid.y(i);
                 line(o, ox - tick, y, ox + tick, y);
                 if (i != 0 && i % every == 0)
                     number("east", ox - gap, y, ZirkGrid::yText(step, i));
