@@ -6,6 +6,7 @@
 
 #include "geometry/drawstyle.h"
 #include "geometry/paint.h"
+#include "geometry/directpaint.h"
 #include "geometry/primitives.h"
 #include "graph/g_object.h"
 #include "graph/g_pointobject.h"
@@ -440,6 +441,7 @@ void paintBand(QImage& image, const QRect& band, const BandPlan& plan, const G_p
     painter.resetTransform();
     painter.setClipRect(band);
     painter.setTransform(placed);
+    G_directPainter direct(painter, image, band);
     auto meets = [&band](const BandItem& it) {
         if (!it.area.isNull())
             return it.area.intersects(band);
@@ -497,7 +499,8 @@ void ZirkBandPainter::paint(QPaintDevice& target, ZirkDocument& doc, const ZirkT
         && engine->type() == QPaintEngine::Raster;
     // The marks lay text out with pixmaps of their own; blinking colours
     // change while a picture is drawn, which would show at band edges.
-    const bool plain = !raster || bands < 1 || doc.selection().hasChosen() || settings.background.alpha() != 255
+    const bool plain = !raster || bands < 1 || doc.selection().hasChosen()
+        || settings.background.alpha() != 255
         || (settings.selectDisplay == G_paintSettings::BlinkingSelect && !doc.selection().isEmpty());
     if (plain) {
         if (type == QInternal::Pixmap)

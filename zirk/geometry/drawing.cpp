@@ -357,7 +357,7 @@ void G_circleInterior::draw(QPainter& painter, const G_drawstyle& style, bool se
         return;
     G_paintScope scope(painter, style, selected, settings);
     const QRect square = squareOf(scope, circle.centre, circle.radius);
-    scope.fill([&] { painter.drawEllipse(square); });
+    scope.fill(getExtents(), [&](QPainter& p) { p.drawEllipse(square); });
 }
 
 QRect G_circleInterior::getExtents() const
@@ -379,7 +379,7 @@ void G_arcSector::draw(QPainter& painter, const G_drawstyle& style, bool selecte
     const QRect square = squareOf(scope, arc.centre, arc.radius());
     int start, span;
     arcAngles(arc, start, span);
-    scope.fill([&] { painter.drawPie(square, start, span); });
+    scope.fill(getExtents(), [&](QPainter& p) { p.drawPie(square, start, span); });
 }
 
 QRect G_arcSector::getExtents() const
@@ -403,7 +403,7 @@ void G_arcSegment::draw(QPainter& painter, const G_drawstyle& style, bool select
     const QRect square = squareOf(scope, arc.centre, arc.radius());
     int start, span;
     arcAngles(arc, start, span);
-    scope.fill([&] { painter.drawChord(square, start, span); });
+    scope.fill(getExtents(), [&](QPainter& p) { p.drawChord(square, start, span); });
 }
 
 QRect G_arcSegment::getExtents() const
@@ -427,7 +427,7 @@ void G_polygon::draw(QPainter& painter, const G_drawstyle& style, bool selected,
     polygon.reserve(qsizetype(vertices.size()));
     for (const G_point& v : vertices)
         polygon << scope.map(v);
-    scope.fill([&] { painter.drawPolygon(polygon); });
+    scope.fill(getExtents(), [&](QPainter& p) { p.drawPolygon(polygon); });
 }
 
 QRect G_polygon::getExtents() const

@@ -193,7 +193,7 @@ void G_paintScope::drawClippedLine(const G_point& a, const G_point& b)
                 ends[i] = n + d * (5000 / len);
         }
     }
-    painter.drawLine(map(ends[0]), map(ends[1]));
+    G_strokeLine(painter, map(ends[0]), map(ends[1]));
 }
 
 void G_paintScope::drawChain(const G_curve& curve, double h)

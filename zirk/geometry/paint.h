@@ -1,6 +1,7 @@
 #pragma once
 
 #include "geometry/drawstyle.h"
+#include "geometry/directpaint.h"
 #include "geometry/point.h"
 
 #include <QColor>
@@ -107,16 +108,17 @@ public:
     }
     // Fills an area with the style's brush and no pen; when highlighted it is
     // painted a second time with a backward-diagonal hatch in the contrast
-    // (mode 0) or cycling (mode 1) colour.
-    template<class Draw> void fill(Draw&& draw)
+    // (mode 0) or cycling (mode 1) colour. draw fills the area on the painter
+    // it is given, all of it within extents (see G_fillShape).
+    template<class Draw> void fill(const QRect& extents, Draw&& draw)
     {
         painter.setPen(Qt::NoPen);
         painter.setBrush(style.brush);
-        draw();
+        G_fillShape(painter, extents, draw);
         if (highlight) {
             const QColor c = mode == 0 ? contrastColor() : G_cyclingColor();
             painter.setBrush(QBrush(c, Qt::BDiagPattern));
-            draw();
+            G_fillShape(painter, extents, draw);
         }
     }
 
