@@ -121,50 +121,39 @@ struct HairlinePixels
     }
 };
 
-// Cuts the line to the device's rectangle widened by a pixel on the top and
-// left and two on the bottom and right, in floating point, as the toolkit
-// does before it steps; false when nothing of it is left.
-bool clipToDevice(qreal& x1, qreal& y1, qreal& x2, qreal& y2, const QRect& device)
+// Cuts the line from (u1, v1) to (u2, v2) to min <= u <= max, moving v
+// along; false when nothing of it is left.
+bool clipAxis(qreal& u1, qreal& v1, qreal& u2, qreal& v2, qreal min, qreal max)
 {
-    const qreal xmin = device.left() - 1, xmax = device.right() + 2;
-    const qreal ymin = device.top() - 1, ymax = device.bottom() + 2;
-    if (x1 < xmin) {
-        if (x2 <= xmin)
+    if (u1 < min) {
+        if (u2 <= min)
             return false;
-        y1 += (y2 - y1) / (x2 - x1) * (xmin - x1);
-        x1 = xmin;
-    } else if (x1 > xmax) {
-        if (x2 >= xmax)
+        v1 += (v2 - v1) / (u2 - u1) * (min - u1);
+        u1 = min;
+    } else if (u1 > max) {
+        if (u2 >= max)
             return false;
-        y1 += (y2 - y1) / (x2 - x1) * (xmax - x1);
-        x1 = xmax;
+        v1 += (v2 - v1) / (u2 - u1) * (max - u1);
+        u1 = max;
     }
-    if (x2 < xmin) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmin - x2);
-        x2 = xmin;
-    } else if (x2 > xmax) {
-        y2 += (y2 - y1) / (x2 - x1) * (xmax - x2);
-        x2 = xmax;
-    }
-    if (y1 < ymin) {
-        if (y2 <= ymin)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (ymin - y1);
-        y1 = ymin;
-    } else if (y1 > ymax) {
-        if (y2 >= ymax)
-            return false;
-        x1 += (x2 - x1) / (y2 - y1) * (ymax - y1);
-        y1 = ymax;
-    }
-    if (y2 < ymin) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymin - y2);
-        y2 = ymin;
-    } else if (y2 > ymax) {
-        x2 += (x2 - x1) / (y2 - y1) * (ymax - y2);
-        y2 = ymax;
+    if (u2 < min) {
+        v2 += (v2 - v1) / (u2 - u1) * (min - u2);
+        u2 = min;
+    } else if (u2 > max) {
+        v2 += (v2 - v1) / (u2 - u1) * (max - u2);
+        u2 = max;
     }
     return true;
+}
+
+// Cuts the line to the device's rectangle widened by a pixel on the top and
+// left and two on the bottom and right, in floating point, first across and
+// then down, as the toolkit does before it steps; false when nothing of it
+// is left.
+bool clipToDevice(qreal& x1, qreal& y1, qreal& x2, qreal& y2, const QRect& device)
+{
+    return clipAxis(x1, y1, x2, y2, device.left() - 1, device.right() + 2)
+        && clipAxis(y1, x1, y2, x2, device.top() - 1, device.bottom() + 2);
 }
 
 // Steps along the major axis u from u1 to u2 (26.6) with the minor axis v
