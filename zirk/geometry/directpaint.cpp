@@ -91,13 +91,14 @@ inline quint32 byteMul(quint32 x, quint32 a)
     return quint32(t) | quint32(t >> 24);
 }
 
-// A device pixel's share of the 16.16 fixed-point position v, and the 26.6
-// form of a coordinate, as the toolkit's hairline stepping has them.
+// The 26.6 fixed-point form of a coordinate, truncated as the toolkit's
+// hairline stepping has it.
 inline int toF26Dot6(qreal v)
 {
     return int(v * 64.);
 }
 
+// x / y in 16.16 fixed point: the minor axis's step per pixel.
 inline int fixedDiv(int x, int y)
 {
     return int(qint64(x) * 65536 / y);
